@@ -1,0 +1,53 @@
+// How a builtin is written: the call it receives and the checks that it applies to its arguments.
+//
+// A check that returns false has already reported the error, so the builtin only has to return false too.
+#pragma once
+
+#include "kernel/script/error.h"
+#include "kernel/script/value.h"
+
+struct EsCall {
+    const EsLineContext& context;
+    const char* name;  // in the letter case that the script used
+    EsValues args;
+    EsValue& result;  // nil on entry
+
+    size_t argc() const { return args.size(); }
+
+    // Sets the result and returns true.
+    bool give(EsValue value) {
+        result = ek::move(value);
+        return true;
+    }
+    bool give_string(ek::string_view text);
+
+    // Reports an error near the builtin's name and returns false.
+    [[gnu::cold, gnu::format(printf, 2, 3)]] bool fail(const char* format, ...) const;
+    // "out of memory while " and the activity.
+    [[gnu::cold]] bool out_of_memory(const char* activity) const;
+};
+
+using EsBuiltinBody = bool (*)(EsCall& call);
+
+// Argument indices count from 0.
+bool es_require_argc(const EsCall& call, size_t expected);
+bool es_expect_string_arg(const EsCall& call, size_t index, const char*& out);
+bool es_expect_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
+bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out);
+
+// As above, but an absent argument leaves `out` at its default.
+bool es_optional_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
+bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out);
+
+// Accepts numbers that are not negative, pointers, and strings that spell an unsigned number. Reports
+// nothing.
+bool es_try_parse_uint32_value(const EsValue& value, uint32_t& out);
+
+// Compares words, folding the case of ASCII letters.
+bool es_token_equals(ek::string_view a, ek::string_view b);
+
+// Advances the kernel's one random generator, which scripts and the storage code share.
+uint32_t es_next_random();
+
+// The `device` builtin.
+bool es_builtin_device(EsCall& call);
