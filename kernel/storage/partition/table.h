@@ -1,0 +1,49 @@
+// Reading a disk's partition table: MBR at sector 0, GPT at sector 1 or EBPT at sector 65, in that order.
+//
+// Reading is lenient and looks at no checksum; whatever changes a table checks more (see editor.h).
+#pragma once
+
+#include "kernel/storage/devices.h"
+
+// A used slot of the table. It may describe sectors that the disk does not have.
+struct PartitionEntry {
+    int32_t index = 0;  // the slot, from 1
+    uint64_t first_lba = 0;
+    uint64_t last_lba = 0;
+    uint32_t volume_flags = 0;
+    DeviceName name = {};
+    bool listed = false;  // sound enough to become a device; the others only take up room
+};
+
+struct StoragePartitionTable {
+    StorageTableKind kind = StorageTableKind::Raw;
+    uint8_t drive = 0;
+    uint32_t disk_sectors = 0;
+    uint32_t first_usable_lba = 0;
+    uint32_t last_usable_lba = 0;
+    uint32_t entry_count = 0;
+    ek::vector<PartitionEntry> partitions;
+
+    bool hides_gpt = false;  // an MBR that also has a protective entry
+    DeviceName name = {};    // EBPT only
+
+    // GPT only.
+    uint32_t entries_lba = 0;
+    uint32_t entry_size = 0;
+    uint32_t entry_array_sectors = 0;
+    uint32_t backup_entries_lba = 0;
+    uint32_t alternate_header_lba = 0;
+
+    DriveExtent extent_of(const PartitionEntry& entry) const {
+        return {drive, static_cast<uint32_t>(entry.first_lba),
+                static_cast<uint32_t>(entry.last_lba - entry.first_lba + 1)};
+    }
+};
+
+// A disk without a table is no failure: its kind is Raw.
+[[nodiscard]] bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors,
+                                                StoragePartitionTable& table);
+
+// Whether the range lies in the table's usable area, clear of every partition but the one in slot `except`.
+bool partition_range_is_free(const StoragePartitionTable& table, uint32_t start_lba, uint32_t sector_count,
+                             int32_t except = 0);

@@ -1,0 +1,81 @@
+// One open volume of any kind: where it lies, how it is laid out, and its files.
+//
+// Nothing here touches the mounted volume or the device table, so the same code serves a mount, a volume
+// being formatted and the disk-image builder. A write or delete that fails leaves the file table as it was.
+#pragma once
+
+#include "kernel/storage/drive.h"
+#include "kernel/storage/file_table.h"
+#include "kernel/storage/kinds.h"
+
+constexpr uint32_t kVolumeReadOnly = 1;
+
+// Sector numbers in both layouts count from the start of the volume.
+struct EkfsLayout {
+    uint32_t fat_start = 0;
+    uint32_t fat_sectors = 0;
+    uint32_t directory_first_cluster = 0;  // EKFS64 only, like the rest
+    uint32_t directory_bytes = 0;
+    uint32_t next_free_hint = 0;
+    bool directory_in_doubt = false;     // a failed update may have left other slots on disk than the table's
+    ek::vector<uint32_t> dirty_sectors;  // of the FAT: changed in the cache, not yet on disk
+};
+
+struct FatGeometry {
+    uint32_t reserved_sectors = 0;
+    uint32_t fat_count = 0;
+    uint32_t sectors_per_fat = 0;
+    uint32_t root_entries = 0;  // 0 on FAT32, whose root is a cluster chain
+    uint32_t root_cluster = 0;
+};
+
+struct FilesystemState {
+    bool mounted = false;
+    FilesystemKind kind = FilesystemKind::None;
+    uint32_t volume_flags = 0;
+    FileTable files;
+
+    uint8_t drive = 0;
+    uint32_t start_lba = 0;
+    uint32_t total_sectors = 0;      // what the file system claims
+    uint32_t available_sectors = 0;  // what it may use; never less than the total
+
+    // Every kind numbers its clusters from 2.
+    uint32_t sectors_per_cluster = 0;
+    uint32_t data_start = 0;
+    uint32_t cluster_count = 0;
+    ByteBuffer fat_cache;  // the allocation table as it is on disk, read once
+
+    EkfsLayout ekfs;
+    FatGeometry fat;
+
+    bool is_read_only() const { return (volume_flags & kVolumeReadOnly) != 0; }
+    DriveExtent extent() const { return {drive, start_lba, available_sectors}; }
+    uint32_t cluster_bytes() const { return sectors_per_cluster * kSectorBytes; }
+};
+
+// The kind of file system that begins at the extent's first sector; an EK16 volume counts as EKFS32.
+FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent);
+
+// Reads the directory of a volume that must be of the given kind. Contents are read on first use.
+[[nodiscard]] bool volume_open(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
+                               uint32_t volume_flags);
+
+// Lays out an empty volume in memory; volume_flush writes it. Fails when the kind does not fit the size.
+[[nodiscard]] bool volume_format(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind);
+
+[[nodiscard]] bool volume_load_content(FilesystemState& volume, FileEntry& entry);
+[[nodiscard]] bool volume_load_all_contents(FilesystemState& volume);
+
+[[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
+                                     uint64_t size);
+[[nodiscard]] bool volume_delete_file(FilesystemState& volume, const char* path);
+
+enum class WriteOutcome {
+    Done,
+    Refused,  // before anything was written
+    Torn,     // part of it may be on the disk
+};
+
+// Writes the whole volume anew from the file table, every file contiguous.
+[[nodiscard]] WriteOutcome volume_flush(FilesystemState& volume);
