@@ -1,0 +1,72 @@
+// Function values: natives, script functions and loaded chunks.
+#pragma once
+
+#include "runtime/ek/function.h"
+#include "runtime/ek/shared_ptr.h"
+#include "script/core/builtin_id.h"
+#include "script/core/value.h"
+
+namespace eskarn::script {
+
+struct BytecodeProgram;
+struct ParsedScriptLine;
+struct Symbol;
+
+using NativeFunction = ek::function<Variable(Arguments)>;
+
+// Bodies simple enough to be evaluated without running their lines.
+enum class FastBodyKind : uint8_t {
+    None,
+    ReturnOnly,     // return ...
+    GuardedReturn,  // if ...; error('text'); end; return ...
+};
+
+// Where a piece of script came from. Either text may be empty.
+struct ScriptOrigin {
+    ek::string scriptDirectory;
+    ek::string sourcePath;
+};
+
+struct ScriptCallable final : SharedObject, ScriptOrigin {
+    bool isNative = true;
+    bool isDecay = false;
+    bool isVariadic = false;
+    bool isLoadedChunk = false;
+
+    NativeFunction nativeFunction;
+    ek::string name;
+    BuiltinId builtinId = BuiltinId::None;
+
+    ek::vector<Symbol*> parameterNames;
+
+    // The body is lines [bodyStartLine, bodyEndLine) of the program. It runs as the chunk, when it has one;
+    // a function declared outside the bytecode executor has none, and its lines are walked instead.
+    static constexpr uint32_t kNoChunk = UINT32_MAX;
+    ek::shared_ptr<BytecodeProgram> program;
+    uint32_t chunkIndex = kNoChunk;
+    uint32_t bodyStartLine = 0;
+    uint32_t bodyEndLine = 0;
+
+    FastBodyKind fastBodyKind = FastBodyKind::None;
+    const ParsedScriptLine* fastGuardLine = nullptr;
+    const ParsedScriptLine* fastReturnLine = nullptr;
+    ek::string fastGuardMessage;
+};
+
+inline ScriptCallable& Variable::asFunction() const {
+    return *static_cast<ScriptCallable*>(object_);
+}
+
+// None for anything but a native that has an id.
+inline BuiltinId builtinIdOf(const Variable& value) {
+    return value.isFunction() ? value.asFunction().builtinId : BuiltinId::None;
+}
+
+// Without an id, the native gets the one that belongs to its name.
+Variable makeNativeCallable(NativeFunction function, ek::string_view name = {},
+                            BuiltinId id = BuiltinId::None);
+
+// A function that runs the whole program, and takes no arguments.
+Variable makeLoadedChunk(ek::shared_ptr<BytecodeProgram> program);
+
+}  // namespace eskarn::script

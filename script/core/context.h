@@ -1,0 +1,67 @@
+// Everything that belongs to one line of execution. The interpreter holds the running one; a decay function
+// keeps its own, and the two change places for the length of a turn.
+#pragma once
+
+#include "script/core/callable.h"
+#include "script/core/scopes.h"
+
+namespace eskarn::script {
+
+struct ExecutionContext {
+    explicit ExecutionContext(ScopeLane lane = ScopeLane::Program) : scopes(lane) {}
+    void swap(ExecutionContext& other) noexcept;
+
+    ScopeStack scopes;
+    ek::vector<Arguments> varargStack;  // the extra arguments of each running variadic call
+
+    // The innermost running script is last. The texts belong to whoever pushed them; none is empty.
+    ek::vector<const ek::string*> scriptDirectoryStack;
+    ek::vector<const ek::string*> sourcePathStack;
+
+    size_t callDepth = 0;
+    ek::vector<size_t> protectedCallDepths;  // callDepth at the start of each running `pcall`
+    bool softErrorPending = false;
+    size_t softErrorDepth = 0;
+    ek::string softErrorMessage;
+
+    // What an error would quote. Whoever runs other lines puts these back before those lines can be freed.
+    const ParsedScriptLine* currentLine = nullptr;
+    const ek::string* currentToken = nullptr;  // consumed last by the token-stream evaluator
+};
+
+// Makes `origin`, which must outlive the guard, the innermost running script.
+class OriginGuard {
+public:
+    OriginGuard(ExecutionContext& context, const ScriptOrigin& origin) : context_(context), origin_(origin) {
+        if (!origin.scriptDirectory.empty()) context.scriptDirectoryStack.push_back(&origin.scriptDirectory);
+        if (!origin.sourcePath.empty()) context.sourcePathStack.push_back(&origin.sourcePath);
+    }
+    OriginGuard(const OriginGuard&) = delete;
+    ~OriginGuard() {
+        if (!origin_.sourcePath.empty()) context_.sourcePathStack.pop_back();
+        if (!origin_.scriptDirectory.empty()) context_.scriptDirectoryStack.pop_back();
+    }
+
+private:
+    ExecutionContext& context_;
+    const ScriptOrigin& origin_;
+};
+
+// Puts back the line and token that errors quote.
+class ErrorContextGuard {
+public:
+    explicit ErrorContextGuard(ExecutionContext& context)
+        : context_(context), line_(context.currentLine), token_(context.currentToken) {}
+    ErrorContextGuard(const ErrorContextGuard&) = delete;
+    ~ErrorContextGuard() {
+        context_.currentLine = line_;
+        context_.currentToken = token_;
+    }
+
+private:
+    ExecutionContext& context_;
+    const ParsedScriptLine* line_;
+    const ek::string* token_;
+};
+
+}  // namespace eskarn::script

@@ -1,0 +1,65 @@
+// Compiled expressions: a token range turned into a tree once, when its line is prepared.
+//
+// The grammar is that of the token-stream evaluator without array and table literals and `...`. A range that
+// does not compile is no error; it stays invalid and is evaluated from its tokens.
+#pragma once
+
+#include "script/core/tokens.h"
+#include "script/core/value.h"
+
+namespace eskarn::script {
+
+enum class FastExprNodeKind : uint8_t {
+    Constant,
+    VariableRef,
+    Index,  // left[right]
+    Call,   // left(arguments)
+    Negate,
+    Not,
+    Length,
+    And,
+    Or,
+    Binary,  // left op right
+};
+
+// Nodes name each other by their distance in the expression's list, so an expression can be copied freely.
+struct FastExprNode {
+    const FastExprNode& left() const { return this[-leftDistance]; }
+    const FastExprNode& right() const { return this[-rightDistance]; }
+
+    // A call's arguments form a chain that starts at its right operand.
+    const FastExprNode* firstArgument() const { return argumentCount != 0 ? &right() : nullptr; }
+    const FastExprNode* nextArgument() const { return nextDistance != 0 ? this + nextDistance : nullptr; }
+
+    FastExprNodeKind kind = FastExprNodeKind::Constant;
+    BinaryOperatorKind op = BinaryOperatorKind::None;
+    bool containsCall = false;
+    bool precedesCall = false;   // some call of the expression may run after this node
+    bool pathDependent = false;  // the scalar and the value evaluator may disagree on this subtree
+    bool intShaped = false;      // only int constants, names, elements, lengths and int operators
+    int32_t leftDistance = 0;
+    int32_t rightDistance = 0;
+    int32_t nextDistance = 0;
+    uint32_t argumentCount = 0;
+    Symbol* symbol = nullptr;
+    Variable constant;
+};
+
+struct FastExpression {
+    bool valid() const { return !nodes.empty(); }
+    const FastExprNode& root() const { return nodes.back(); }
+    bool isCall() const { return valid() && root().kind == FastExprNodeKind::Call; }
+
+    ek::vector<FastExprNode> nodes;  // operands before their operator
+};
+
+struct TokenRange {
+    size_t begin = 0;
+    size_t end = 0;
+};
+
+// Never valid without one analysis per token.
+FastExpression compileFastExpressionRange(const Tokens& tokens, const ek::vector<TokenAnalysis>& analyses,
+                                          TokenRange range);
+
+}  // namespace eskarn::script

@@ -1,0 +1,100 @@
+// One statement, with everything about it that can be known before it runs.
+#pragma once
+
+#include "script/core/builtin_id.h"
+#include "script/core/fast_expression.h"
+#include "script/core/scopes.h"
+#include "script/core/tokens.h"
+
+namespace eskarn::script {
+
+enum class ScriptLineKind : uint8_t {
+    Empty,
+    Statement,
+    If,
+    ElseIf,
+    Else,
+    End,
+    While,
+    Repeat,
+    Until,
+    For,
+    Function,
+    DecayFunction,
+    NativeFunction,
+    LocalFunction,
+    Return,
+    Break,
+};
+
+// An expression inside an assignment: compiled when possible, else read from these tokens.
+struct AssignedRange {
+    TokenRange range;
+    FastExpression compiled;
+};
+
+struct ParsedAssignmentTarget {
+    size_t nameTokenIndex = 0;
+    Symbol* name = nullptr;
+    ek::vector<AssignedRange> indexes;
+};
+
+// The value of `x = name(arguments)`. Unlike those of other calls, these arguments are tried as scalars.
+struct FastCallExpression {
+    bool valid() const { return callee != nullptr; }
+
+    Symbol* callee = nullptr;
+    ek::vector<FastExpression> args;
+};
+
+struct ParsedScriptLine {
+    static constexpr size_t kNoLine = SIZE_MAX;
+
+    // Empty past the end of the line.
+    ek::string_view tokenAt(size_t index) const {
+        return index < tokens.size() ? ek::string_view(tokens[index]) : ek::string_view();
+    }
+    ek::string_view tokenOr(size_t index, ek::string_view fallback) const {
+        return index < tokens.size() ? ek::string_view(tokens[index]) : fallback;
+    }
+
+    bool isAssignment() const { return !assignmentTargets.empty(); }
+    bool isNumericFor() const { return tokens.size() >= 4 && isIdentifier(tokens[1]) && tokenAt(2) == "="; }
+
+    // One plain name and one compiled value.
+    bool isSimpleAssignment() const {
+        return assignmentTargets.size() == 1 && assignmentTargets[0].indexes.empty() && values.size() == 1 &&
+               (values[0].compiled.valid() || directCall.valid());
+    }
+
+    ek::string text;
+    size_t sourceLine = 0;  // from 0
+    Tokens tokens;
+    ek::vector<TokenAnalysis> analyses;  // one per token, or none for a line read from an ESBC file
+
+    // The rest is filled in by prepareParsedLines.
+    ScriptLineKind kind = ScriptLineKind::Empty;
+    size_t endLine = kNoLine;     // the line that closes the block this line opens or continues
+    size_t nextBranch = kNoLine;  // the next `elseif` or `else` of the same chain
+
+    ScopeTarget scopeTarget = ScopeTarget::Nearest;
+    BinaryOperatorKind compoundOperator = BinaryOperatorKind::None;  // None for a plain `=`
+    ek::vector<ParsedAssignmentTarget> assignmentTargets;
+    ek::vector<AssignedRange> values;  // none for a bare `local a, b`
+    FastCallExpression directCall;
+    bool extendsItsTarget = false;  // s = s + ...
+
+    FastExpression conditionExpr;
+    FastExpression statementExpr;
+    ek::vector<FastExpression> returnExprs;  // none unless every value compiled
+
+    ek::vector<Symbol*> loopNames;         // none for a malformed `for`
+    ek::vector<FastExpression> forBounds;  // start, limit and any step; none unless all compiled
+    FastExpression forInExpr;              // the iterator, or the argument of forInIterator
+    BuiltinId forInIterator = BuiltinId::None;
+};
+
+// Reports nothing: a malformed line is left to fail when it runs, an unclosed block keeps its links unset.
+void prepareParsedLines(ek::vector<ParsedScriptLine>& lines, SymbolTable& symbols);
+
+}  // namespace eskarn::script

@@ -1,0 +1,74 @@
+// Script tables: values stored under key texts.
+//
+// Entries stay in insertion order, which is the order they print in, but scripts iterate in byte order of the
+// key text. The table keeps that order and its numeric length up to date by itself, so every change to the
+// set of keys has to go through its methods.
+#pragma once
+
+#include "runtime/ek/shared_ptr.h"
+#include "runtime/ek/unordered_map.h"
+#include "script/core/value.h"
+
+namespace eskarn::script {
+
+// The text that a table stores `key` under. Throws unless the key is a string, a number or a bool.
+ek::shared_string keyToString(const Variable& key);
+
+// A stored key as iteration hands it out: a number when that number is stored under this very text.
+Variable keyToValue(const ek::shared_string& key);
+
+class ScriptTable final : public SharedObject {
+public:
+    using Entries = ek::unordered_map<ek::shared_string, Variable>;
+    using KeyList = ek::vector<ek::shared_string>;
+
+    size_t size() const { return entries_.size(); }
+    const Entries& entries() const { return entries_; }
+
+    // Null when the key is absent. A pointer or reference lasts until a key is added or removed.
+    Variable* find(const ek::shared_string& key) { return lookUp(key); }
+    Variable* find(ek::string_view key) { return lookUp(key); }
+    Variable* find(int key);
+
+    // Adds the key, bound to nil, when it is absent.
+    Variable& findOrAdd(const ek::shared_string& key);
+    void set(const ek::shared_string& key, Variable value) { findOrAdd(key) = ek::move(value); }
+    void set(ek::string_view key, Variable value) { set(ek::shared_string(key), ek::move(value)); }
+    void set(int key, Variable value) { set(keyToString(Variable(key)), ek::move(value)); }
+
+    bool erase(const ek::shared_string& key);
+    void clear();
+
+    // The largest n such that the keys 1 to n all exist.
+    int numericLength();
+
+    // The keys in iteration order. The list never changes, so it may be walked while the table does.
+    ek::shared_ptr<KeyList> sortedKeys();
+
+    // A walk in iteration order. Null at its end, and after a key that the table does not hold.
+    const ek::shared_string* firstKey();
+    const ek::shared_string* keyAfter(const ek::shared_string& key);
+
+private:
+    template <typename Key>
+    Variable* lookUp(const Key& key) {
+        auto entry = entries_.find(key);
+        return entry == entries_.end() ? nullptr : &entry->second;
+    }
+
+    void sortKeys();
+    const ek::shared_string* walkFrom(size_t position);
+
+    Entries entries_;
+    // Null once a key has been added. Erased keys linger in it, so emptying a table by walking it sorts once.
+    ek::shared_ptr<KeyList> order_;
+    size_t firstLive_ = 0;     // every key of order_ before this position has been erased
+    size_t walkPosition_ = 0;  // of the key handed out last, which is nearly always the next one asked for
+    int knownLength_ = 0;      // the keys 1 to this exist; there may be more
+};
+
+inline ScriptTable& Variable::asTable() const {
+    return *static_cast<ScriptTable*>(object_);
+}
+
+}  // namespace eskarn::script
