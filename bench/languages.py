@@ -1,0 +1,114 @@
+#!/usr/bin/python3
+"""Times a language beside python3 running the same algorithms (bench/workloads/*.py).
+
+A language supplies a folder with one script for each workload, named like it, in which @N@ stands for the
+size; it must print what the Python one prints. Any other script in the folder is timed for scaling only,
+and gives its size in its name: gsub.200000.es.
+
+Every figure is CPU time, the best of a few runs, less that of starting and leaving.
+"""
+
+import argparse
+import pathlib
+import resource
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+SIZES = {"calls": 200, "loop": 5_000_000, "table": 300_000, "appends": 2_000_000, "strings": 1_000_000}
+SCALING_TARGET = 15  # for ten times the data
+AUTORUN_FILES = {
+    "kelmora": "startup.es",
+    "eskarnscript": "index.es",
+    "eskarnlua": "index.lua",
+    "eskarnrosk": "index.rb",
+}
+
+
+def children_cpu_time():
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
+
+
+class Interpreter:
+    """Runs a source text in a folder of its own."""
+
+    def __init__(self, runs, prepare):
+        self.runs = runs
+        self.prepare = prepare
+        self.overhead = 0
+        self.overhead = self.measure("\n")[0]
+
+    def measure(self, source):
+        """The time, and the lines that were printed."""
+        times = []
+        with tempfile.TemporaryDirectory() as folder:
+            command = self.prepare(pathlib.Path(folder), source)
+            for _ in range(self.runs):
+                before = children_cpu_time()
+                done = subprocess.run(command, input=b"", cwd=folder, stdout=subprocess.PIPE, check=True)
+                times.append(children_cpu_time() - before)
+        return max(min(times) - self.overhead, 1e-4), done.stdout.decode("latin-1").splitlines()
+
+    def run(self, script, size):
+        return self.measure(script.read_text().replace("@N@", str(size)))
+
+
+def prepare_python(folder, source):
+    (folder / "main.py").write_text(source)
+    return [sys.executable, "main.py"]
+
+
+def prepare_language(binary):
+    def prepare(folder, source):
+        script = folder / AUTORUN_FILES[binary.name]
+        script.write_text(source)
+        return [binary, make_volume(folder, [script])] if binary.name == "kelmora" else [binary]
+
+    return prepare
+
+
+def verdict(ratio, target):
+    return f"{ratio:6.2f} {'ok  ' if ratio <= target else 'MISS'}"
+
+
+def time_script(script, language, python, target):
+    name, *given_size, _ = script.name.split(".")
+    size = int(given_size[0]) if given_size else SIZES[name]
+    seconds, printed = language.run(script, size)
+    if any("autorun failed" in line or "error" in line.lower() for line in printed):
+        sys.exit("\n".join([f"{script} failed:", *printed]))
+
+    comparison = ""
+    if not given_size:
+        yardstick, expected = python.run(ROOT / f"bench/workloads/{name}.py", size)
+        if expected[0] not in printed:
+            sys.exit("\n".join([f"{script} should print {expected[0]}, not:", *printed]))
+        comparison = f"{yardstick:8.3f} s {verdict(seconds / yardstick, target)}"
+    scaling = verdict(seconds / language.run(script, size // 10)[0], SCALING_TARGET)
+    print(f"  {name:<14}{size:>9} {seconds:8.3f} s {comparison:<22}   {scaling}", flush=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("binary", type=lambda text: pathlib.Path(text).resolve(), help="a program in build/host")
+    parser.add_argument("scripts", type=pathlib.Path, help="the language's folder, or one script in it")
+    parser.add_argument("target", type=float, help="the highest acceptable ratio to python3")
+    parser.add_argument("--runs", type=int, default=3)
+    options = parser.parse_args()
+
+    language = Interpreter(options.runs, prepare_language(options.binary))
+    python = Interpreter(options.runs, prepare_python)
+    print(f"{options.binary.name}: at most {options.target:g} times python3, "
+          f"and {SCALING_TARGET} times the cost of a tenth of the data")
+    print(f"  {'workload':<14}{'size':>9} {'time':>10} {'python3':>10} {'ratio':>6} {'scaling':>14}")
+    scripts = options.scripts.glob("*.*") if options.scripts.is_dir() else [options.scripts]
+    for script in sorted(scripts, key=lambda path: (path.name.count("."), path.name)):
+        if script.name != "CMakeLists.txt":
+            time_script(script, language, python, options.target)
+
+
+if __name__ == "__main__":
+    main()
