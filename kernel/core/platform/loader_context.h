@@ -34,6 +34,7 @@ struct __attribute__((packed, aligned(8))) EfiPlatformContext {
     static constexpr uint32_t kMaxRanges64 = 64;
     static constexpr uint32_t kMaxMapEntries = 16;
     static constexpr uint8_t kFlagX64Programs = 1;
+    static constexpr uint32_t kVolumeReadOnly = 1;
 
     uint32_t magic;
     uint32_t version;
