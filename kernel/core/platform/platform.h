@@ -16,7 +16,7 @@ struct RuntimeState;
 
 // Keeps the record at this physical address if it is a loader context that this kernel understands, and
 // forgets whatever an earlier context set up.
-void ek_platform_set_loader_context(uint32_t address);
+extern "C" void ek_platform_set_loader_context(uint32_t address);
 const EfiPlatformContext* platform_efi_context();  // null when none was accepted
 bool platform_efi_active();
 bool ek_platform_x64_apps_supported();
@@ -85,7 +85,7 @@ void ek_platform_serial_putc(char c);
 void ek_platform_serial_write(const char* text);
 // Reserved for the console log, one call for each line (empty ones too, without the line end): a
 // debugger that watches this function sees exactly the log. tools/console does.
-void ek_platform_serial_write_n(const char* bytes, size_t count);
+extern "C" void ek_platform_serial_write_n(const char* bytes, size_t count);
 bool ek_platform_serial_poll_char(char* out);
 
 // ---- Processor and memory ----
