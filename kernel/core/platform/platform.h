@@ -26,7 +26,7 @@ void ek_platform_startup();
 const RuntimeState* ek_platform_runtime_state();
 extern const RuntimeState* gRuntimeState;  // null until the kernel has started
 
-[[noreturn]] void ek_platform_halt_forever();
+extern "C" [[noreturn]] void ek_platform_halt_forever();
 
 // ---- Framebuffer ----
 
