@@ -51,7 +51,8 @@ bool is_usable_disk(const efi::BlockMedia& media) {
 
 efi::Handle find_boot_disk(const Handles& devices) {
     for (efi::Handle device : devices) {
-        if (is_usable_disk(*protocol_of<efi::BlockIo>(device)->media) && path_below(device, boot_partition())) {
+        if (is_usable_disk(*protocol_of<efi::BlockIo>(device)->media) &&
+            path_below(device, boot_partition())) {
             return device;
         }
     }
@@ -70,7 +71,8 @@ const efi::PartitionNode& find_boot_volume(const Handles& devices, efi::Handle d
     const efi::PartitionNode* found = nullptr;
     for (efi::Handle device : devices) {
         const efi::PartitionNode* partition = partition_of(disk, device);
-        if (partition == nullptr || partition->first_block + partition->block_count > gBootDisk.sectors) continue;
+        if (partition == nullptr || partition->first_block + partition->block_count > gBootDisk.sectors)
+            continue;
         if (found != nullptr && found->number < partition->number) continue;
         if (starts_an_ekfs_volume(partition->first_block)) found = partition;
     }
@@ -97,7 +99,8 @@ void open_disks(EfiPlatformContext& context) {
     const efi::Handle disk = find_boot_disk(devices);
     gBootDisk.io = protocol_of<efi::BlockIo>(disk);
     const efi::BlockMedia& media = *gBootDisk.io->media;
-    gBootDisk.sectors = media.last_block < UINT32_MAX ? static_cast<uint32_t>(media.last_block + 1) : UINT32_MAX;
+    gBootDisk.sectors =
+        media.last_block < UINT32_MAX ? static_cast<uint32_t>(media.last_block + 1) : UINT32_MAX;
     gSecondDisk = find_second_disk(devices);
     gBootDisk.first_sector = gSecondDisk.sectors;
 

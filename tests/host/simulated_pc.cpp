@@ -111,7 +111,8 @@ void SimulatedPc::type(std::string_view text) {
 }
 
 uint32_t SimulatedPc::pixel(uint32_t x, uint32_t y) const {
-    return reinterpret_cast<const uint32_t*>(physical_memory(kFramebufferAddress))[y * options_.screen_width + x];
+    return reinterpret_cast<const uint32_t*>(
+        physical_memory(kFramebufferAddress))[y * options_.screen_width + x];
 }
 
 uint64_t SimulatedPc::serve(const FirmwareThunkCommand& command) {
@@ -197,7 +198,8 @@ uint32_t machine_run_program(uint32_t) {
 }
 
 uint64_t machine_call_thunk(uint32_t, uint32_t command_block) {
-    return SimulatedPc::current().serve(*reinterpret_cast<FirmwareThunkCommand*>(physical_memory(command_block)));
+    return SimulatedPc::current().serve(
+        *reinterpret_cast<FirmwareThunkCommand*>(physical_memory(command_block)));
 }
 
 void machine_halt() {

@@ -17,7 +17,8 @@ namespace {
 using Arguments = std::span<char*>;
 
 constexpr char kUsage[] =
-    "usage: kelmora-image create IMAGE FILE... -- FILE...   files of the EFI partition, then of the boot volume\n"
+    "usage: kelmora-image create IMAGE FILE... -- FILE...   files of the EFI partition, then of the boot "
+    "volume\n"
     "       kelmora-image put IMAGE FILE...                 copies files into the boot volume\n"
     "       kelmora-image get IMAGE NAME                    writes one of its files to standard output\n"
     "       kelmora-image list IMAGE\n"
@@ -47,7 +48,8 @@ void store_files(FilesystemState& volume, Arguments files) {
         std::ifstream input(path, std::ios::binary);
         require(input && !std::filesystem::is_directory(path), "cannot read " + path.string());
         const std::string content(std::istreambuf_iterator<char>(input), {});
-        require(volume_write_file(volume, name.c_str(), content.data(), content.size()), "cannot store " + name);
+        require(volume_write_file(volume, name.c_str(), content.data(), content.size()),
+                "cannot store " + name);
     }
 }
 
@@ -88,7 +90,8 @@ void print_file(FilesystemState& volume, const char* name) {
     require(index != kNoFile && volume_load_content(volume, volume.files[index]),
             std::string("cannot read ") + name);
     const FileEntry& file = volume.files[index];
-    require(file.size == 0 || (std::fwrite(file.data.data(), file.size, 1, stdout) == 1 && std::fflush(stdout) == 0),
+    require(file.size == 0 ||
+                (std::fwrite(file.data.data(), file.size, 1, stdout) == 1 && std::fflush(stdout) == 0),
             "cannot write the output");
 }
 
@@ -99,8 +102,9 @@ void with_boot_volume(const char* path, Action action) {
     const DriveExtent extent = host::find_boot_volume(disk.bytes());
     const host::SimulatedPc pc({.screen_width = 0, .boot_disk = disk.bytes()});
     FilesystemState volume;
-    require(extent.sector_count != 0 && volume_open(volume, extent, storage_detect_volume_filesystem(extent), 0),
-            std::string(path) + " has no readable boot volume");
+    require(
+        extent.sector_count != 0 && volume_open(volume, extent, storage_detect_volume_filesystem(extent), 0),
+        std::string(path) + " has no readable boot volume");
     action(volume);
 }
 

@@ -70,7 +70,8 @@ bool is_fat(const uint8_t* data) {
 
 const char* check_header(const Form& form, MachoSlice slice) {
     if (slice.data == nullptr || slice.size < form.header_bytes) return "invalid Mach-O header";
-    if (read_le32(slice.data) != form.magic || read_le32(slice.data + 4) != form.cpu_type) return form.not_found;
+    if (read_le32(slice.data) != form.magic || read_le32(slice.data + 4) != form.cpu_type)
+        return form.not_found;
     return nullptr;
 }
 
@@ -119,7 +120,8 @@ public:
     const char* read_all() {
         const uint32_t count = read_le32(slice_.data + 16);
         MachoSlice rest = {slice_.data + form_.header_bytes, read_le32(slice_.data + 20)};
-        if (!lies_inside(form_.header_bytes, rest.size, slice_.size)) return "invalid Mach-O load command table";
+        if (!lies_inside(form_.header_bytes, rest.size, slice_.size))
+            return "invalid Mach-O load command table";
 
         for (uint32_t i = 0; i < count; ++i) {
             if (rest.size < kCommandHeadBytes) return "truncated Mach-O load command";
@@ -166,8 +168,11 @@ private:
             return "Mach-O segment extends past end of file";
         }
 
-        MachoSegment segment = {static_cast<uint32_t>(address), static_cast<uint32_t>(memory_size),
-                                static_cast<uint32_t>(file_offset), static_cast<uint32_t>(file_size), {}};
+        MachoSegment segment = {static_cast<uint32_t>(address),
+                                static_cast<uint32_t>(memory_size),
+                                static_cast<uint32_t>(file_offset),
+                                static_cast<uint32_t>(file_size),
+                                {}};
         __builtin_memcpy(segment.name, name, sizeof segment.name);
         if (memory_size != 0 && !macho_segment_is_pagezero(segment)) {
             image_.segments[image_.segment_count++] = segment;
@@ -185,7 +190,8 @@ private:
             offset += kGroupHeadBytes;
             if (words > (command.size - offset) / 4) return "invalid Mach-O thread state";
             if (flavor == form_.thread_flavor && words >= form_.thread_state_words) {
-                const uint64_t entry = read_word(form_, command.data + offset + form_.instruction_pointer_offset);
+                const uint64_t entry =
+                    read_word(form_, command.data + offset + form_.instruction_pointer_offset);
                 if (entry > UINT32_MAX) return "Mach-O entry point maps above 32-bit physical memory";
                 image_.entry = static_cast<uint32_t>(entry);
                 has_thread_entry_ = true;
@@ -231,6 +237,7 @@ const char* macho_parse_image(MachoSlice slice, MachoArch arch, MachoImage& imag
 }
 
 void macho_copy_segment(const MachoImage& image, const MachoSegment& segment, uint8_t* destination) {
-    if (segment.file_size != 0) __builtin_memcpy(destination, image.data + segment.file_offset, segment.file_size);
+    if (segment.file_size != 0)
+        __builtin_memcpy(destination, image.data + segment.file_offset, segment.file_size);
     __builtin_memset(destination + segment.file_size, 0, segment.memory_size - segment.file_size);
 }

@@ -53,7 +53,8 @@ void sleep_ms(uint32_t milliseconds) {
 void graphics_wait_ms(uint32_t milliseconds) {
     while (milliseconds > 0) {
         const uint32_t chunk = ek::min(milliseconds, kMillisecondsPerSecond);
-        if (!ek_platform_wait_microseconds(chunk * kMicrosecondsPerMillisecond)) return sleep_ms(milliseconds);
+        if (!ek_platform_wait_microseconds(chunk * kMicrosecondsPerMillisecond))
+            return sleep_ms(milliseconds);
         milliseconds -= chunk;
     }
 }

@@ -43,7 +43,8 @@ bool ek_platform_cpuid_query(uint32_t leaf, uint32_t subleaf, uint32_t registers
 
 bool cpu_query_deterministic_cache_leaf(uint32_t leaf, uint32_t sizes[kCacheSlots]) {
     uint32_t index = 0;
-    for (uint32_t registers[4]; index < kMaxCaches && ek_platform_cpuid_query(leaf, index, registers); ++index) {
+    for (uint32_t registers[4]; index < kMaxCaches && ek_platform_cpuid_query(leaf, index, registers);
+         ++index) {
         const uint32_t type = bit_field(registers[0], 0, 5);
         if (type == kNoMoreCaches) break;
         const uint32_t slot = slot_of(bit_field(registers[0], 5, 3), type);

@@ -74,9 +74,10 @@ bool ek_platform_read_drive_bytes(uint8_t drive, uint32_t first_sector, void* bu
 
 bool ek_platform_write_drive_bytes(uint8_t drive, uint32_t first_sector, const void* data, uint64_t count) {
     if (data == nullptr || count == 0 || count % kFirmwareSectorBytes != 0) return false;
-    const bool written = for_each_chunk(drive, first_sector, count, [&](uint8_t* bounce, size_t offset, size_t size) {
-        memcpy(bounce, static_cast<const uint8_t*>(data) + offset, size);
-        return platform_efi_firmware_did(FirmwareRequest::WriteSectors);
-    });
+    const bool written =
+        for_each_chunk(drive, first_sector, count, [&](uint8_t* bounce, size_t offset, size_t size) {
+            memcpy(bounce, static_cast<const uint8_t*>(data) + offset, size);
+            return platform_efi_firmware_did(FirmwareRequest::WriteSectors);
+        });
     return written && platform_efi_firmware_did(FirmwareRequest::Flush);
 }

@@ -58,7 +58,8 @@ void ek_platform_serial_write_n(const char* bytes, size_t count) {
 }
 
 bool ek_platform_serial_poll_char(char* out) {
-    if (out == nullptr || !gPlatformSerialReady || (port_read(kLineStatus) & kByteReceived) == 0) return false;
+    if (out == nullptr || !gPlatformSerialReady || (port_read(kLineStatus) & kByteReceived) == 0)
+        return false;
     *out = static_cast<char>(port_read(kData));
     return true;
 }

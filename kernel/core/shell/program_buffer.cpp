@@ -69,7 +69,8 @@ bool shell_try_buffer_edit(ek::string_view command) {
 }
 
 bool program_load_text(const uint8_t* text, uint64_t size) {
-    return program_load_text_lines({reinterpret_cast<const char*>(text), static_cast<size_t>(size)}, gProgramLines);
+    return program_load_text_lines({reinterpret_cast<const char*>(text), static_cast<size_t>(size)},
+                                   gProgramLines);
 }
 
 bool program_join_lines(ek::string& text) {
