@@ -1,0 +1,88 @@
+// Searching and sorting ranges.
+#pragma once
+
+#include "runtime/ek/vector.h"
+
+namespace ek {
+
+template <class Iterator, class Predicate>
+constexpr Iterator find_if(Iterator first, Iterator last, Predicate matches) {
+    while (first != last && !matches(*first)) ++first;
+    return first;
+}
+
+template <class Iterator, class T>
+constexpr Iterator find(Iterator first, Iterator last, const T& value) {
+    return ek::find_if(first, last, [&](const auto& item) { return item == value; });
+}
+
+template <class Iterator, class T>
+constexpr size_t count(Iterator first, Iterator last, const T& value) {
+    size_t total = 0;
+    for (; first != last; ++first) total += *first == value;
+    return total;
+}
+
+template <class T>
+constexpr void reverse(T* first, T* last) noexcept {
+    while (last - first > 1) ek::swap(*first++, *--last);
+}
+
+// The first place in a sorted range whose element does not come before `value`.
+template <class T, class Value, class Compare = less<>>
+constexpr T* lower_bound(T* first, T* last, const Value& value, Compare before = {}) {
+    while (first != last) {
+        T* middle = first + (last - first) / 2;
+        if (before(*middle, value)) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    return first;
+}
+
+// Stable and quadratic. For short ranges, and where scripts can see the order of the comparisons.
+// If `before` throws, the range still holds all its elements.
+template <class T, class Compare = less<>>
+void insertion_sort(T* first, T* last, Compare before = {}) {
+    for (T* next = first; next != last; ++next) {
+        T* place = next;
+        while (place != first && before(*next, place[-1])) --place;
+        if (place == next) continue;
+        T taken(ek::move(*next));
+        for (T* hole = next; hole != place; --hole) *hole = ek::move(hole[-1]);
+        *place = ek::move(taken);
+    }
+}
+
+namespace detail {
+
+template <class T, class Compare>
+void merge_sort(T* first, T* last, vector<T>& spare, Compare& before) {
+    constexpr ptrdiff_t kShortRange = 8;
+    if (last - first <= kShortRange) return ek::insertion_sort<T, Compare&>(first, last, before);
+
+    T* right = first + (last - first) / 2;
+    merge_sort(first, right, spare, before);
+    merge_sort(right, last, spare, before);
+    if (!before(*right, right[-1])) return;
+
+    spare.clear();
+    for (T* at = first; at != right; ++at) spare.push_back(ek::move(*at));
+    for (T* left = spare.begin(); left != spare.end(); ++first) {
+        *first = ek::move(right != last && before(*right, *left) ? *right++ : *left++);
+    }
+}
+
+}  // namespace detail
+
+// A stable merge sort. An inconsistent `before` gives some order and does no harm; one that throws
+// may leave moved-from elements.
+template <class T, class Compare = less<>>
+void sort(T* first, T* last, Compare before = {}) {
+    vector<T> spare;
+    detail::merge_sort(first, last, spare, before);
+}
+
+}  // namespace ek

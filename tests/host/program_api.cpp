@@ -1,0 +1,147 @@
+// The operations of the stand-in table, with the kernel's rules for lines and typed input.
+#include "tests/host/program_api.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "runtime/base/ctype.h"
+#include "runtime/base/heap.h"
+#include "runtime/base/program_api.h"
+
+namespace host {
+namespace {
+
+constexpr size_t kLongestTypedLine = 511;
+constexpr char kEscape = 0x1B;
+
+ProgramServices* gServices = nullptr;
+
+ProgramServices& services() {
+    if (!gServices) {
+        static ProgramServices process;
+    }
+    return *gServices;
+}
+
+std::string relative(const char* path) { return path + std::strspn(path, "/"); }
+
+void take_back_lent_content() { std::string().swap(services().lent_content); }
+
+uint32_t stat_file(const char* path, EkapStatInfo* info) {
+    if (!path || !info) return false;
+    std::string content;
+    const ProgramServices::Load load = services().load_file(relative(path), content);
+    if (load == ProgramServices::Load::kMissing) return false;
+    *info = {0, static_cast<uint32_t>(content.size()), 0};
+    if (load == ProgramServices::Load::kUnreadable) return false;
+
+    content.reserve(sizeof content);  // a short string would lie inside the object, off the heap
+    services().lent_content.swap(content);
+    info->address = ek_program_api_address(services().lent_content.data());
+    return true;
+}
+
+uint32_t write_file(const char* path, const char* data, uint32_t size) {
+    if (!path || (!data && size != 0)) return false;
+    const bool stored = services().store_file(relative(path), {data, size});
+    take_back_lent_content();
+    return stored;
+}
+
+uint32_t delete_file(const char* path) {
+    take_back_lent_content();
+    return path && services().delete_file(relative(path));
+}
+
+uint32_t log_line(const char* text) {
+    services().log_line(text ? text : "");
+    return true;
+}
+
+// False when Escape on an empty line cancelled the input.
+bool edit_line(std::string_view keys, size_t longest, bool allow_cancel, std::string& line) {
+    for (const char key : keys) {
+        if (key == kEscape && line.empty() && allow_cancel) return false;
+        if (key == kEscape) line.clear();
+        if (key == '\b' && !line.empty()) line.pop_back();
+        if (ek::isprint(key) && line.size() < longest) line += key;
+    }
+    return true;
+}
+
+uint32_t read_line(char* buffer, uint32_t capacity, const char* prompt, uint32_t allow_cancel) {
+    if (!buffer || capacity == 0) return false;
+    buffer[0] = '\0';
+    const std::optional<std::string> keys = services().next_typed_line();
+    std::string line;
+    if (!keys || !edit_line(*keys, std::min<size_t>(capacity - 1, kLongestTypedLine), allow_cancel, line)) {
+        return false;
+    }
+    std::strcpy(buffer, line.c_str());
+    services().log_line((prompt ? prompt : "@ ") + line);
+    return true;
+}
+
+ProgramApiTable make_table() {
+    ProgramApiTable table{ProgramApiTable::kMagic, ProgramApiTable::kVersion, sizeof(ProgramApiTable)};
+    table.stat_file = ek_program_api_address(stat_file);
+    table.write_file = ek_program_api_address(write_file);
+    table.delete_file = ek_program_api_address(delete_file);
+    table.log_line = ek_program_api_address(log_line);
+    table.read_line = ek_program_api_address(read_line);
+    table.allocate = ek_program_api_address(ek_probe_heap_alloc);
+    table.release = ek_program_api_address(ek_probe_heap_free);
+    table.resize = ek_program_api_address(ek_probe_heap_realloc);
+    return table;
+}
+
+}  // namespace
+
+ProgramServices::ProgramServices() : outer_(gServices) { gServices = this; }
+
+ProgramServices::~ProgramServices() { gServices = outer_; }
+
+ProgramServices::Load ProgramServices::load_file(const std::string& path, std::string& content) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return Load::kMissing;
+    content.resize(static_cast<size_t>(status.st_size));
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return Load::kUnreadable;
+    const bool whole = std::fread(content.data(), 1, content.size(), file) == content.size();
+    std::fclose(file);
+    return whole ? Load::kLoaded : Load::kUnreadable;
+}
+
+bool ProgramServices::store_file(const std::string& path, std::string_view content) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool whole = content.empty() || std::fwrite(content.data(), content.size(), 1, file) == 1;
+    return std::fclose(file) == 0 && whole;
+}
+
+bool ProgramServices::delete_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+
+void ProgramServices::log_line(std::string_view line) {
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::putchar('\n');
+}
+
+std::optional<std::string> ProgramServices::next_typed_line() {
+    std::fflush(stdout);
+    std::string line;
+    int key;
+    while ((key = std::getchar()) != EOF && key != '\n') line += static_cast<char>(key);
+    if (key == EOF && line.empty()) return std::nullopt;
+    return line;
+}
+
+}  // namespace host
+
+ProgramApiTable& ek_program_api_table() noexcept {
+    static ProgramApiTable table = host::make_table();
+    return table;
+}

@@ -1,0 +1,162 @@
+// Strings, vectors, the ordered map and sorting.
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <random>
+
+#include "runtime/ek/algorithm.h"
+#include "runtime/ek/array.h"
+#include "runtime/ek/charconv.h"
+#include "runtime/ek/shared_string.h"
+#include "runtime/ek/span.h"
+#include "runtime/ek/unordered_map.h"
+#include "tests/host/checked_heap.h"
+
+namespace {
+
+using testing::ElementsAre;
+
+std::string plain(ek::string_view text) { return {text.data(), text.size()}; }
+
+TEST(String, SearchesAgreeWithTheHost) {
+    for (const std::string text : {"", "abc", "abcabca"}) {
+        const ek::string ours(text.c_str());
+        for (const char* needle : {"", "a", "c", "bc", "ca", "x", "abcabcab"}) {
+            for (const size_t from : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{10}, ek::string::npos}) {
+                SCOPED_TRACE(text + "/" + needle + "/" + std::to_string(from));
+                EXPECT_EQ(ours.find(needle, from), text.find(needle, from));
+                EXPECT_EQ(ours.rfind(needle, from), text.rfind(needle, from));
+                EXPECT_EQ(ours.find('c', from), text.find('c', from));
+                EXPECT_EQ(ours.rfind('c', from), text.rfind('c', from));
+                EXPECT_EQ(ours.find_first_of(needle, from), text.find_first_of(needle, from));
+                EXPECT_EQ(ours.find_last_of(needle, from), text.find_last_of(needle, from));
+            }
+        }
+    }
+}
+
+TEST(String, ComparesUnsignedBytesAndClampsPositions) {
+    EXPECT_EQ(ek::string("ab").compare("abc"), -1);
+    EXPECT_EQ(ek::string("a").compare("c"), -2);
+    EXPECT_TRUE(ek::string("z") < ek::string("\xE9"));
+    EXPECT_TRUE(ek::string("a\0b", 3) != "a");
+    EXPECT_TRUE(ek::string("abc").substr(10, 3).empty());
+    EXPECT_EQ(plain("<" + ek::string("abcd").erase(1, 2).insert(1, "--") + '>' + ek::string("!")), "<a--d>!");
+    EXPECT_EQ(plain(ek::trimmed(" \ta b\n")), "a b");
+}
+
+TEST(String, TakesItsOwnBytesAsArguments) {
+    ek::string text("hello");
+    text.append(text);
+    EXPECT_EQ(plain(text), "hellohello");
+    text.assign(text.data() + 7, 100);
+    EXPECT_EQ(plain(text), "llo");
+
+    const ek::string taken = ek::move(text);
+    EXPECT_STREQ(text.data(), "");
+}
+
+TEST(SharedString, AppendingNeverChangesAnotherOwner) {
+    ek::shared_string text("ab");
+    const ek::shared_string before = text;
+    const uint64_t old_hash = text.hash();
+    for (int round = 0; round < 3; ++round) text.append(text);
+    EXPECT_EQ(plain(before), "ab");
+    EXPECT_STREQ(text.c_str(), "abababababababab");
+    EXPECT_NE(text.hash(), old_hash);
+    EXPECT_EQ(text.hash(), ek::hash<ek::string>()("abababababababab"));
+
+    ASSERT_TRUE(text.try_assign(text.view().substr(15), before));
+    EXPECT_TRUE(text == "bab" && text != before && text == ek::shared_string("bab"));
+}
+
+TEST(Containers, SizesThatCannotBeHadAreRefused) {
+    ek::string text("kept");
+    ek::vector<uint64_t> numbers{1, 2};
+    ek::unordered_map<int, int> map{{1, 2}};
+    for (const size_t size : {SIZE_MAX, SIZE_MAX / 8 + 2, size_t{1} << 40}) {
+        EXPECT_FALSE(text.try_resize(size));
+        EXPECT_FALSE(numbers.try_resize(size));
+        EXPECT_FALSE(map.try_reserve(size));
+    }
+    EXPECT_EQ(plain(text), "kept");
+    EXPECT_THAT(numbers, ElementsAre(1, 2));
+    EXPECT_EQ(map.at(1), 2);
+
+    host::AllocationLimit limit(5000);
+    EXPECT_TRUE(text.try_resize(4500)) << "what cannot double still grows exactly";
+}
+
+TEST(Vector, ArgumentsMayLiveInside) {
+    ek::vector<ek::string> words{"a", "b", "c"};
+    words.push_back(words[0]);
+    words.emplace(words.begin(), words[1]);
+    words.insert(words.begin() + 1, words.begin() + 2, words.end());
+    words.erase(words.begin() + 4, words.begin() + 6);
+    words.resize(7, words[2]);
+    words.assign(words.begin() + 1, words.end());
+    EXPECT_THAT(words, ElementsAre("b", "c", "a", "c", "a", "c"));
+
+    struct Tree {
+        ek::vector<Tree> children;
+    };
+    Tree root;
+    root.children.resize(1);
+    root.children[0].children.resize(3);
+    root.children = ek::move(root.children[0].children);
+    EXPECT_EQ(ek::span<const Tree>(root.children).size(), 3u);
+}
+
+TEST(UnorderedMap, KeepsInsertionOrderThroughRandomChanges) {
+    std::mt19937 random(1);
+    ek::unordered_map<ek::string, int> map;
+    std::vector<std::pair<std::string, int>> model;
+    for (int step = 0; step < 6000; ++step) {
+        const std::string key = std::to_string(random() % 150);
+        const auto known = std::find_if(model.begin(), model.end(), [&](auto& entry) { return entry.first == key; });
+        const bool shrinking = step / 500 % 2;
+        if (random() % 10 < (shrinking ? 9 : 2)) {
+            ASSERT_EQ(map.erase(key.c_str()), known != model.end());
+            if (known != model.end()) model.erase(known);
+        } else {
+            ASSERT_EQ(map.emplace(key.c_str(), step).second, known == model.end());
+            if (known == model.end()) model.emplace_back(key, step);
+        }
+        if (step % 20 != 0) continue;
+        const auto copy = map;
+        decltype(model) listed;
+        for (const auto& [name, value] : copy) listed.emplace_back(plain(name), copy.at(name));
+        ASSERT_EQ(listed, model);
+        ASSERT_EQ(map.size(), model.size());
+    }
+}
+
+TEST(UnorderedMap, ErasesWhileIteratingAndReusesItsHoles) {
+    ek::unordered_map<uint32_t, int> map;
+    for (uint32_t key = 0; key < 100; ++key) map[key] = 1;
+    for (auto at = map.begin(); at != map.end();) at = at->first % 10 ? map.erase(at) : ++at;
+    EXPECT_EQ(map.size(), 10u);
+
+    const size_t before = host::heap_bytes_in_use();
+    for (uint32_t key = 100; key < 10000; ++key) {
+        map[key] = 1;
+        map.erase(key);
+    }
+    EXPECT_EQ(host::heap_bytes_in_use(), before);
+    EXPECT_EQ(ek::detail::hash_bytes("", 0), 0x14650FB0739D0383u);
+}
+
+TEST(Sort, IsStable) {
+    std::mt19937 random(2);
+    const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
+    for (const size_t count : {0, 1, 2, 9, 17, 1000}) {
+        std::vector<std::pair<int, std::string>> ours;
+        for (size_t index = 0; index < count; ++index) ours.emplace_back(random() % 20, std::to_string(index));
+        auto expected = ours;
+        std::stable_sort(expected.begin(), expected.end(), by_key);
+        ek::sort(ours.data(), ours.data() + count, by_key);
+        EXPECT_EQ(ours, expected);
+    }
+}
+
+}  // namespace
