@@ -1,12 +1,23 @@
 # The kinds of thing that the project builds. Each function does nothing in the presets that have no
 # use for its kind, so a folder's CMakeLists.txt seldom needs a condition.
 
-# Adds every sub-folder that has a CMakeLists.txt.
+# kelmora_add_subfolders([<folder>...])
+# Adds the nearest CMakeLists.txt files beneath the given folders, or beneath the current one.
 function(kelmora_add_subfolders)
-  file(GLOB lists CONFIGURE_DEPENDS */CMakeLists.txt)
-  foreach(list IN LISTS lists)
-    get_filename_component(folder ${list} DIRECTORY)
-    add_subdirectory(${folder})
+  if(ARGN)
+    list(TRANSFORM ARGN APPEND /CMakeLists.txt OUTPUT_VARIABLE patterns)
+  else()
+    set(patterns */CMakeLists.txt)
+  endif()
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${patterns})
+  list(TRANSFORM lists REPLACE "CMakeLists.txt$" "" OUTPUT_VARIABLE folders)
+  list(SORT folders)
+  set(added "none")
+  foreach(folder IN LISTS folders)
+    if(NOT folder MATCHES "^${added}")
+      add_subdirectory(${folder})
+      set(added ${folder})
+    endif()
   endforeach()
 endfunction()
 

@@ -15,9 +15,13 @@ constexpr uint8_t kEncodingOmitted = 0xFF;
 constexpr int kLongestActionChain = 64;
 
 // The table is the compiler's own and does not say how long it is.
-ByteReader reader_at(const uint8_t* position) noexcept { return ByteReader(position, PTRDIFF_MAX); }
+ByteReader reader_at(const uint8_t* position) noexcept {
+    return ByteReader(position, PTRDIFF_MAX);
+}
 
-const uint8_t* position_of(const ByteReader& reader) noexcept { return reader.data() + reader.position(); }
+const uint8_t* position_of(const ByteReader& reader) noexcept {
+    return reader.data() + reader.position();
+}
 
 int32_t read_sleb128(ByteReader& reader) noexcept {
     const size_t start = reader.position();
@@ -32,7 +36,8 @@ struct CatchTypes {
 
     // Null stands for `catch (...)`.
     const std::type_info* operator[](int32_t selector) const noexcept {
-        if (encoding == kEncodingPointer) return load_le<const std::type_info*>(end - selector * sizeof(void*));
+        if (encoding == kEncodingPointer)
+            return load_le<const std::type_info*>(end - selector * sizeof(void*));
         if (encoding != kEncodingUnsigned32) std::terminate();
         const uintptr_t address = load_le<uint32_t>(end - selector * sizeof(uint32_t));
         return reinterpret_cast<const std::type_info*>(address);
@@ -78,7 +83,8 @@ Landing find_landing(const uint8_t* table, int32_t call_site, const std::type_in
     if (!call_sites.ok()) return {};
 
     const uint8_t* actions = position_of(reader) + call_sites_size;
-    return {true, static_cast<uint32_t>(pad), action ? matching_selector(actions + action - 1, types, thrown) : 0};
+    return {true, static_cast<uint32_t>(pad),
+            action ? matching_selector(actions + action - 1, types, thrown) : 0};
 }
 
 }  // namespace ek::abi

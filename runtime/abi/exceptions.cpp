@@ -74,7 +74,9 @@ Landing landing_in(const FrameRecord& frame) noexcept {
 
 extern "C" {
 
-void _Unwind_SjLj_Register(FrameRecord* frame) { frame->previous = exchange(gInnermostFrame, frame); }
+void _Unwind_SjLj_Register(FrameRecord* frame) {
+    frame->previous = exchange(gInnermostFrame, frame);
+}
 
 void _Unwind_SjLj_Unregister(FrameRecord* frame) {
     FrameRecord** link = &gInnermostFrame;
@@ -105,7 +107,9 @@ void __cxa_free_exception(void* object) {
     raise(gCaught);
 }
 
-[[noreturn]] void _Unwind_SjLj_RaiseException(void* object) { raise(Exception::of_object(object)); }
+[[noreturn]] void _Unwind_SjLj_RaiseException(void* object) {
+    raise(Exception::of_object(object));
+}
 
 // The end of a cleanup, whose function has not unregistered its frame.
 [[noreturn]] void _Unwind_SjLj_Resume(void*) {
@@ -113,9 +117,13 @@ void __cxa_free_exception(void* object) {
     unwind();
 }
 
-[[noreturn]] void _Unwind_SjLj_Resume_or_Rethrow(void* object) { _Unwind_SjLj_Resume(object); }
+[[noreturn]] void _Unwind_SjLj_Resume_or_Rethrow(void* object) {
+    _Unwind_SjLj_Resume(object);
+}
 
-void* __cxa_get_exception_ptr(void*) { return gInFlight->object(); }
+void* __cxa_get_exception_ptr(void*) {
+    return gInFlight->object();
+}
 
 // A rethrown exception can be caught again inside its own handler; it is on the stack only once.
 void* __cxa_begin_catch(void*) {
@@ -134,10 +142,18 @@ void __cxa_end_catch() {
 }
 
 // The runtime reads the tables itself, and unwinds in no other way.
-int __gxx_personality_sj0() { return 0; }
-int __gxx_personality_v0() { return 0; }
-[[noreturn]] void _Unwind_SjLj_ForcedUnwind() { std::terminate(); }
-[[noreturn]] void _Unwind_Resume(void*) { std::terminate(); }
+int __gxx_personality_sj0() {
+    return 0;
+}
+int __gxx_personality_v0() {
+    return 0;
+}
+[[noreturn]] void _Unwind_SjLj_ForcedUnwind() {
+    std::terminate();
+}
+[[noreturn]] void _Unwind_Resume(void*) {
+    std::terminate();
+}
 }
 
 }  // namespace ek::abi

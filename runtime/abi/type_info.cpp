@@ -38,7 +38,8 @@ bool ek::abi::type_matches(const std::type_info* type, const std::type_info& tar
     return type != nullptr;
 }
 
-extern "C" void* __dynamic_cast(void* object, const std::type_info*, const std::type_info* target, ptrdiff_t) {
+extern "C" void* __dynamic_cast(void* object, const std::type_info*, const std::type_info* target,
+                                ptrdiff_t) {
     // What stands in front of the place that a vtable pointer points at.
     struct VtablePrefix {
         ptrdiff_t offset_to_top;
@@ -47,5 +48,6 @@ extern "C" void* __dynamic_cast(void* object, const std::type_info*, const std::
 
     if (!object || !target) return nullptr;
     const VtablePrefix& prefix = (*static_cast<const VtablePrefix**>(object))[-1];
-    return ek::abi::type_matches(prefix.type, *target) ? static_cast<char*>(object) + prefix.offset_to_top : nullptr;
+    return ek::abi::type_matches(prefix.type, *target) ? static_cast<char*>(object) + prefix.offset_to_top
+                                                       : nullptr;
 }

@@ -41,7 +41,8 @@ void store_be(void* to, T value) noexcept {
 class ByteReader {
 public:
     constexpr ByteReader() noexcept = default;
-    ByteReader(const void* data, size_t size) noexcept : data_(static_cast<const uint8_t*>(data)), size_(size) {}
+    ByteReader(const void* data, size_t size) noexcept
+        : data_(static_cast<const uint8_t*>(data)), size_(size) {}
 
     bool ok() const noexcept { return ok_; }
     const uint8_t* data() const noexcept { return data_; }

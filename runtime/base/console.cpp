@@ -32,7 +32,9 @@ void ek_lua_write(const char* bytes, size_t count) noexcept {
     for (size_t at = 0; at < count; ++at) write_byte(bytes[at]);
 }
 
-void ek_lua_write_cstr(const char* text) noexcept { ek_lua_write(text, strlen(text)); }
+void ek_lua_write_cstr(const char* text) noexcept {
+    ek_lua_write(text, strlen(text));
+}
 
 void ek_lua_write_errorf(const char* format, const char* text) noexcept {
     char message[320];

@@ -13,8 +13,12 @@ void ek_lua_write_errorf(const char* format, const char* text) noexcept;
 
 // Sends the line gathered so far; an empty one only when forced.
 void ek_lua_flush_output_line(bool force) noexcept;
-inline void ek_lua_writeline() noexcept { ek_lua_flush_output_line(true); }
-inline void ek_lua_flush_output() noexcept { ek_lua_flush_output_line(false); }
+inline void ek_lua_writeline() noexcept {
+    ek_lua_flush_output_line(true);
+}
+inline void ek_lua_flush_output() noexcept {
+    ek_lua_flush_output_line(false);
+}
 
 // False when the user cancelled with Escape, which `allow_cancel` permits on an empty line.
 bool ek_lua_readline(char* buffer, uint32_t capacity, const char* prompt, bool allow_cancel) noexcept;

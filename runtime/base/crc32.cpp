@@ -32,7 +32,8 @@ uint32_t crc32(const void* data, size_t size, uint32_t so_far) noexcept {
     uint32_t crc = ~so_far;
     for (; size >= 4; size -= 4, bytes += 4) {
         crc ^= load_le<uint32_t>(bytes);
-        crc = after[3][crc & 0xFF] ^ after[2][crc >> 8 & 0xFF] ^ after[1][crc >> 16 & 0xFF] ^ after[0][crc >> 24];
+        crc = after[3][crc & 0xFF] ^ after[2][crc >> 8 & 0xFF] ^ after[1][crc >> 16 & 0xFF] ^
+              after[0][crc >> 24];
     }
     for (; size > 0; --size) crc = after[0][(crc ^ *bytes++) & 0xFF] ^ crc >> 8;
     return ~crc;

@@ -14,9 +14,13 @@ int strncmp(const char* left, const char* right, size_t limit) noexcept {
     return 0;
 }
 
-int strcmp(const char* left, const char* right) noexcept { return strncmp(left, right, SIZE_MAX); }
+int strcmp(const char* left, const char* right) noexcept {
+    return strncmp(left, right, SIZE_MAX);
+}
 
-int strcoll(const char* left, const char* right) noexcept { return strcmp(left, right); }
+int strcoll(const char* left, const char* right) noexcept {
+    return strcmp(left, right);
+}
 
 char* strcpy(char* to, const char* from) noexcept {
     return static_cast<char*>(memcpy(to, from, strlen(from) + 1));

@@ -5,7 +5,9 @@
 
 namespace ek {
 
-constexpr bool is_valid_base(int base) noexcept { return base >= 2 && base <= 36; }
+constexpr bool is_valid_base(int base) noexcept {
+    return base >= 2 && base <= 36;
+}
 
 // 0 to 35 for a digit or a letter of either case, otherwise -1.
 constexpr int digit_from_char(char c) noexcept {

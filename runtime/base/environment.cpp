@@ -6,16 +6,22 @@ inline namespace libc {
 
 int ek_errno = 0;
 
-const char* setlocale(int, const char*) noexcept { return "C"; }
+const char* setlocale(int, const char*) noexcept {
+    return "C";
+}
 
 const lconv* localeconv() noexcept {
     static constexpr lconv kConventions;
     return &kConventions;
 }
 
-char* getenv(const char*) noexcept { return nullptr; }
+char* getenv(const char*) noexcept {
+    return nullptr;
+}
 
-int system(const char*) noexcept { return -1; }
+int system(const char*) noexcept {
+    return -1;
+}
 
 long clock() noexcept {
     static long calls = 0;

@@ -184,7 +184,8 @@ size_t ekfs_fread(void* buffer, size_t size, size_t count, EKFSFile* file) noexc
 
 size_t ekfs_fwrite(const void* buffer, size_t size, size_t count, EKFSFile* file) noexcept {
     size_t total;
-    if (!buffer || !file || !file->writable || !ek::checked_multiply(size, count, total) || total == 0) return 0;
+    if (!buffer || !file || !file->writable || !ek::checked_multiply(size, count, total) || total == 0)
+        return 0;
     if (file->kind == Kind::kRegular) return write_content(*file, buffer, total) ? count : 0;
 
     ek_lua_write(static_cast<const char*>(buffer), total);
@@ -227,9 +228,13 @@ int64_t ekfs_ftell(EKFSFile* file) noexcept {
     return file ? static_cast<int64_t>(file->position) : fail(nullptr, kErrorInvalidArgument);
 }
 
-int ekfs_feof(EKFSFile* file) noexcept { return file && file->eof; }
+int ekfs_feof(EKFSFile* file) noexcept {
+    return file && file->eof;
+}
 
-int ekfs_ferror(EKFSFile* file) noexcept { return file && file->error; }
+int ekfs_ferror(EKFSFile* file) noexcept {
+    return file && file->error;
+}
 
 void ekfs_clearerr(EKFSFile* file) noexcept {
     if (!file) return;

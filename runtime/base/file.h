@@ -70,11 +70,23 @@ bool ekfs_write_entire_file(const char* name, const void* data, size_t size) noe
 // A program always works on the volume that the kernel has mounted: it has no images of its own
 // and no virtual files.
 
-inline int ekfs_mount_image(const void*, size_t) noexcept { return 0; }
+inline int ekfs_mount_image(const void*, size_t) noexcept {
+    return 0;
+}
 inline void ekfs_unmount() noexcept {}
-inline bool ekfs_is_mounted() noexcept { return true; }
-inline int ekfs_register_virtual_file(const char*, const void*, size_t) noexcept { return 0; }
+inline bool ekfs_is_mounted() noexcept {
+    return true;
+}
+inline int ekfs_register_virtual_file(const char*, const void*, size_t) noexcept {
+    return 0;
+}
 inline void ekfs_clear_virtual_files() noexcept {}
-inline const void* ekfs_image_data() noexcept { return nullptr; }
-inline size_t ekfs_image_size() noexcept { return 0; }
-inline int ekfs_export_image(const char*) noexcept { return 0; }
+inline const void* ekfs_image_data() noexcept {
+    return nullptr;
+}
+inline size_t ekfs_image_size() noexcept {
+    return 0;
+}
+inline int ekfs_export_image(const char*) noexcept {
+    return 0;
+}

@@ -46,7 +46,9 @@ private:
 
 }  // namespace std
 
-inline void* operator new(size_t, void* place) noexcept { return place; }
+inline void* operator new(size_t, void* place) noexcept {
+    return place;
+}
 inline void operator delete(void*, void*) noexcept {}
 
 #endif

@@ -94,9 +94,13 @@ uint64_t whole_significand(double x, int& exponent) noexcept {
 
 inline namespace libc {
 
-long lround(double x) noexcept { return truncate_or_lowest<long>(round(x)); }
+long lround(double x) noexcept {
+    return truncate_or_lowest<long>(round(x));
+}
 
-long long llround(double x) noexcept { return truncate_or_lowest<long long>(round(x)); }
+long long llround(double x) noexcept {
+    return truncate_or_lowest<long long>(round(x));
+}
 
 double fmod(double x, double y) noexcept {
     constexpr int kSpareBits = 11;  // of 64, above a significand
@@ -131,7 +135,9 @@ double pow(double base, double exponent) noexcept {
     return fabs(fmod(exponent, 2)) == 1 ? -magnitude : magnitude;
 }
 
-double sqrt(double x) noexcept { return x <= 0 ? 0 : __builtin_sqrt(x); }
+double sqrt(double x) noexcept {
+    return x <= 0 ? 0 : __builtin_sqrt(x);
+}
 
 double log(double x) noexcept {
     constexpr int kTerms = 10;
@@ -139,14 +145,19 @@ double log(double x) noexcept {
     return isfinite(x) ? log_series<double>(x, kTerms) : x;
 }
 
-double sin(double angle) noexcept { return sine_of_turned(angle, 0); }
+double sin(double angle) noexcept {
+    return sine_of_turned(angle, 0);
+}
 
-double cos(double angle) noexcept { return sine_of_turned(angle, 1); }
+double cos(double angle) noexcept {
+    return sine_of_turned(angle, 1);
+}
 
 double ldexp(double x, int exponent) noexcept {
     constexpr uint64_t kBeyondDoubles = 2200;
     if (exponent > -kExponentBias && exponent <= kExponentBias) {
-        return x * __builtin_bit_cast(double, static_cast<uint64_t>(exponent + kExponentBias) << kFractionBits);
+        return x *
+               __builtin_bit_cast(double, static_cast<uint64_t>(exponent + kExponentBias) << kFractionBits);
     }
     const uint64_t steps = magnitude_of(exponent) < kBeyondDoubles ? magnitude_of(exponent) : kBeyondDoubles;
     return static_cast<double>(x * whole_power(exponent < 0 ? 0.5L : 2.0L, steps));

@@ -35,7 +35,9 @@ inline void* memmove(void* to, const void* from, size_t count) noexcept {
     return to;
 }
 
-inline void bzero(void* to, size_t count) noexcept { ek::memset(to, 0, count); }
+inline void bzero(void* to, size_t count) noexcept {
+    ek::memset(to, 0, count);
+}
 
 int memcmp(const void* left, const void* right, size_t count) noexcept;
 void* memchr(const void* bytes, int wanted, size_t count) noexcept;

@@ -81,7 +81,9 @@ double strtod(const char* text, char** end) noexcept {
     return number.value;
 }
 
-float strtof(const char* text, char** end) noexcept { return static_cast<float>(strtod(text, end)); }
+float strtof(const char* text, char** end) noexcept {
+    return static_cast<float>(strtod(text, end));
+}
 
 }  // namespace libc
 }  // namespace ek

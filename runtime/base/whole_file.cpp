@@ -42,9 +42,11 @@ int ekfs_rename(const char* old_name, const char* new_name) noexcept {
     // show by leading to the same bytes.
     if (strcmp(old_name, new_name) == 0) return 0;
     EkapStatInfo target{};
-    if (info.address != 0 && ek_lua_app_stat_file(new_name, &target) && target.address == info.address) return 0;
+    if (info.address != 0 && ek_lua_app_stat_file(new_name, &target) && target.address == info.address)
+        return 0;
 
-    const bool moved = ek_lua_app_write_file(new_name, bytes_of(info), info.size) && ek_lua_app_delete_file(old_name);
+    const bool moved =
+        ek_lua_app_write_file(new_name, bytes_of(info), info.size) && ek_lua_app_delete_file(old_name);
     return moved ? 0 : fail(kErrorInputOutput);
 }
 

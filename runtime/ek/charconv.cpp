@@ -26,7 +26,9 @@ string to_string(double value) noexcept {
     return string(text.c_str(), text.size());
 }
 
-int stoi(string_view text, size_t* consumed, int base) { return parse_or_throw<int>(text, consumed, base); }
+int stoi(string_view text, size_t* consumed, int base) {
+    return parse_or_throw<int>(text, consumed, base);
+}
 
 long long stoll(string_view text, size_t* consumed, int base) {
     return parse_or_throw<long long>(text, consumed, base);

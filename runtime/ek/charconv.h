@@ -38,7 +38,8 @@ to_chars_result to_chars(char* first, char* last, Int value, int base = 10) noex
 // Takes one optional sign and skips no blanks. On failure `value` is left alone.
 template <integral Int>
 requires is_signed_v<Int> from_chars_result from_chars(const char* first, const char* last, Int& value,
-                                                       int base = 10) noexcept {
+                                                       int base = 10)
+noexcept {
     if (!first || !last || first >= last || !is_valid_base(base)) return {first, errc::invalid_argument};
     const bool negative = *first == '-';
     const char* digits = first + (negative || *first == '+');

@@ -17,7 +17,8 @@ public:
     template <class Callable>
     requires(!is_same_v<Callable, function> && requires(Callable & callable, Parameters&&... arguments) {
         static_cast<Result>(callable(ek::forward<Parameters>(arguments)...));
-    }) function(Callable callable) noexcept : holder_(new holder<Callable>(ek::move(callable))) {}
+    }) function(Callable callable)
+    noexcept : holder_(new holder<Callable>(ek::move(callable))) {}
 
     function(const function& other) noexcept : holder_(other ? other.holder_->clone() : nullptr) {}
     function(function&&) noexcept = default;
@@ -30,7 +31,9 @@ public:
     explicit operator bool() const noexcept { return holder_ != nullptr; }
 
     // The function must not be empty.
-    Result operator()(Parameters... arguments) const { return holder_->invoke(ek::forward<Parameters>(arguments)...); }
+    Result operator()(Parameters... arguments) const {
+        return holder_->invoke(ek::forward<Parameters>(arguments)...);
+    }
 
 private:
     struct base {

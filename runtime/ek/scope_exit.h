@@ -29,7 +29,8 @@ template <class T>
 class [[nodiscard]] scoped_value {
 public:
     template <class U>
-    scoped_value(T& place, U&& value) noexcept : place_(place), old_(ek::exchange(place, ek::forward<U>(value))) {}
+    scoped_value(T& place, U&& value) noexcept
+        : place_(place), old_(ek::exchange(place, ek::forward<U>(value))) {}
     scoped_value(const scoped_value&) = delete;
     scoped_value& operator=(const scoped_value&) = delete;
     ~scoped_value() { place_ = ek::move(old_); }

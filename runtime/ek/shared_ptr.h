@@ -85,8 +85,8 @@ public:
     shared_ptr(shared_ptr&& other) noexcept { swap(other); }
 
     template <class U>
-    requires is_convertible_v<U*, T*> shared_ptr(shared_ptr<U> other) noexcept
-        : block_(ek::exchange(other.block_, nullptr)), object_(other.object_) {}
+    requires is_convertible_v<U*, T*> shared_ptr(shared_ptr<U> other)
+    noexcept : block_(ek::exchange(other.block_, nullptr)), object_(other.object_) {}
 
     constexpr ~shared_ptr() {
         if (block_) block_->release_strong();
@@ -153,7 +153,8 @@ public:
     constexpr weak_ptr() noexcept = default;
     weak_ptr(const shared_ptr<T>& owner) noexcept : weak_ptr(owner.block_, owner.object_) {}
     weak_ptr(const weak_ptr& other) noexcept : weak_ptr(other.block_, other.object_) {}
-    weak_ptr(weak_ptr&& other) noexcept : block_(ek::exchange(other.block_, nullptr)), object_(other.object_) {}
+    weak_ptr(weak_ptr&& other) noexcept
+        : block_(ek::exchange(other.block_, nullptr)), object_(other.object_) {}
 
     constexpr ~weak_ptr() {
         if (block_) block_->release_weak();

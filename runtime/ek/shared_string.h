@@ -51,7 +51,9 @@ public:
 
     template <class Other>
     requires is_same_v<Other, shared_string>
-    bool operator==(const Other& other) const noexcept { return body_ == other.body_ || view() == other.view(); }
+    bool operator==(const Other& other) const noexcept {
+        return body_ == other.body_ || view() == other.view();
+    }
 
 private:
     struct Body {

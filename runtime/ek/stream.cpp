@@ -28,7 +28,9 @@ bool ostream::write(const char* bytes, size_t count) noexcept {
     return output_ && ekfs_fwrite(bytes, 1, count, output_) == count;
 }
 
-bool ostream::flush() noexcept { return output_ && ekfs_fflush(output_) == 0; }
+bool ostream::flush() noexcept {
+    return output_ && ekfs_fflush(output_) == 0;
+}
 
 void basic_file::open_file(const char* name, ios::openmode mode) noexcept {
     close();

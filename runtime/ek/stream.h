@@ -95,7 +95,9 @@ public:
 
     file_stream() noexcept = default;
     explicit file_stream(const char* name, ios::openmode mode = kDefaultMode) noexcept { open(name, mode); }
-    explicit file_stream(const string& name, ios::openmode mode = kDefaultMode) noexcept { open(name.c_str(), mode); }
+    explicit file_stream(const string& name, ios::openmode mode = kDefaultMode) noexcept {
+        open(name.c_str(), mode);
+    }
 
     void open(const char* name, ios::openmode mode = kDefaultMode) noexcept {
         open_file(name, mode | Always);

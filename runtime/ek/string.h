@@ -21,8 +21,8 @@ public:
         : string(other.view().substr(position, count)) {}
 
     template <class Byte>
-    requires(sizeof(Byte) == 1) string(Byte* first, Byte* last) noexcept
-        : string(reinterpret_cast<const char*>(first), static_cast<size_t>(last - first)) {}
+    requires(sizeof(Byte) == 1) string(Byte* first, Byte* last)
+    noexcept : string(reinterpret_cast<const char*>(first), static_cast<size_t>(last - first)) {}
 
     string(const string& other) noexcept : string(other.view()) {}
     string(string&& other) noexcept { swap(other); }
@@ -107,14 +107,20 @@ public:
     string& replace(size_t position, size_t count, string_view text) noexcept;
     string& insert(size_t position, string_view text) noexcept { return replace(position, 0, text); }
     string& erase(size_t position, size_t count = npos) noexcept;
-    string substr(size_t position, size_t count = npos) const noexcept { return view().substr(position, count); }
+    string substr(size_t position, size_t count = npos) const noexcept {
+        return view().substr(position, count);
+    }
 
     size_t find(char byte, size_t from = 0) const noexcept { return view().find(byte, from); }
     size_t find(string_view needle, size_t from = 0) const noexcept { return view().find(needle, from); }
     size_t rfind(char byte, size_t from = npos) const noexcept { return view().rfind(byte, from); }
     size_t rfind(string_view needle, size_t from = npos) const noexcept { return view().rfind(needle, from); }
-    size_t find_first_of(string_view set, size_t from = 0) const noexcept { return view().find_first_of(set, from); }
-    size_t find_last_of(string_view set, size_t from = npos) const noexcept { return view().find_last_of(set, from); }
+    size_t find_first_of(string_view set, size_t from = 0) const noexcept {
+        return view().find_first_of(set, from);
+    }
+    size_t find_last_of(string_view set, size_t from = npos) const noexcept {
+        return view().find_last_of(set, from);
+    }
     bool starts_with(string_view prefix) const noexcept { return view().starts_with(prefix); }
     bool ends_with(string_view suffix) const noexcept { return view().ends_with(suffix); }
     int compare(string_view other) const noexcept { return view().compare(other); }
@@ -141,12 +147,18 @@ private:
 };
 
 string operator+(string_view left, string_view right) noexcept;
-inline string operator+(string_view left, char right) noexcept { return left + string_view(&right, 1); }
-inline string operator+(char left, string_view right) noexcept { return string_view(&left, 1) + right; }
+inline string operator+(string_view left, char right) noexcept {
+    return left + string_view(&right, 1);
+}
+inline string operator+(char left, string_view right) noexcept {
+    return string_view(&left, 1) + right;
+}
 
 // A chain of sums appends to its first result instead of copying it again and again.
 template <class Left, class Right>
-requires is_same_v<Left, string> && is_convertible_v<const Right&, string_view>
-string operator+(Left&& left, const Right& right) noexcept { return ek::move(left.append(right)); }
+requires is_same_v<Left, string> && is_convertible_v<const Right&, string_view> string
+operator+(Left&& left, const Right& right) noexcept {
+    return ek::move(left.append(right));
+}
 
 }  // namespace ek

@@ -8,7 +8,9 @@
 
 namespace ek {
 
-constexpr size_t string_length(const char* text) noexcept { return ek::strlen(text); }
+constexpr size_t string_length(const char* text) noexcept {
+    return ek::strlen(text);
+}
 
 class string_view {
 public:
@@ -40,8 +42,12 @@ public:
     size_t rfind(char byte, size_t from = npos) const noexcept { return rfind(string_view(&byte, 1), from); }
     size_t rfind(string_view needle, size_t from = npos) const noexcept;
     size_t find_first_of(string_view set, size_t from = 0) const noexcept { return scan_up(set, from, true); }
-    size_t find_first_not_of(string_view set, size_t from = 0) const noexcept { return scan_up(set, from, false); }
-    size_t find_last_of(string_view set, size_t from = npos) const noexcept { return scan_down(set, from, true); }
+    size_t find_first_not_of(string_view set, size_t from = 0) const noexcept {
+        return scan_up(set, from, false);
+    }
+    size_t find_last_of(string_view set, size_t from = npos) const noexcept {
+        return scan_down(set, from, true);
+    }
     size_t find_last_not_of(string_view set, size_t from = npos) const noexcept {
         return scan_down(set, from, false);
     }
@@ -70,11 +76,21 @@ private:
 };
 
 // These serve every class that converts to a view.
-inline bool operator==(string_view a, string_view b) noexcept { return a.equals(b); }
-inline bool operator<(string_view a, string_view b) noexcept { return a.compare(b) < 0; }
-inline bool operator>(string_view a, string_view b) noexcept { return b < a; }
-inline bool operator<=(string_view a, string_view b) noexcept { return !(b < a); }
-inline bool operator>=(string_view a, string_view b) noexcept { return !(a < b); }
+inline bool operator==(string_view a, string_view b) noexcept {
+    return a.equals(b);
+}
+inline bool operator<(string_view a, string_view b) noexcept {
+    return a.compare(b) < 0;
+}
+inline bool operator>(string_view a, string_view b) noexcept {
+    return b < a;
+}
+inline bool operator<=(string_view a, string_view b) noexcept {
+    return !(b < a);
+}
+inline bool operator>=(string_view a, string_view b) noexcept {
+    return !(a < b);
+}
 
 bool equals_ignoring_case(string_view a, string_view b) noexcept;
 

@@ -24,8 +24,8 @@ public:
     unique_ptr(unique_ptr&& other) noexcept : object_(other.release()) {}
 
     template <class U>
-    requires is_convertible_v<U*, T*> unique_ptr(unique_ptr<U, Deleter>&& other) noexcept
-        : object_(other.release()) {}
+    requires is_convertible_v<U*, T*> unique_ptr(unique_ptr<U, Deleter>&& other)
+    noexcept : object_(other.release()) {}
 
     constexpr ~unique_ptr() {
         if (object_) Deleter()(object_);

@@ -30,7 +30,9 @@ class unordered_map {
         Iterator(SlotType* at, SlotType* end) noexcept : at_(at), end_(end) {
             while (at_ != end_ && at_->next == kHole) ++at_;
         }
-        operator Iterator<const Slot>() const noexcept requires is_same_v<SlotType, Slot> { return {at_, end_}; }
+        operator Iterator<const Slot>() const noexcept requires is_same_v<SlotType, Slot> {
+            return {at_, end_};
+        }
 
         auto& operator*() const noexcept { return at_->entry; }
         auto* operator->() const noexcept { return &at_->entry; }
@@ -125,7 +127,8 @@ public:
         const uint32_t hash = hash_of(key);
         const size_t index = find_index(key, hash);
         if (index != slots_.size()) return {from(index), false};
-        append(Slot{{Key(ek::forward<Lookup>(key)), make_value(ek::forward<Arguments>(arguments)...)}, hash, 0});
+        append(
+            Slot{{Key(ek::forward<Lookup>(key)), make_value(ek::forward<Arguments>(arguments)...)}, hash, 0});
         return {from(slots_.size() - 1), true};
     }
 

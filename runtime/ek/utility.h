@@ -80,7 +80,9 @@ struct pair {
     template <class A = First, class B = Second>
     constexpr pair(A&& a, B&& b) : first(ek::forward<A>(a)), second(ek::forward<B>(b)) {}
 
-    constexpr bool operator==(const pair& other) const { return first == other.first && second == other.second; }
+    constexpr bool operator==(const pair& other) const {
+        return first == other.first && second == other.second;
+    }
 };
 
 template <class First, class Second>

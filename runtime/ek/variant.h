@@ -33,9 +33,8 @@ public:
     variant() noexcept { construct<alternative<0>>(); }
 
     template <class T>
-    requires can_hold<remove_cvref_t<T>> variant(T&& value) noexcept {
-        construct<remove_cvref_t<T>>(ek::forward<T>(value));
-    }
+    requires can_hold<remove_cvref_t<T>> variant(T&& value)
+    noexcept { construct<remove_cvref_t<T>>(ek::forward<T>(value)); }
 
     variant(const variant& other) noexcept {
         other.visit([&]<class T>(const T& value) { construct<T>(value); });

@@ -5,15 +5,25 @@
 namespace compiler_support {
 extern "C" {
 
-void* memmove(void* to, const void* from, size_t count) { return ek::memmove(to, from, count); }
+void* memmove(void* to, const void* from, size_t count) {
+    return ek::memmove(to, from, count);
+}
 
-void* memcpy(void* to, const void* from, size_t count) { return ek::memmove(to, from, count); }
+void* memcpy(void* to, const void* from, size_t count) {
+    return ek::memmove(to, from, count);
+}
 
-void* memset(void* to, int byte, size_t count) { return ek::memset(to, byte, count); }
+void* memset(void* to, int byte, size_t count) {
+    return ek::memset(to, byte, count);
+}
 
-int memcmp(const void* left, const void* right, size_t count) { return ek::memcmp(left, right, count); }
+int memcmp(const void* left, const void* right, size_t count) {
+    return ek::memcmp(left, right, count);
+}
 
-void __bzero(void* to, size_t count) { ek::bzero(to, count); }
+void __bzero(void* to, size_t count) {
+    ek::bzero(to, count);
+}
 
 size_t strlen(const char* text) {
     size_t length = 0;

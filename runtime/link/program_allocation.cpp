@@ -2,10 +2,14 @@
 #include "runtime/base/memory.h"
 #include "runtime/base/program_api.h"
 
-void* ek::libc::malloc(size_t size) noexcept { return ek_program_api_call<void*>(&ProgramApiTable::allocate, size); }
+void* ek::libc::malloc(size_t size) noexcept {
+    return ek_program_api_call<void*>(&ProgramApiTable::allocate, size);
+}
 
 void* ek::libc::realloc(void* block, size_t size) noexcept {
     return ek_program_api_call<void*>(&ProgramApiTable::resize, block, size);
 }
 
-void ek::libc::free(void* block) noexcept { ek_program_api_call<void>(&ProgramApiTable::release, block); }
+void ek::libc::free(void* block) noexcept {
+    ek_program_api_call<void>(&ProgramApiTable::release, block);
+}

@@ -33,9 +33,13 @@ int64_t with_sign(uint64_t magnitude, bool negative) noexcept {
 
 extern "C" {
 
-uint64_t __udivdi3(uint64_t a, uint64_t b) { return udivmod64(a, b).quotient; }
+uint64_t __udivdi3(uint64_t a, uint64_t b) {
+    return udivmod64(a, b).quotient;
+}
 
-uint64_t __umoddi3(uint64_t a, uint64_t b) { return udivmod64(a, b).remainder; }
+uint64_t __umoddi3(uint64_t a, uint64_t b) {
+    return udivmod64(a, b).remainder;
+}
 
 int64_t __divdi3(int64_t a, int64_t b) {
     return with_sign(udivmod64(ek::magnitude_of(a), ek::magnitude_of(b)).quotient, (a < 0) != (b < 0));
@@ -46,7 +50,11 @@ int64_t __moddi3(int64_t a, int64_t b) {
 }
 
 // The compiler expands these shifts in line unless it is told to minimise size.
-uint64_t __ashldi3(uint64_t value, int count) { return count <= 0 ? value : count > 63 ? 0 : value << count; }
+uint64_t __ashldi3(uint64_t value, int count) {
+    return count <= 0 ? value : count > 63 ? 0 : value << count;
+}
 
-uint64_t __lshrdi3(uint64_t value, int count) { return count <= 0 ? value : count > 63 ? 0 : value >> count; }
+uint64_t __lshrdi3(uint64_t value, int count) {
+    return count <= 0 ? value : count > 63 ? 0 : value >> count;
+}
 }

@@ -33,7 +33,9 @@ struct Header {
 static_assert(offsetof(Header, size) == offsetof(ek::heap::Block, size));
 static_assert(offsetof(Header, requested) == offsetof(ek::heap::Block, parent));
 
-Header& header_of(void* payload) { return *reinterpret_cast<Header*>(static_cast<char*>(payload) - kHeaderSize); }
+Header& header_of(void* payload) {
+    return *reinterpret_cast<Header*>(static_cast<char*>(payload) - kHeaderSize);
+}
 
 class Quarantine {
 public:
@@ -77,8 +79,12 @@ void require_live_block(void* payload) {
 extern "C" {
 
 // Leaks in our heap are invisible to LeakSanitizer; `heap_bytes_in_use` finds them.
-const char* __asan_default_options() { return "detect_leaks=0:handle_abort=1"; }
-const char* __ubsan_default_options() { return "print_stacktrace=1"; }
+const char* __asan_default_options() {
+    return "detect_leaks=0:handle_abort=1";
+}
+const char* __ubsan_default_options() {
+    return "print_stacktrace=1";
+}
 
 void* __wrap_ek_probe_heap_alloc(size_t size) {
     if (gLimit && gLimit->refuses(size)) return nullptr;
@@ -127,14 +133,18 @@ uint64_t __wrap_ek_probe_heap_total_bytes64() {
 
 namespace host {
 
-size_t heap_bytes_in_use() { return gBytesInUse; }
+size_t heap_bytes_in_use() {
+    return gBytesInUse;
+}
 
 AllocationLimit::AllocationLimit(size_t largest, size_t granted)
     : largest_(largest), granted_(granted), outer_(gLimit) {
     gLimit = this;
 }
 
-AllocationLimit::~AllocationLimit() { gLimit = outer_; }
+AllocationLimit::~AllocationLimit() {
+    gLimit = outer_;
+}
 
 bool AllocationLimit::refuses(size_t size) {
     if (size <= largest_) return false;

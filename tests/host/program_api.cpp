@@ -27,9 +27,13 @@ ProgramServices& services() {
     return *gServices;
 }
 
-std::string relative(const char* path) { return path + std::strspn(path, "/"); }
+std::string relative(const char* path) {
+    return path + std::strspn(path, "/");
+}
 
-void take_back_lent_content() { std::string().swap(services().lent_content); }
+void take_back_lent_content() {
+    std::string().swap(services().lent_content);
+}
 
 uint32_t stat_file(const char* path, EkapStatInfo* info) {
     if (!path || !info) return false;
@@ -101,9 +105,13 @@ ProgramApiTable make_table() {
 
 }  // namespace
 
-ProgramServices::ProgramServices() : outer_(gServices) { gServices = this; }
+ProgramServices::ProgramServices() : outer_(gServices) {
+    gServices = this;
+}
 
-ProgramServices::~ProgramServices() { gServices = outer_; }
+ProgramServices::~ProgramServices() {
+    gServices = outer_;
+}
 
 ProgramServices::Load ProgramServices::load_file(const std::string& path, std::string& content) {
     struct stat status;
@@ -123,7 +131,9 @@ bool ProgramServices::store_file(const std::string& path, std::string_view conte
     return std::fclose(file) == 0 && whole;
 }
 
-bool ProgramServices::delete_file(const std::string& path) { return unlink(path.c_str()) == 0; }
+bool ProgramServices::delete_file(const std::string& path) {
+    return unlink(path.c_str()) == 0;
+}
 
 void ProgramServices::log_line(std::string_view line) {
     std::fwrite(line.data(), 1, line.size(), stdout);

@@ -22,7 +22,9 @@ bool ProgramSandbox::store_file(const std::string& path, std::string_view conten
     return !read_only;
 }
 
-bool ProgramSandbox::delete_file(const std::string& path) { return !read_only && files.erase(path) != 0; }
+bool ProgramSandbox::delete_file(const std::string& path) {
+    return !read_only && files.erase(path) != 0;
+}
 
 void ProgramSandbox::log_line(std::string_view line) {
     if (log.size() < longest_log) log.emplace_back(line);

@@ -16,13 +16,16 @@ namespace {
 
 using testing::ElementsAre;
 
-std::string plain(ek::string_view text) { return {text.data(), text.size()}; }
+std::string plain(ek::string_view text) {
+    return {text.data(), text.size()};
+}
 
 TEST(String, SearchesAgreeWithTheHost) {
     for (const std::string text : {"", "abc", "abcabca"}) {
         const ek::string ours(text.c_str());
         for (const char* needle : {"", "a", "c", "bc", "ca", "x", "abcabcab"}) {
-            for (const size_t from : {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{10}, ek::string::npos}) {
+            for (const size_t from :
+                 {size_t{0}, size_t{1}, size_t{3}, size_t{4}, size_t{10}, ek::string::npos}) {
                 SCOPED_TRACE(text + "/" + needle + "/" + std::to_string(from));
                 EXPECT_EQ(ours.find(needle, from), text.find(needle, from));
                 EXPECT_EQ(ours.rfind(needle, from), text.rfind(needle, from));
@@ -113,7 +116,8 @@ TEST(UnorderedMap, KeepsInsertionOrderThroughRandomChanges) {
     std::vector<std::pair<std::string, int>> model;
     for (int step = 0; step < 6000; ++step) {
         const std::string key = std::to_string(random() % 150);
-        const auto known = std::find_if(model.begin(), model.end(), [&](auto& entry) { return entry.first == key; });
+        const auto known =
+            std::find_if(model.begin(), model.end(), [&](auto& entry) { return entry.first == key; });
         const bool shrinking = step / 500 % 2;
         if (random() % 10 < (shrinking ? 9 : 2)) {
             ASSERT_EQ(map.erase(key.c_str()), known != model.end());
@@ -151,7 +155,8 @@ TEST(Sort, IsStable) {
     const auto by_key = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (const size_t count : {0, 1, 2, 9, 17, 1000}) {
         std::vector<std::pair<int, std::string>> ours;
-        for (size_t index = 0; index < count; ++index) ours.emplace_back(random() % 20, std::to_string(index));
+        for (size_t index = 0; index < count; ++index)
+            ours.emplace_back(random() % 20, std::to_string(index));
         auto expected = ours;
         std::stable_sort(expected.begin(), expected.end(), by_key);
         ek::sort(ours.data(), ours.data() + count, by_key);

@@ -162,8 +162,9 @@ void dynamic_casts() {
     MostDerived object;
     Base* volatile base = &object;
     Base* volatile none = nullptr;
-    for (const bool right : {dynamic_cast<Derived*>(base) == &object, dynamic_cast<MostDerived*>(base) == &object,
-                             !dynamic_cast<Sibling*>(base), !dynamic_cast<Derived*>(none)}) {
+    for (const bool right :
+         {dynamic_cast<Derived*>(base) == &object, dynamic_cast<MostDerived*>(base) == &object,
+          !dynamic_cast<Sibling*>(base), !dynamic_cast<Derived*>(none)}) {
         gTrail += right ? 'y' : 'n';
     }
 }
@@ -201,7 +202,8 @@ extern "C" uint32_t check_exceptions() {
         check.run();
         if (gTrail == check.trail) continue;
         passed = false;
-        ek_lua_write_cstr((ek::string(check.name) + ": got " + gTrail + ", expected " + check.trail + "\n").c_str());
+        ek_lua_write_cstr(
+            (ek::string(check.name) + ": got " + gTrail + ", expected " + check.trail + "\n").c_str());
     }
     ek_lua_write_cstr(passed ? "all checks passed\n" : "failed\n");
     return passed;

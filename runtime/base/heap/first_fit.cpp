@@ -7,7 +7,9 @@ namespace ek::heap {
 namespace {
 
 // Gives 0, which no request may be, for a size so large that rounding wraps.
-size_t rounded_up(size_t size) noexcept { return (size + kAlignment - 1) & ~(kAlignment - 1); }
+size_t rounded_up(size_t size) noexcept {
+    return (size + kAlignment - 1) & ~(kAlignment - 1);
+}
 
 }  // namespace
 

@@ -60,7 +60,9 @@ uint64_t priority(const Block* node) noexcept {
     return (spread ^ spread >> 32) * kOddConstant;
 }
 
-size_t largest(Block* node) noexcept { return node ? node->links().largest : 0; }
+size_t largest(Block* node) noexcept {
+    return node ? node->links().largest : 0;
+}
 
 Block* refreshed(Block* node) noexcept {
     Block::Links& links = node->links();

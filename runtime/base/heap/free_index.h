@@ -39,7 +39,9 @@ private:
     static constexpr size_t kLargeClass = kSmallClasses;
 
     static bool is_small(size_t size) noexcept { return size <= kSmallClasses * kAlignment; }
-    static size_t class_of(size_t size) noexcept { return is_small(size) ? size / kAlignment - 1 : kLargeClass; }
+    static size_t class_of(size_t size) noexcept {
+        return is_small(size) ? size / kAlignment - 1 : kLargeClass;
+    }
 
     Block* first_fit_in_tree(size_t size) const noexcept;
     void file(Block* block) noexcept;

@@ -23,7 +23,9 @@ FirstFitHeap& heap() noexcept {
 
 }  // namespace
 
-void ek_probe_heap_init() noexcept { heap(); }
+void ek_probe_heap_init() noexcept {
+    heap();
+}
 
 void ek_probe_heap_reset() noexcept {
     const RuntimeState& state = ek_runtime_state();
@@ -33,12 +35,22 @@ void ek_probe_heap_reset() noexcept {
     gHeapInitialized = true;
 }
 
-void* ek_probe_heap_alloc(size_t size) noexcept { return heap().allocate(size); }
+void* ek_probe_heap_alloc(size_t size) noexcept {
+    return heap().allocate(size);
+}
 
-void ek_probe_heap_free(void* payload) noexcept { heap().release(payload); }
+void ek_probe_heap_free(void* payload) noexcept {
+    heap().release(payload);
+}
 
-void* ek_probe_heap_realloc(void* payload, size_t size) noexcept { return heap().resize(payload, size); }
+void* ek_probe_heap_realloc(void* payload, size_t size) noexcept {
+    return heap().resize(payload, size);
+}
 
-uint64_t ek_probe_heap_free_bytes64() noexcept { return heap().free_bytes(); }
+uint64_t ek_probe_heap_free_bytes64() noexcept {
+    return heap().free_bytes();
+}
 
-uint64_t ek_probe_heap_total_bytes64() noexcept { return heap().total_bytes(); }
+uint64_t ek_probe_heap_total_bytes64() noexcept {
+    return heap().total_bytes();
+}
