@@ -33,10 +33,20 @@ constexpr bool isComparison(BinaryOperatorKind op) {
     return op >= BinaryOperatorKind::Equal && op <= BinaryOperatorKind::GreaterEqual;
 }
 
+// Indexed by BinaryOperatorKind.
+inline constexpr uint8_t kPrecedences[] = {0, 1, 2, 3, 3, 4, 4, 4, 4, 5, 5, 6, 6, 6, 6, 7};
+
+constexpr int binaryOperatorPrecedence(BinaryOperatorKind op) {
+    return kPrecedences[static_cast<size_t>(op)];
+}
+
+// Only ^ groups to the right.
+constexpr int rightOperandPrecedence(BinaryOperatorKind op) {
+    return binaryOperatorPrecedence(op) + (op == BinaryOperatorKind::Power ? 0 : 1);
+}
+
 BinaryOperatorKind classifyBinaryOperator(ek::string_view token);
-const char* binaryOperatorText(BinaryOperatorKind op);
-int binaryOperatorPrecedence(BinaryOperatorKind op);  // 0 for None
-int rightOperandPrecedence(BinaryOperatorKind op);
+ek::string_view binaryOperatorText(BinaryOperatorKind op);
 
 // `not` is both the nil value and a negation. It is nil when the token after it cannot start an operand.
 bool isStandaloneNotBoundary(ek::string_view next);

@@ -23,6 +23,8 @@ enum class FastBodyKind : uint8_t {
 
 // Where a piece of script came from. Either text may be empty.
 struct ScriptOrigin {
+    void setOrigin(ScriptOrigin origin) { *this = ek::move(origin); }
+
     ek::string scriptDirectory;
     ek::string sourcePath;
 };
@@ -55,6 +57,12 @@ struct ScriptCallable final : SharedObject, ScriptOrigin {
 
 inline ScriptCallable& Variable::asFunction() const {
     return *static_cast<ScriptCallable*>(object_);
+}
+
+// The arguments beyond the parameters.
+inline Arguments extraArguments(const ScriptCallable& callable, Arguments arguments) {
+    const size_t named = ek::min(callable.parameterNames.size(), arguments.size());
+    return Arguments(arguments.data() + named, arguments.size() - named);
 }
 
 // None for anything but a native that has an id.

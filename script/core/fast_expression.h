@@ -58,7 +58,6 @@ struct TokenRange {
     size_t end = 0;
 };
 
-// Never valid without one analysis per token.
 FastExpression compileFastExpressionRange(const Tokens& tokens, const ek::vector<TokenAnalysis>& analyses,
                                           TokenRange range);
 

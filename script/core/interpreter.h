@@ -89,15 +89,16 @@ public:
         currentLine = &line;
         currentToken = nullptr;
     }
+    void keepCurrentToken() noexcept;  // for an error that may outlive the line it came from
     ScriptOrigin currentOrigin() const;
 
     // What a refused scalar attempt had already computed; see fast_evaluator.h.
     struct HandedOnValue {
         const FastExprNode* node;
         Variable value;
+        bool settledAsScalar;
     };
     ek::vector<HandedOnValue> handedOnValues;
-    ek::string failedFastBodyToken;  // a copy for currentToken, as the body may not outlive its error
 
     ek::shared_ptr<BuiltinState> builtinState;
 
@@ -109,6 +110,7 @@ private:
 
     void serviceScheduledCoroutineTurn() noexcept;
 
+    ek::string keptToken;
     ek::unordered_map<ek::string, ScriptFileCacheEntry> scriptFileCache;  // by resolved path
 
     ek::shared_ptr<CoroutineState> scheduledCoroutine;

@@ -58,21 +58,38 @@ struct ParsedScriptLine {
         return index < tokens.size() ? ek::string_view(tokens[index]) : fallback;
     }
 
-    bool isAssignment() const { return !assignmentTargets.empty(); }
-    bool isNumericFor() const { return tokens.size() >= 4 && isIdentifier(tokens[1]) && tokenAt(2) == "="; }
-
-    // One plain name and one compiled value.
-    bool isSimpleAssignment() const {
-        return assignmentTargets.size() == 1 && assignmentTargets[0].indexes.empty() && values.size() == 1 &&
-               (values[0].compiled.valid() || directCall.valid());
+    bool isPunctuation(size_t index, char byte) const {
+        return index < analyses.size() && analyses[index].punctuation == byte;
     }
+    // Null unless the token is spelled like a name.
+    Symbol* nameAt(size_t index) const { return index < analyses.size() ? analyses[index].symbol : nullptr; }
+
+    bool isAssignment() const { return !assignmentTargets.empty(); }
+    bool isNumericFor() const { return tokens.size() >= 4 && nameAt(1) && isPunctuation(2, '='); }
+
+    bool isFunctionDeclaration() const {
+        return kind >= ScriptLineKind::Function && kind <= ScriptLineKind::LocalFunction;
+    }
+    bool closesBlock() const {
+        using enum ScriptLineKind;
+        return kind == ElseIf || kind == Else || kind == End || kind == Until;
+    }
+    bool hasOneNameAndValue() const {
+        return assignmentTargets.size() == 1 && assignmentTargets[0].indexes.empty() && values.size() == 1;
+    }
+    bool isSimpleAssignment() const {
+        return hasOneNameAndValue() && (values[0].compiled.valid() || directCall.valid());
+    }
+
+    // For a line of an `if` chain: the line after its body.
+    size_t branchEnd() const { return nextBranch != kNoLine ? nextBranch : endLine; }
 
     ek::string text;
     size_t sourceLine = 0;  // from 0
     Tokens tokens;
-    ek::vector<TokenAnalysis> analyses;  // one per token, or none for a line read from an ESBC file
 
     // The rest is filled in by prepareParsedLines.
+    ek::vector<TokenAnalysis> analyses;  // one per token
     ScriptLineKind kind = ScriptLineKind::Empty;
     size_t endLine = kNoLine;     // the line that closes the block this line opens or continues
     size_t nextBranch = kNoLine;  // the next `elseif` or `else` of the same chain
@@ -88,13 +105,15 @@ struct ParsedScriptLine {
     FastExpression statementExpr;
     ek::vector<FastExpression> returnExprs;  // none unless every value compiled
 
-    ek::vector<Symbol*> loopNames;         // none for a malformed `for`
     ek::vector<FastExpression> forBounds;  // start, limit and any step; none unless all compiled
     FastExpression forInExpr;              // the iterator, or the argument of forInIterator
     BuiltinId forInIterator = BuiltinId::None;
 };
 
+// Lines read from an ESBC file are evaluated from their tokens alone.
+enum class Expressions { Compiled, TokensOnly };
+
 // Reports nothing: a malformed line is left to fail when it runs, an unclosed block keeps its links unset.
-void prepareParsedLines(ek::vector<ParsedScriptLine>& lines, SymbolTable& symbols);
+void prepareParsedLines(ek::vector<ParsedScriptLine>& lines, SymbolTable& symbols, Expressions expressions);
 
 }  // namespace eskarn::script

@@ -5,6 +5,7 @@
 #include "runtime/ek/vector.h"
 #include "script/core/binary_operator.h"
 #include "script/core/errors.h"
+#include "script/core/value.h"
 
 namespace eskarn::script {
 
@@ -13,31 +14,22 @@ class SymbolTable;
 
 using Tokens = ek::vector<ek::string>;
 
+enum class TokenClass : uint8_t { Other, Name, BoolWord, Not, Number, String, Varargs };
+
 // Worked out once per token, so that running a line never has to look at its spelling again.
 struct TokenAnalysis {
-    bool isIdentifier = false;  // also the true and false words, which win in expressions
-    bool isTrue = false;
-    bool isFalse = false;
-    bool isNumeric = false;
-    bool isFloat = false;
-    bool isInt = false;  // a numeric token that is neither is an integer too large for an int
+    bool isIdentifier() const { return symbol != nullptr; }
+
+    TokenClass tokenClass = TokenClass::Other;
+    char punctuation = 0;  // the byte of a one-byte token of class Other
     BinaryOperatorKind binaryOperator = BinaryOperatorKind::None;
-    int intValue = 0;
-    Symbol* symbol = nullptr;  // of an identifier
+    Symbol* symbol = nullptr;  // of anything spelled like a name: `true = 1` assigns what nothing can read
+    Variable constant;         // of a literal; nil for a number that no float can hold
 };
 
 // `where` holds the statement, and places the error for an unterminated string literal.
 Tokens tokenise(const ErrorLocation& where);
 
 TokenAnalysis analyseToken(ek::string_view token, SymbolTable& symbols);
-
-bool isTrueToken(ek::string_view token);
-bool isFalseToken(ek::string_view token);
-bool isIdentifier(ek::string_view token);
-bool tokenLooksNumeric(ek::string_view token);
-bool isStringLiteral(ek::string_view token);
-
-// The value of a string literal. Any other token comes back unchanged.
-ek::string decodeStringToken(ek::string_view token);
 
 }  // namespace eskarn::script

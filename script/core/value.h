@@ -156,6 +156,8 @@ inline Arguments asArguments(const ek::vector<Variable>& values) {
     return Arguments(values.data(), values.size());
 }
 
+ek::vector<Variable> copyOfValues(Arguments values);
+
 // values[index], or nil past the end.
 inline Variable valueOrNil(Arguments values, size_t index) {
     return index < values.size() ? values[index] : Variable();
@@ -186,6 +188,17 @@ inline int truncateToInt(double value) {
 // True when the whole text is one number within the type's range.
 bool parseIntStrict(ek::string_view text, int& out);
 bool parseFloatStrict(ek::string_view text, float& out);
+
+// The decimal text of an int, made without allocating.
+class IntText {
+public:
+    explicit IntText(int value);
+    ek::string_view view() const { return {digits_, size_}; }
+
+private:
+    char digits_[12];
+    size_t size_;
+};
 
 void appendIntFast(ek::string& out, int value);
 void appendVariableStringFast(ek::string& out, const Variable& value);

@@ -1,0 +1,116 @@
+// The two evaluators of compiled expressions.
+//
+// The scalar evaluator goes first. It works in registers, counts zero as false and computes ^ as a float; as
+// soon as it meets anything that is no scalar it refuses, and the value evaluator starts again from the root
+// with the rules for full values.
+//
+// Starting again must not run a call twice, nor read a variable after a call that follows it in the source.
+// So the scalar evaluator hands on the result of each call it makes, and of each read that a call could
+// spoil, and the value evaluator takes those in place of evaluating their nodes.
+#pragma once
+
+#include "script/core/interpreter.h"
+#include "script/core/value_buffer.h"
+
+namespace eskarn::script {
+
+// One evaluation of one expression.
+class FastEvaluator {
+public:
+    explicit FastEvaluator(EskarnScript& vm) : vm_(vm), handedOnBase_(vm.handedOnValues.size()) {}
+
+    // Once a soft error is unwinding both do nothing more, and their result means nothing.
+    FastScalarValue scalar(const FastExprNode& node) {
+        if (node.kind == FastExprNodeKind::Constant) return FastScalarValue::from(node.constant);
+        if (node.kind == FastExprNodeKind::VariableRef && !node.precedesCall) {
+            return FastScalarValue::from(vm_.scopes.read(node.symbol));
+        }
+        return node.kind == FastExprNodeKind::Binary ? scalarBinary(node) : scalarOther(node);
+    }
+    Variable value(const FastExprNode& node) {
+        if (node.kind == FastExprNodeKind::Constant) return node.constant;
+        if (node.kind == FastExprNodeKind::VariableRef && !hasHandedOn()) return vm_.scopes.read(node.symbol);
+        return valueOther(node);
+    }
+
+    // The scalar evaluator, then the value evaluator.
+    Variable settle(const FastExprNode& root, bool& settledAsScalar) {
+        const FastScalarValue result = scalar(root);
+        settledAsScalar = !result.refused();
+        return settledAsScalar || aborted() ? result.toVariable() : value(root);
+    }
+
+    // False when a soft error cut the list short.
+    [[gnu::always_inline]] bool evaluateArguments(const FastExprNode& call, ValueBuffer& arguments) {
+        for (const FastExprNode* node = call.firstArgument(); node; node = node->nextArgument()) {
+            arguments.push(value(*node));
+            if (aborted()) return false;
+        }
+        return true;
+    }
+
+protected:
+    void dropHandedOn() noexcept {
+        while (hasHandedOn()) vm_.handedOnValues.pop_back();
+    }
+
+private:
+    FastScalarValue scalarBinary(const FastExprNode& node);
+    FastScalarValue scalarOther(const FastExprNode& node);
+    FastScalarValue scalarIndex(const FastExprNode& node);
+    FastScalarValue scalarIndexOfValue(const FastExprNode& node);
+    FastScalarValue scalarElement(const Variable& container, const FastExprNode& key);
+    FastScalarValue scalarElementByComputedKey(const Variable& container, const FastExprNode& key);
+    FastScalarValue scalarLength(const FastExprNode& node);
+    FastScalarValue scalarCall(const FastExprNode& call);
+    FastScalarValue scalarMathCall(const FastExprNode& call, Variable callee);
+    FastScalarValue scalarBuiltinCall(const FastExprNode& call, Variable callee);
+    FastScalarValue scalarScriptCall(const FastExprNode& call);
+
+    Variable valueOther(const FastExprNode& node);
+    Variable valueUnaryOrLogical(const FastExprNode& node);
+    Variable valueBinary(const FastExprNode& node);
+    Variable valueIndex(const FastExprNode& node);
+    Variable valueOfKey(const Variable& container, const FastExprNode& key);
+    Variable valueCall(const FastExprNode& call);
+
+    bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
+    bool hasHandedOn() const { return vm_.handedOnValues.size() != handedOnBase_; }
+    const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) const;
+    void handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar = true) noexcept;
+    FastScalarValue handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept;
+    Variable valueHandedOn(const FastExprNode& node);
+
+    EskarnScript& vm_;
+    size_t handedOnBase_;
+};
+
+// The evaluator for anything that may contain a call. The plain one has nothing to clean up.
+class CallingEvaluator : public FastEvaluator {
+public:
+    using FastEvaluator::FastEvaluator;
+    CallingEvaluator(const CallingEvaluator&) = delete;
+    ~CallingEvaluator() { dropHandedOn(); }
+};
+
+Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);
+
+inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& expression, bool& settledAsScalar) {
+    const FastExprNode& root = expression.root();
+    if (root.containsCall) return settleExpressionWithCalls(vm, root, settledAsScalar);
+    return FastEvaluator(vm).settle(root, settledAsScalar);
+}
+
+inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& expression) {
+    bool settledAsScalar = false;
+    return evaluateFastExpression(vm, expression, settledAsScalar);
+}
+
+// The function that `name` or `name['key']` stands for now, nil when it is none. Null for any other form of
+// callee, which only evaluating can tell.
+const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee);
+
+// Whether the scalar evaluator accepts the results of this builtin.
+bool isScalarBuiltin(BuiltinId id);
+
+}  // namespace eskarn::script

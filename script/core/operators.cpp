@@ -1,0 +1,124 @@
+// The operators on full values. They differ from the scalar ones in two ways: an int that meets a float is
+// rounded to single precision first, and ^ of two ints stays an int while it fits.
+#include "script/core/operators.h"
+
+namespace eskarn::script {
+namespace {
+
+using enum BinaryOperatorKind;
+
+bool fitsInt(int64_t value) {
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
+bool tryIntPower(int64_t base, int exponent, int& out) {
+    int64_t result = 1;
+    for (; exponent != 0; exponent >>= 1) {
+        if (!fitsInt(base)) return false;
+        if (exponent & 1) result *= base;
+        if (!fitsInt(result)) return false;
+        base *= base;
+    }
+    out = static_cast<int>(result);
+    return true;
+}
+
+Variable power(const Variable& base, const Variable& exponent) {
+    if (int exact = 0; base.isInt() && exponent.isInt() && exponent.asInt() >= 0 &&
+                       tryIntPower(base.asInt(), exponent.asInt(), exact)) {
+        return Variable(exact);
+    }
+    const double result = ek::pow(toDouble(base), toDouble(exponent));
+    if (!__builtin_isfinite(result)) fail("Invalid exponentiation result");
+    return Variable(static_cast<float>(result));
+}
+
+Variable arithmetic(const Variable& left, BinaryOperatorKind op, const Variable& right) {
+    if (!left.isNumeric() || !right.isNumeric()) {
+        ek::string message("Unsupported operation '");
+        message += binaryOperatorText(op);
+        fail(message, "' between types");
+    }
+    if (op == Power) return power(left, right);
+    FastScalarValue a = FastScalarValue::from(left);
+    FastScalarValue b = FastScalarValue::from(right);
+    if (op != Divide && op != IntDivide && (a.isFloat() || b.isFloat())) {
+        a = a.asSinglePrecision();
+        b = b.asSinglePrecision();
+    }
+    return scalarArithmetic(op, a, b).toVariable();
+}
+
+void appendText(ek::shared_string& text, const Variable& value) {
+    if (value.isString()) {
+        text.append(value.text());
+    } else if (value.isInt()) {
+        text.append(IntText(value.asInt()).view());
+    } else {
+        text.append(ek::string_view(value.toString()));
+    }
+}
+
+}  // namespace
+
+void applyOperationInPlace(Variable& target, BinaryOperatorKind op, const Variable& operand) {
+    if (op == Add && target.isString()) {
+        appendText(target.asString(), operand);
+    } else if (op == Add && operand.isString()) {
+        ek::shared_string joined;
+        appendText(joined, target);
+        appendText(joined, operand);
+        target = Variable(ek::move(joined));
+    } else {
+        target = arithmetic(target, op, operand);
+    }
+}
+
+void applyBinaryOperator(Variable& left, BinaryOperatorKind op, const Variable& right) {
+    if (left.isInt() && right.isInt() && op != Power) {
+        const FastScalarValue a(left.asInt());
+        const FastScalarValue b(right.asInt());
+        left = isComparison(op) ? Variable(compareNumbers(op, a.toInt(), b.toInt()))
+                                : scalarArithmetic(op, a, b).toVariable();
+    } else if (op == Equal || op == NotEqual) {
+        left = Variable(variablesEqual(left, right) == (op == Equal));
+    } else if (isComparison(op)) {
+        left = Variable(compareNumbers(op, compareVariables(left, right), 0));
+    } else {
+        applyOperationInPlace(left, op, right);
+    }
+}
+
+bool tryApplyFastScalarOperationInPlace(Variable& target, BinaryOperatorKind op, FastScalarValue operand) {
+    if (!target.isNumeric() || !operand.isNumeric() || op == Power) return false;
+    if (target.isFloat() && (op == Add || op == Subtract || op == Multiply)) operand = operand.asSinglePrecision();
+    target = scalarArithmetic(op, FastScalarValue::from(target), operand).toVariable();
+    return true;
+}
+
+Variable negateVariable(const Variable& operand) {
+    if (!operand.isNumeric()) fail(kNegateNeedsNumber);
+    return negateScalar(FastScalarValue::from(operand)).toVariable();
+}
+
+bool variablesEqual(const Variable& a, const Variable& b) {
+    if (a.isNumeric() && b.isNumeric()) return toDouble(a) == toDouble(b);
+    if (a.type() != b.type()) return false;
+    if (a.isString() || a.type() == VarType::Raw) return a.text() == b.text();
+    return a.isNil() || a.isSameObject(b);
+}
+
+int compareVariables(const Variable& a, const Variable& b) {
+    if (a.isNumeric() && b.isNumeric()) {
+        const double x = FastScalarValue::from(a).toDouble();
+        const double y = FastScalarValue::from(b).toDouble();
+        return (x > y) - (y > x);
+    }
+    if (a.isString() && b.isString()) {
+        const int order = a.text().compare(b.text());
+        return (order > 0) - (order < 0);
+    }
+    fail(ek::string("Cannot compare ") + typeName(a.type()) + " with ", typeName(b.type()));
+}
+
+}  // namespace eskarn::script

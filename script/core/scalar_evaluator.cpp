@@ -1,0 +1,190 @@
+// The scalar evaluator; fast_evaluator.h has the rules.
+#include "script/core/calls.h"
+#include "script/core/fast_evaluator.h"
+
+namespace eskarn::script {
+namespace {
+
+using enum FastExprNodeKind;
+
+constexpr FastScalarValue kRefused;
+constinit const Variable kNoFunction;
+
+bool isMathBuiltin(BuiltinId id) {
+    return id >= BuiltinId::MathFloor && id <= BuiltinId::MathSqrt;
+}
+
+bool returnsScalarFor(BuiltinId id, size_t argumentCount) {
+    if (id == BuiltinId::ToNumber) return argumentCount == 1 || argumentCount == 2;
+    return id == BuiltinId::StringByte ? argumentCount <= 3 : isScalarBuiltin(id);
+}
+
+FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a, FastScalarValue b) {
+    if (a.isNumeric() && b.isNumeric()) {
+        if (isComparison(op)) return FastScalarValue(compareNumbers(op, a.toDouble(), b.toDouble()));
+        return scalarArithmetic(op, a, b);
+    }
+    if (b.refused() || (op != BinaryOperatorKind::Equal && op != BinaryOperatorKind::NotEqual)) return kRefused;
+    return FastScalarValue(compareNumbers(op, a.isNil(), b.isNil()));
+}
+
+FastScalarValue tryFastScalarFromIndexedValue(const Variable& container, const Variable& key) {
+    int index = 0;
+    const bool readable = container.isArray() ? tryGetArrayIndex(key, index)
+                                              : container.isTable() && (key.isString() || key.isNumeric());
+    if (!readable) return kRefused;
+    const Variable* element = findElement(container, key);
+    return element ? FastScalarValue::from(*element) : FastScalarValue::nil();
+}
+
+}  // namespace
+
+bool isScalarBuiltin(BuiltinId id) {
+    using enum BuiltinId;
+    return isMathBuiltin(id) || id == GetTimeMs || id == ToNumber || id == Len || id == StringLen ||
+           id == StringByte || id == Utf8Len;
+}
+
+const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
+    if (callee.kind == VariableRef) return &vm.scopes.read(callee.symbol);
+    if (callee.kind != Index || callee.left().kind != VariableRef || !callee.right().constant.isString()) {
+        return nullptr;
+    }
+    const Variable& library = vm.scopes.read(callee.left().symbol);
+    const Variable* member = library.isTable() ? findElement(library, callee.right().constant) : nullptr;
+    return member ? member : &kNoFunction;
+}
+
+FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
+    checkStackRoom();
+    const FastScalarValue a = scalar(node.left());
+    if (a.refused()) return kRefused;
+    const FastScalarValue b = scalar(node.right());
+    if (!a.isInt() || !b.isInt()) return combineScalars(node.op, a, b);
+    if (isComparison(node.op)) return FastScalarValue(compareNumbers(node.op, a.toInt(), b.toInt()));
+    return scalarArithmetic(node.op, a, b);
+}
+
+FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
+    checkStackRoom();
+    if (node.kind == VariableRef) return handOnScalar(node, FastScalarValue::from(vm_.scopes.read(node.symbol)));
+    if (node.kind == Call) return scalarCall(node);
+    if (node.kind == Length) return scalarLength(node);
+    if (node.kind == Index) {
+        // The value evaluator might pick another element, and then has to read it for itself.
+        const FastScalarValue element = scalarIndex(node);
+        return node.precedesCall && !node.pathDependent ? handOnScalar(node, element) : element;
+    }
+    const FastScalarValue first = scalar(node.left());
+    if (first.refused()) return kRefused;
+    if (node.kind == Not) return FastScalarValue(!first.isTruthy());
+    if (node.kind == Negate) return first.isNumeric() ? negateScalar(first) : kRefused;
+    return first.isTruthy() == (node.kind == Or) ? first : scalar(node.right());
+}
+
+FastScalarValue FastEvaluator::scalarIndex(const FastExprNode& node) {
+    // Without a call in the key nothing can happen to the variable, so it is used where it is.
+    if (node.left().kind != VariableRef || node.containsCall) return scalarIndexOfValue(node);
+    return scalarElement(vm_.scopes.read(node.left().symbol), node.right());
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarIndexOfValue(const FastExprNode& node) {
+    const Variable container = valueHandedOn(node.left());
+    return aborted() ? kRefused : scalarElement(container, node.right());
+}
+
+FastScalarValue FastEvaluator::scalarElement(const Variable& container, const FastExprNode& key) {
+    if (key.kind == Constant) return tryFastScalarFromIndexedValue(container, key.constant);
+    if (key.kind == VariableRef && !key.precedesCall) {
+        return tryFastScalarFromIndexedValue(container, vm_.scopes.read(key.symbol));
+    }
+    return scalarElementByComputedKey(container, key);
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarElementByComputedKey(const Variable& container,
+                                                                            const FastExprNode& key) {
+    const FastScalarValue scalarKey = scalar(key);
+    const Variable keyValue = scalarKey.refused() && !aborted() ? valueHandedOn(key) : scalarKey.toVariable();
+    return aborted() ? kRefused : tryFastScalarFromIndexedValue(container, keyValue);
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarLength(const FastExprNode& node) {
+    const Variable container = value(node.left());
+    if (aborted()) return kRefused;
+    const FastScalarValue length(arrayLength(container));
+    return node.containsCall || node.precedesCall ? handOnScalar(node, length) : length;
+}
+
+// The callee is judged before any argument is evaluated, so most calls are refused at no cost.
+FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
+    if (const auto* earlier = hasHandedOn() ? findHandedOn(call) : nullptr) {
+        return earlier->settledAsScalar ? FastScalarValue::from(earlier->value) : kRefused;
+    }
+    const Variable* callee = peekCallee(vm_, call.left());
+    if (!callee || hasScalarFastBody(*callee)) return scalarScriptCall(call);
+    const BuiltinId id = builtinIdOf(*callee);
+    if (isMathBuiltin(id)) return scalarMathCall(call, *callee);
+    return returnsScalarFor(id, call.argumentCount) ? scalarBuiltinCall(call, *callee) : kRefused;
+}
+
+// Its result is not handed on: it changes nothing, and the value evaluator may see other arguments.
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarMathCall(const FastExprNode& call, Variable callee) {
+    ValueBuffer arguments;
+    for (const FastExprNode* node = call.firstArgument(); node; node = node->nextArgument()) {
+        const FastScalarValue argument = scalar(*node);
+        if (!argument.isNumeric()) return kRefused;
+        arguments.push(argument.toVariable());
+    }
+    return FastScalarValue::from(callee.asFunction().nativeFunction(arguments.values()));
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarBuiltinCall(const FastExprNode& call, Variable callee) {
+    ValueBuffer arguments;
+    if (!evaluateArguments(call, arguments)) return kRefused;
+    const Variable result = callee.asFunction().nativeFunction(arguments.values());
+    handOn(call, result);
+    return FastScalarValue::from(result);
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarScriptCall(const FastExprNode& call) {
+    ValueBuffer arguments;
+    if (!evaluateArguments(call, arguments)) return kRefused;
+    const Variable callee = value(call.left());
+    if (aborted()) return kRefused;
+    if (!hasScalarFastBody(callee)) {
+        // Whether this call is made at all is now for the value evaluator to say.
+        handOn(call.left(), callee);
+        const FastExprNode* node = call.firstArgument();
+        for (const Variable& argument : arguments.values()) handOn(*ek::exchange(node, node->nextArgument()), argument);
+        return kRefused;
+    }
+    bool settledAsScalar = false;
+    const Variable result = invokeFastBody(vm_, callee.asFunction(), arguments.values(), settledAsScalar);
+    handOn(call, result, settledAsScalar);
+    return settledAsScalar && !aborted() ? FastScalarValue::from(result) : kRefused;
+}
+
+const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) const {
+    for (size_t i = handedOnBase_; i < vm_.handedOnValues.size(); ++i) {
+        if (vm_.handedOnValues[i].node == &node) return &vm_.handedOnValues[i];
+    }
+    return nullptr;
+}
+
+void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar) noexcept {
+    vm_.handedOnValues.push_back({&node, result, settledAsScalar});
+}
+
+FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {
+    if (!result.refused()) handOn(node, result.toVariable());
+    return result;
+}
+
+// For the operands that the scalar evaluator needs as full values.
+Variable FastEvaluator::valueHandedOn(const FastExprNode& node) {
+    Variable result = value(node);
+    if (node.containsCall || node.precedesCall) handOn(node, result, false);
+    return result;
+}
+
+}  // namespace eskarn::script

@@ -1,0 +1,93 @@
+// Binding and unbinding names.
+#include "script/core/scopes.h"
+
+namespace eskarn::script {
+namespace {
+
+constinit const Variable kMissingArgument;
+
+}  // namespace
+
+Symbol* SymbolTable::intern(ek::string_view name) {
+    const auto known = symbols_.find(name);
+    if (known != symbols_.end()) return known->second.get();
+    return (symbols_[ek::string(name)] = ek::make_unique<Symbol>()).get();
+}
+
+// The bottom scope takes the `native` names that are declared outside every call and loop.
+ScopeStack::ScopeStack(ScopeLane lane) : lane_(static_cast<uint32_t>(lane)) {
+    push(Kind::Function);
+}
+
+ScopeStack::~ScopeStack() {
+    while (!scopes_.empty()) pop();
+    while (spare_) delete ek::exchange(spare_, spare_->nextInScope);
+}
+
+void ScopeStack::swap(ScopeStack& other) noexcept {
+    ek::swap(lane_, other.lane_);
+    ek::swap(innermost_[0], other.innermost_[0]);
+    ek::swap(innermost_[1], other.innermost_[1]);
+    ek::swap(scopes_, other.scopes_);
+    ek::swap(spare_, other.spare_);
+    ek::swap(fastCall_, other.fastCall_);
+}
+
+void ScopeStack::pop() noexcept {
+    const Scope& scope = scopes_.back();
+    for (Binding* binding = scope.bindings; binding;) {
+        binding->symbol->meanings[lane_].newest = binding->hidden;
+        binding->value = Variable();
+        binding = ek::exchange(binding->nextInScope, ek::exchange(spare_, binding));
+    }
+    innermost_[static_cast<size_t>(scope.kind)] = scope.enclosing;
+    scopes_.pop_back();
+}
+
+Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) {
+    const Kind kind = target == ScopeTarget::Block ? Kind::Block : Kind::Function;
+    // Only a damaged ESBC file declares a local outside every block scope.
+    if (kind == Kind::Block && !hasBlockScope()) return bindInScope(name, ScopeTarget::Function);
+    return bindAtLevel(name, innermost_[static_cast<size_t>(kind)]);
+}
+
+// The scope need not be the newest: `native` reaches past the blocks inside its function.
+Variable& ScopeStack::bindAtLevel(Symbol* name, uint32_t level) {
+    Binding** link = &name->meanings[lane_].newest;
+    while ((*link)->level > level) link = &(*link)->hidden;
+    if ((*link)->level == level) return (*link)->value;
+
+    Binding* binding = spare_ ? ek::exchange(spare_, spare_->nextInScope) : new Binding;
+    binding->level = level;
+    binding->symbol = name;
+    binding->hidden = ek::exchange(*link, binding);
+    binding->nextInScope = ek::exchange(scopes_[level - 1].bindings, binding);
+    return binding->value;
+}
+
+void ScopeStack::bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments) {
+    for (size_t i = parameters.size(); i-- > 0;) {
+        Variable& parameter = bindAtLevel(parameters[i], depth());
+        parameter = valueOrNil(arguments, i);
+    }
+}
+
+FastCallFrame ScopeStack::enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept {
+    const FastCallFrame outer = fastCall_;
+    switchFastCall({&parameters, arguments, depth() + 1});
+    return outer;
+}
+
+void ScopeStack::switchFastCall(const FastCallFrame& frame) noexcept {
+    if (fastCall_.parameters) {
+        for (Symbol* name : *fastCall_.parameters) name->meanings[lane_].argumentLevel = 0;
+    }
+    fastCall_ = frame;
+    for (size_t i = frame.parameters ? frame.parameters->size() : 0; i-- > 0;) {
+        Symbol::Meaning& meaning = (*frame.parameters)[i]->meanings[lane_];
+        meaning.argument = i < frame.arguments.size() ? &frame.arguments[i] : &kMissingArgument;
+        meaning.argumentLevel = frame.level;
+    }
+}
+
+}  // namespace eskarn::script
