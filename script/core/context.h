@@ -11,6 +11,15 @@ struct ExecutionContext {
     explicit ExecutionContext(ScopeLane lane = ScopeLane::Program) : scopes(lane) {}
     void swap(ExecutionContext& other) noexcept;
 
+    void pushOrigin(const ScriptOrigin& origin) {
+        if (!origin.scriptDirectory.empty()) scriptDirectoryStack.push_back(&origin.scriptDirectory);
+        if (!origin.sourcePath.empty()) sourcePathStack.push_back(&origin.sourcePath);
+    }
+    void popOrigin(const ScriptOrigin& origin) noexcept {
+        if (!origin.scriptDirectory.empty()) scriptDirectoryStack.pop_back();
+        if (!origin.sourcePath.empty()) sourcePathStack.pop_back();
+    }
+
     ScopeStack scopes;
     ek::vector<Arguments> varargStack;  // the extra arguments of each running variadic call
 
@@ -33,14 +42,10 @@ struct ExecutionContext {
 class OriginGuard {
 public:
     OriginGuard(ExecutionContext& context, const ScriptOrigin& origin) : context_(context), origin_(origin) {
-        if (!origin.scriptDirectory.empty()) context.scriptDirectoryStack.push_back(&origin.scriptDirectory);
-        if (!origin.sourcePath.empty()) context.sourcePathStack.push_back(&origin.sourcePath);
+        context.pushOrigin(origin);
     }
     OriginGuard(const OriginGuard&) = delete;
-    ~OriginGuard() {
-        if (!origin_.sourcePath.empty()) context_.sourcePathStack.pop_back();
-        if (!origin_.scriptDirectory.empty()) context_.scriptDirectoryStack.pop_back();
-    }
+    ~OriginGuard() { context_.popOrigin(origin_); }
 
 private:
     ExecutionContext& context_;

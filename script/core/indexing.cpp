@@ -24,14 +24,7 @@ Variable& tableElement(const Variable& table, const Variable& key, bool create) 
 }
 
 Variable& arrayElement(ek::vector<Variable>& array, size_t position, bool create) {
-    if (position > array.size()) {
-        // Doubling keeps a loop of appends linear; when that much is not to be had, the exact size may be.
-        const bool hasRoom = create && (position <= array.capacity() ||
-                                        array.try_reserve(ek::max(position, 2 * array.capacity())) ||
-                                        array.try_reserve(position));
-        if (!hasRoom) fail("Array index out of range");
-        array.resize(position);
-    }
+    if (position > array.size() && !(create && array.try_resize(position))) fail("Array index out of range");
     return array[position - 1];
 }
 
@@ -101,7 +94,7 @@ Variable* findElement(const Variable& container, const Variable& key) {
 }
 
 Variable EskarnScript::getIndexedValue(const Variable& container, const Variable& key) {
-    if (container.isArray() || container.isTable()) {
+    if (isContainer(container)) {
         const Variable* element = findElement(container, key);
         return element ? *element : Variable();
     }
@@ -125,7 +118,7 @@ Variable& getIndexedValueMutable(Variable& container, const Variable& key, bool 
 
 void setIndexedValue(Variable& container, const Variable& key, Variable value, bool create) {
     if (container.isString()) return setStringByte(container, key, value);
-    if (!container.isArray() && !container.isTable()) fail(kNotIndexable);
+    if (!isContainer(container)) fail(kNotIndexable);
     getIndexedValueMutable(container, key, create) = ek::move(value);
 }
 

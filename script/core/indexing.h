@@ -8,6 +8,10 @@
 
 namespace eskarn::script {
 
+inline bool isContainer(const Variable& value) {
+    return value.isArray() || value.isTable();
+}
+
 // An int, or a float without a fraction that fits one.
 bool tryGetArrayIndex(const Variable& key, int& index);
 

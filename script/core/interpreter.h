@@ -19,7 +19,7 @@ namespace eskarn::script {
 struct BuiltinState;
 struct CoroutineState;
 
-// How a block ended.
+// How a block ended. One that a soft error cuts short reports Return, and its value means nothing.
 enum class BlockSignal : uint8_t { None, Return, Break };
 
 // A base of its own, so that the names outlive every scope that binds them.
@@ -108,13 +108,14 @@ private:
         Variable callable;
     };
 
+    BytecodeProgram compileWithOrigin(ek::string_view source, const ScriptOrigin& origin);
+    void replaceCoroutine(ek::shared_ptr<CoroutineState> successor);
     void serviceScheduledCoroutineTurn() noexcept;
 
     ek::string keptToken;
     ek::unordered_map<ek::string, ScriptFileCacheEntry> scriptFileCache;  // by resolved path
 
     ek::shared_ptr<CoroutineState> scheduledCoroutine;
-    ek::shared_ptr<CoroutineState> pendingCoroutine;  // started during a turn; takes over when it ends
     bool inCoroutineTurn = false;
 };
 

@@ -107,7 +107,8 @@ struct ParsedScriptLine {
 
     ek::vector<FastExpression> forBounds;  // start, limit and any step; none unless all compiled
     FastExpression forInExpr;              // the iterator, or the argument of forInIterator
-    BuiltinId forInIterator = BuiltinId::None;
+    bool iteratesOneCall = false;  // for ... in name(argument)
+    BuiltinId forInIterator = BuiltinId::None;  // when that name is `pairs` or `ipairs`
 };
 
 // Lines read from an ESBC file are evaluated from their tokens alone.

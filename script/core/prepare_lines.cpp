@@ -174,10 +174,12 @@ private:
         if (!line_.nameAt(position) || line_.tokenAt(position + 1) != "in") return;
 
         TokenRange iterator{position + 2, count_};
-        const BuiltinId id = builtinIdFromName(line_.tokenAt(iterator.begin));
         const TokenRange argument{iterator.begin + 2, count_ - 1};
-        if ((id == BuiltinId::Pairs || id == BuiltinId::Ipairs) && line_.isPunctuation(iterator.begin + 1, '(') &&
-            argument.begin < argument.end && findExpressionEnd({argument.begin, count_}, ')') == argument.end) {
+        const TokenRange rest{argument.begin, count_};
+        line_.iteratesOneCall = line_.nameAt(iterator.begin) && line_.isPunctuation(iterator.begin + 1, '(') &&
+                                findExpressionEnd(rest, ')') == argument.end && findExpressionEnd(rest, ',') == count_;
+        const BuiltinId id = builtinIdFromName(line_.tokenAt(iterator.begin));
+        if (line_.iteratesOneCall && (id == BuiltinId::Pairs || id == BuiltinId::Ipairs)) {
             line_.forInIterator = id;
             iterator = argument;
         }

@@ -44,6 +44,10 @@ void ScopeStack::pop() noexcept {
     scopes_.pop_back();
 }
 
+void ScopeStack::resetNewestScope() noexcept {
+    for (Binding* binding = scopes_.back().bindings; binding; binding = binding->nextInScope) binding->value = Variable();
+}
+
 Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) {
     const Kind kind = target == ScopeTarget::Block ? Kind::Block : Kind::Function;
     // Only a damaged ESBC file declares a local outside every block scope.

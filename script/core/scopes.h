@@ -76,6 +76,7 @@ public:
         innermost = depth();
     }
     void pop() noexcept;
+    void resetNewestScope() noexcept;  // makes all its variables nil
     bool hasBlockScope() const { return innermost_[static_cast<size_t>(Kind::Block)] != 0; }
 
     // Nil for a name that means nothing.
@@ -83,6 +84,8 @@ public:
         const Symbol::Meaning& meaning = name->meanings[lane_];
         return meaning.argumentLevel > meaning.newest->level ? *meaning.argument : meaning.newest->value;
     }
+
+    bool isBound(Symbol* name) const { return name->meanings[lane_].argumentLevel != 0 || findExisting(name); }
 
     // The variable that an assignment would change; null when there is none. Never a fast call's argument.
     Variable* findExisting(Symbol* name) const {

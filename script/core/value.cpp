@@ -13,22 +13,6 @@
 namespace eskarn::script {
 namespace {
 
-// Objects that die while another is being destroyed wait here, so a chain of any length needs no stack.
-constinit SharedObject* gWaitingToDestroy = nullptr;
-constinit bool gDestroying = false;
-
-void destroy(SharedObject* object) noexcept {
-    object->nextToDestroy = gWaitingToDestroy;
-    gWaitingToDestroy = object;
-    if (gDestroying) return;
-    gDestroying = true;
-    while (SharedObject* next = gWaitingToDestroy) {
-        gWaitingToDestroy = next->nextToDestroy;
-        delete next;
-    }
-    gDestroying = false;
-}
-
 FastScalarValue numericScalar(const Variable& value) {
     if (!value.isNumeric()) fail("Expected a numeric value");
     return FastScalarValue::from(value);
@@ -57,8 +41,7 @@ void appendContainer(ek::string& out, const Variable& container, bool& beingPrin
     if (beingPrinted) {
         out += "...";
     } else {
-        beingPrinted = true;
-        ek::scope_exit done([&] { beingPrinted = false; });
+        const ek::scoped_value printing(beingPrinted, true);
         appendContents(out, container);
     }
     out += container.isArray() ? ']' : '}';
@@ -109,7 +92,7 @@ void Variable::release() noexcept {
     if (holdsText()) {
         text_.~shared_string();
     } else if (--object_->references == 0) {
-        destroy(object_);
+        object_->release_without_recursion();
     }
 }
 

@@ -7,6 +7,8 @@
 
 #include <stdint.h>
 
+#include "runtime/base/checked.h"
+#include "runtime/ek/release.h"
 #include "runtime/ek/shared_string.h"
 #include "runtime/ek/span.h"
 #include "runtime/ek/string.h"
@@ -37,16 +39,12 @@ struct ScriptCallable;
 using Arguments = ek::span<const Variable>;
 
 // The base of everything that Variables share.
-struct SharedObject {
+struct SharedObject : ek::releasable {
     SharedObject() = default;
     SharedObject(const SharedObject&) = delete;
     SharedObject& operator=(const SharedObject&) = delete;
-    virtual ~SharedObject() = default;
 
-    union {
-        size_t references = 1;
-        SharedObject* nextToDestroy;  // once the last reference is gone
-    };
+    size_t references = 1;
     bool beingPrinted = false;
 };
 
@@ -182,7 +180,7 @@ int toInt(const Variable& value);
 
 // Toward zero. NaN and anything outside the int range give the smallest int.
 inline int truncateToInt(double value) {
-    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int>(value) : INT32_MIN;
+    return ek::truncate_or_lowest<int>(value);
 }
 
 // True when the whole text is one number within the type's range.

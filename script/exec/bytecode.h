@@ -24,6 +24,8 @@ enum class BytecodeOpcode : uint8_t {
 };
 
 struct Instruction {
+    bool isPlainStatement() const { return op == BytecodeOpcode::RunLine || op == BytecodeOpcode::RunSimpleAssignment; }
+
     BytecodeOpcode op = BytecodeOpcode::RunLine;
     uint32_t a = 0;
     uint32_t b = 0;  // unused, but kept in files

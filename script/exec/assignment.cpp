@@ -1,0 +1,285 @@
+// Assignment statements. Keys are evaluated first, then values, and only then is anything stored.
+//
+// The shape of the statement decides which evaluator sees a value, and scripts can tell: a single value is
+// compiled only when it goes to one plain name, or is a call spread over plain names.
+#include "script/exec/assignment.h"
+
+#include "script/core/calls.h"
+#include "script/core/fast_evaluator.h"
+#include "script/core/token_evaluator.h"
+
+namespace eskarn::script {
+namespace {
+
+class Assignment {
+public:
+    Assignment(EskarnScript& vm, const ParsedScriptLine& line)
+        : vm_(vm), line_(line), first_(line.assignmentTargets[0]), op_(line.compoundOperator) {}
+
+    void execute(Variable& result) {
+        result = Variable(0);
+        if (line_.assignmentTargets.size() > 1 || line_.values.size() > 1) {
+            isPlain() && hasSeveralPlainNames() ? assignNames() : assignGeneral(result);
+        } else if (first_.indexes.empty()) {
+            assignName(false);
+        } else {
+            first_.indexes.size() == 1 ? assignElement() : assignNestedElement();
+        }
+    }
+
+    void executeSimple() {
+        const FastExpression& expression = line_.values[0].compiled;
+        if (line_.directCall.valid() || expression.root().containsCall) return assignName(true);
+        const FastScalarValue scalar = FastEvaluator(vm_).scalar(expression.root());
+        if (scalar.refused()) return assignNonScalar();
+        if (isPlain()) {
+            bind(first_) = scalar.toVariable();
+        } else if (!tryApplyFastScalarOperationInPlace(existing(first_), op_, scalar)) {
+            combineGenerally(scalar);
+        }
+    }
+
+private:
+    bool isPlain() const { return op_ == BinaryOperatorKind::None; }
+    bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
+
+    bool hasSeveralPlainNames() const {
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) {
+            if (!target.indexes.empty()) return false;
+        }
+        return line_.assignmentTargets.size() > 1;
+    }
+
+    Variable& bind(const ParsedAssignmentTarget& target) { return vm_.scopes.bind(target.name, line_.scopeTarget); }
+
+    Variable& existing(const ParsedAssignmentTarget& target) {
+        Variable* variable = vm_.scopes.findExisting(target.name);
+        if (!variable) rejectMissing(target);
+        return *variable;
+    }
+
+    [[noreturn, gnu::noinline]] void rejectMissing(const ParsedAssignmentTarget& target) const {
+        const ek::string& name = line_.tokens[target.nameTokenIndex];
+        vm_.throwError("Variable not found: " + name, name);
+    }
+
+    [[gnu::noinline]] Variable evaluateTokens(TokenRange range) {
+        TokenEvaluator tokens(vm_, line_, range.begin);
+        Variable value = tokens.evaluateExpression();
+        if (tokens.position() != range.end && !aborted()) tokens.reject("Unexpected token in assignment expression");
+        return value;
+    }
+
+    // These evaluate nothing once a soft error is unwinding.
+    Variable evaluateAssignedRange(const AssignedRange& part) {
+        if (aborted()) return {};
+        return part.compiled.valid() ? evaluateFastExpression(vm_, part.compiled) : evaluateTokens(part.range);
+    }
+    void evaluateAll(const ek::vector<AssignedRange>& parts, ValueBuffer& out) {
+        for (const AssignedRange& part : parts) out.push(evaluateAssignedRange(part));
+    }
+    Variable evaluateWholeValueFromTokens() {
+        return line_.values.empty() || aborted() ? Variable() : evaluateTokens(line_.values[0].range);
+    }
+
+    // The values for the targets, left to right. A single one stands for all that it holds.
+    Arguments evaluateValueList(ValueBuffer& buffer) {
+        if (line_.values.size() > 1) {
+            evaluateAll(line_.values, buffer);
+            return buffer.values();
+        }
+        buffer.push(evaluateWholeValueFromTokens());
+        return spreadValues(buffer.values()[0]);
+    }
+
+    // name = value
+    [[gnu::noinline]] void assignName(bool scalarPrecision) {
+        if (extendsString()) return extendString();
+        bool settledAsScalar = false;
+        Variable value = evaluateSingleValue(settledAsScalar);
+        if (aborted()) return;
+        if (isPlain() || !scalarPrecision || !settledAsScalar ||
+            !tryApplyFastScalarOperationInPlace(existing(first_), op_, FastScalarValue::from(value))) {
+            storeName(first_, ek::move(value));
+        }
+    }
+
+    [[gnu::noinline]] void assignNonScalar() {
+        if (extendsString()) return extendString();
+        storeName(first_, FastEvaluator(vm_).value(line_.values[0].compiled.root()));
+    }
+
+    [[gnu::noinline]] void combineGenerally(FastScalarValue operand) { storeName(first_, operand.toVariable()); }
+
+    Variable evaluateSingleValue(bool& settledAsScalar) {
+        if (!line_.isSimpleAssignment()) return evaluateWholeValueFromTokens();
+        const FastExpression& expression = line_.values[0].compiled;
+        Variable value = line_.directCall.valid() ? makeDirectCall(settledAsScalar)
+                                                  : evaluateFastExpression(vm_, expression, settledAsScalar);
+        if (value.isMulti() && (line_.directCall.valid() || expression.isCall())) {
+            value = valueOrNil(spreadValues(value), 0);
+        }
+        return value;
+    }
+
+    Variable makeDirectCall(bool& settledAsScalar) {
+        ValueBuffer arguments;
+        for (const FastExpression& argument : line_.directCall.args) {
+            arguments.push(evaluateFastExpression(vm_, argument));
+            if (aborted()) return {};
+        }
+        const Variable callee = vm_.scopes.read(line_.directCall.callee);
+        if (hasScalarFastBody(callee)) {
+            return invokeFastBody(vm_, callee.asFunction(), arguments.values(), settledAsScalar);
+        }
+        settledAsScalar = isScalarBuiltin(builtinIdOf(callee));
+        return vm_.invokeCallableFast(callee, arguments.values());
+    }
+
+    bool extendsString() const { return line_.extendsItsTarget && vm_.scopes.read(first_.name).isString(); }
+
+    // s = s + a + b. The variable lets go of the old text before the rest is appended, which saves copying it.
+    [[gnu::noinline]] void extendString() {
+        Variable text = vm_.scopes.read(first_.name);
+        Variable rest("");
+        CallingEvaluator evaluator(vm_);
+        appendRightOperands(evaluator, line_.values[0].compiled.root(), rest);
+        if (aborted()) return;
+        Variable& variable = bind(first_) = Variable();
+        applyOperationInPlace(text, BinaryOperatorKind::Add, rest);
+        variable = ek::move(text);
+    }
+
+    void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {
+        checkStackRoom();
+        if (sum.left().op == BinaryOperatorKind::Add) appendRightOperands(evaluator, sum.left(), out);
+        if (!aborted()) applyOperationInPlace(out, BinaryOperatorKind::Add, evaluator.value(sum.right()));
+    }
+
+    Variable& storeName(const ParsedAssignmentTarget& target, Variable value) {
+        if (isPlain()) return bind(target) = ek::move(value);
+        Variable& variable = existing(target);
+        applyOperationInPlace(variable, op_, value);
+        return variable;
+    }
+
+    // name[key] = value. An existing variable is changed where it is, whatever the qualifier says.
+    [[gnu::noinline]] void assignElement() {
+        const Variable key = evaluateAssignedRange(first_.indexes[0]);
+        Variable value = evaluateWholeValueFromTokens();
+        if (aborted()) return;
+        if (!isPlain() || vm_.scopes.findExisting(first_.name)) return storeElement(existing(first_), key, value);
+        Variable container = makeContainerFor(key);
+        storeElement(container, key, value);
+        bind(first_) = ek::move(container);
+    }
+
+    // Leaves in `value` what the element now holds.
+    void storeElement(Variable& container, const Variable& key, Variable& value) {
+        if (isPlain()) return setIndexedValue(container, key, value, true);
+        if (Variable* element = isContainer(container) ? findElement(container, key) : nullptr) {
+            applyOperationInPlace(*element, op_, value);
+            value = *element;
+        } else {
+            value = performOperation(vm_.getIndexedValue(container, key), op_, value);
+            setIndexedValue(container, key, value, false);
+        }
+    }
+
+    // name[key][key]... = value
+    [[gnu::noinline]] void assignNestedElement() {
+        ValueBuffer keys;
+        evaluateAll(first_.indexes, keys);
+        Variable value = evaluateWholeValueFromTokens();
+        if (!aborted()) storeAtKeys(first_, keys.values(), value);
+    }
+
+    // Works on a copy of the variable and binds that, so here a qualifier does declare the name.
+    void storeAtKeys(const ParsedAssignmentTarget& target, Arguments keys, Variable& value) {
+        if (!vm_.scopes.isBound(target.name)) {
+            if (!isPlain()) rejectMissing(target);
+            bind(target) = makeContainerFor(keys[0]);
+        }
+        Variable root = vm_.scopes.read(target.name);
+        storeElement(walkToLastContainer(vm_, root, keys, isPlain()), keys.back(), value);
+        bind(target) = ek::move(root);
+    }
+
+    // a, b = ...
+    [[gnu::noinline]] void assignNames() {
+        ValueBuffer buffer;
+        const bool isCall = line_.values.size() == 1 && line_.values[0].compiled.isCall();
+        const Arguments values = isCall ? spreadCallResults(buffer) : evaluateValueList(buffer);
+        if (aborted()) return;
+        size_t index = 0;
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) bind(target) = valueOrNil(values, index++);
+    }
+
+    // Here alone, a compiled call's callee is evaluated before its arguments. The values live in `buffer`.
+    Arguments spreadCallResults(ValueBuffer& buffer) {
+        const FastExprNode& call = line_.values[0].compiled.root();
+        CallingEvaluator evaluator(vm_);
+        const Variable callee = evaluator.value(call.left());
+        ValueBuffer arguments;
+        if (aborted() || !evaluator.evaluateArguments(call, arguments)) return {};
+        if (builtinIdOf(callee) == BuiltinId::Select) checkSelectArguments(arguments.values());
+        buffer.push(vm_.invokeCallableFast(callee, arguments.values()));
+        return spreadValues(buffer.values()[0]);
+    }
+
+    // A spread `select` has one message where the builtin has two.
+    static void checkSelectArguments(Arguments arguments) {
+        if (arguments.size() >= 2 && arguments[0].isInt()) return;
+        fail("select(index, values...) requires at least 2 arguments and an integer index");
+    }
+
+    [[gnu::noinline]] void assignGeneral(Variable& result) {
+        ValueBuffer keys;
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) evaluateAll(target.indexes, keys);
+        ValueBuffer buffer;
+        const Arguments values = evaluateValueList(buffer);
+        if (aborted()) return;
+
+        const Variable* nextKey = keys.values().data();
+        size_t index = 0;
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) {
+            result = valueOrNil(values, index++);
+            if (target.indexes.empty()) {
+                result = storeName(target, ek::move(result));
+            } else {
+                storeAtKeys(target, Arguments(nextKey, target.indexes.size()), result);
+                nextKey += target.indexes.size();
+            }
+        }
+    }
+
+    EskarnScript& vm_;
+    const ParsedScriptLine& line_;
+    const ParsedAssignmentTarget& first_;
+    const BinaryOperatorKind op_;
+};
+
+}  // namespace
+
+void executeAssignment(EskarnScript& vm, const ParsedScriptLine& line, Variable& result) {
+    Assignment(vm, line).execute(result);
+}
+
+void executeSimpleAssignment(EskarnScript& vm, const ParsedScriptLine& line) {
+    Assignment(vm, line).executeSimple();
+}
+
+Variable& walkToLastContainer(EskarnScript& vm, Variable& root, Arguments keys, bool create) {
+    Variable* container = &root;
+    for (size_t i = 0; i + 1 < keys.size(); ++i) {
+        // What is no container fails as reading, or else filling, its element would.
+        if (create && !isContainer(*container) && vm.getIndexedValue(*container, keys[i]).isNil()) {
+            setIndexedValue(*container, keys[i], makeContainerFor(keys[i + 1]), true);
+        }
+        container = &getIndexedValueMutable(*container, keys[i], create);
+        if (create && container->isNil()) *container = makeContainerFor(keys[i + 1]);
+    }
+    return *container;
+}
+
+}  // namespace eskarn::script

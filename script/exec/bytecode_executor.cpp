@@ -1,0 +1,157 @@
+// The bytecode executor.
+//
+// A body runs either nested, with an error handler and a scope of its own and a decay turn after every
+// instruction, or inline: as part of the run that holds it, with a turn only after its plain statements.
+// Inline is for simple bodies while no block scope exists.
+#include "script/exec/assignment.h"
+#include "script/exec/loops.h"
+#include "script/exec/statements.h"
+
+namespace eskarn::script {
+namespace {
+
+template <typename Record>
+const Record& checkedEntry(const ek::vector<Record>& table, size_t index, const char* message) {
+    if (index >= table.size()) fail(message);
+    return table[index];
+}
+
+class BytecodeRun {
+public:
+    BytecodeRun(EskarnScript& vm, const SharedProgram& program, Variable& value)
+        : vm_(vm), shared_(program), program_(*program), value_(value) {}
+
+    // The one handler for all of a chunk's statements.
+    [[gnu::noinline]] BlockSignal runNested(size_t index) {
+        try {
+            checkStackRoom();
+            const BytecodeChunk& chunk = checkedEntry(program_.chunks, index, kInvalidChunk);
+            if (!program_.holdsInstructionsOf(chunk)) fail("Bytecode chunk range is out of bounds");
+            const ScopeGuard scope(vm_.scopes, ScopeStack::Kind::Block, chunk.hasLocals);
+            value_ = Variable();
+            BlockSignal signal = carryOn(vm_);
+            for (const Instruction& instruction : program_.instructionsOf(chunk)) {
+                if (signal != BlockSignal::None) break;
+                signal = execute(instruction, index);
+                vm_.serviceScheduledCoroutineTurnNoThrow();
+            }
+            return signal;
+        } catch (const ek::exception& error) {
+            vm_.serviceScheduledCoroutineTurnNoThrow();
+            vm_.rethrowAsScriptError(error);
+        }
+    }
+
+private:
+    static constexpr const char* kInvalidChunk = "Invalid bytecode chunk index";
+
+    BlockSignal runInline(size_t index) {
+        checkStackRoom();
+        for (const Instruction& instruction : program_.instructionsOf(program_.chunks[index])) {
+            const BlockSignal signal = execute(instruction, index);
+            if (signal != BlockSignal::None) return signal;
+            if (instruction.isPlainStatement()) vm_.serviceScheduledCoroutineTurnNoThrow();
+        }
+        return BlockSignal::None;
+    }
+
+    // Returns what runs the body once. Bodies are numbered after their holder, which rules out cycles.
+    auto bodyRunner(size_t body, size_t holder) {
+        if (body <= holder) fail(kInvalidChunk);
+        const bool inlined = !vm_.scopes.hasBlockScope() && program_.isInlineChunk(body);
+        return [this, body, inlined] { return inlined ? runInline(body) : runNested(body); };
+    }
+
+    const ParsedScriptLine& lineAt(size_t index) const {
+        return checkedEntry(program_.lines, index, "Bytecode line index out of range");
+    }
+
+    const ParsedScriptLine& fetchLine(size_t index) {
+        const ParsedScriptLine& line = lineAt(index);
+        vm_.setCurrentLine(line);
+        return line;
+    }
+
+    [[gnu::always_inline]] BlockSignal execute(const Instruction& instruction, size_t chunk) {
+        switch (instruction.op) {
+        case BytecodeOpcode::RunLine: executeStatement(vm_, fetchLine(instruction.a), value_); break;
+        case BytecodeOpcode::RunSimpleAssignment: runSimpleAssignment(fetchLine(instruction.a)); break;
+        case BytecodeOpcode::IfGroup: return runIfGroup(instruction.a, chunk);
+        case BytecodeOpcode::WhileLoop: return runWhile(instruction.a, chunk);
+        case BytecodeOpcode::RepeatLoop: return runRepeat(instruction.a, chunk);
+        case BytecodeOpcode::NumericFor: return runNumeric(instruction.a, chunk);
+        case BytecodeOpcode::GenericFor: return runGeneric(instruction.a, chunk);
+        case BytecodeOpcode::FunctionDecl: runDeclaration(instruction.a, chunk); break;
+        case BytecodeOpcode::Return: {
+            bool settledAsScalar = false;
+            value_ = evaluateReturnValues(vm_, fetchLine(instruction.a), settledAsScalar);
+            return BlockSignal::Return;
+        }
+        case BytecodeOpcode::Break: fetchLine(instruction.a); return BlockSignal::Break;
+        }
+        return carryOn(vm_);
+    }
+
+    void runSimpleAssignment(const ParsedScriptLine& line) {
+        // A line from an ESBC file has lost its compiled value.
+        if (!line.isSimpleAssignment()) return executeStatement(vm_, line, value_);
+        executeSimpleAssignment(vm_, line);
+        value_ = Variable();
+    }
+
+    [[gnu::noinline]] BlockSignal runIfGroup(size_t index, size_t chunk) {
+        const auto& group = checkedEntry(program_.ifGroups, index, "Bytecode if-group index out of range");
+        for (const BytecodeIfBranch& branch : group.branches) {
+            const ParsedScriptLine& line = fetchLine(branch.line);
+            const bool taken = branch.isElse || evaluateLineCondition(vm_, line, "if");
+            if (vm_.shouldAbortForSoftRaisedError()) break;
+            if (taken) return bodyRunner(branch.bodyChunk, chunk)();
+        }
+        return carryOn(vm_);
+    }
+
+    [[gnu::noinline]] BlockSignal runWhile(size_t index, size_t chunk) {
+        const auto& loop = checkedEntry(program_.whileLoops, index, "Bytecode while-loop index out of range");
+        const ParsedScriptLine& head = fetchLine(loop.line);
+        return runWhileLoop(vm_, head, bodyRunner(loop.bodyChunk, chunk));
+    }
+
+    [[gnu::noinline]] BlockSignal runRepeat(size_t index, size_t chunk) {
+        const auto& loop = checkedEntry(program_.repeatLoops, index, "Bytecode repeat-loop index out of range");
+        return runRepeatLoop(vm_, lineAt(loop.line), bodyRunner(loop.bodyChunk, chunk));
+    }
+
+    [[gnu::noinline]] BlockSignal runNumeric(size_t index, size_t chunk) {
+        const auto& loop = checkedEntry(program_.numericForLoops, index, "Bytecode numeric-for index out of range");
+        const ParsedScriptLine& head = fetchLine(loop.line);
+        return runNumericFor(vm_, head, Executor::Bytecode, bodyRunner(loop.bodyChunk, chunk));
+    }
+
+    [[gnu::noinline]] BlockSignal runGeneric(size_t index, size_t chunk) {
+        const auto& loop = checkedEntry(program_.genericForLoops, index, "Bytecode generic-for index out of range");
+        const ParsedScriptLine& head = fetchLine(loop.line);
+        return runGenericFor(vm_, head, Executor::Bytecode, bodyRunner(loop.bodyChunk, chunk));
+    }
+
+    [[gnu::noinline]] void runDeclaration(size_t index, size_t chunk) {
+        const auto& declaration =
+            checkedEntry(program_.functionDecls, index, "Bytecode function-declaration index out of range");
+        const ParsedScriptLine& line = fetchLine(declaration.declLine);
+        if (declaration.bodyChunk <= chunk || declaration.bodyChunk == ScriptCallable::kNoChunk) fail(kInvalidChunk);
+        declareFunction(vm_, line, {shared_, declaration.bodyChunk, declaration.bodyStartLine, declaration.endLine},
+                        declaration);
+    }
+
+    EskarnScript& vm_;
+    const SharedProgram& shared_;
+    const BytecodeProgram& program_;
+    Variable& value_;
+};
+
+}  // namespace
+
+BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk, Variable& value) {
+    return BytecodeRun(vm, program, value).runNested(chunk);
+}
+
+}  // namespace eskarn::script

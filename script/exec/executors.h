@@ -1,0 +1,22 @@
+// The two executors of whole blocks.
+//
+// Programs, and the functions they declare, run as bytecode chunks. Functions declared during a turn of a
+// decay function have no chunk, and their lines are walked. Both leave in `value` what the block returned, or
+// else the value of its last statement, and both give the scheduled decay function a turn between statements.
+#pragma once
+
+#include "script/core/interpreter.h"
+
+namespace eskarn::script {
+
+using SharedProgram = ek::shared_ptr<BytecodeProgram>;
+
+inline constexpr ek::string_view kBreakOutsideLoop = "break used outside a loop";
+
+BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk, Variable& value);
+
+// Runs from line `index` up to `end` or a line that closes the block, and leaves `index` where it stopped.
+BlockSignal executeParsedBlock(EskarnScript& vm, const SharedProgram& program, size_t& index, size_t end,
+                               Variable& value);
+
+}  // namespace eskarn::script
