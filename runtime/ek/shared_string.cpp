@@ -42,6 +42,12 @@ void shared_string::append(string_view text) noexcept {
     if (!try_append(text)) abort();
 }
 
+void shared_string::set_byte(size_t index, char byte) noexcept {
+    if (body_->owners != 1) *this = shared_string(view());
+    body_->bytes()[index] = byte;
+    body_->hash = 0;
+}
+
 bool shared_string::try_assign(string_view left, string_view right) noexcept {
     shared_string joined;
     if (!joined.try_append(left, right)) return false;

@@ -46,6 +46,9 @@ public:
     [[nodiscard]] bool try_append(string_view text) noexcept { return try_append(text, {}); }
     void append(string_view text) noexcept;
 
+    // Other owners keep the old text.
+    void set_byte(size_t index, char byte) noexcept;
+
     // Becomes `left` followed by `right`, in one allocation. On failure nothing changes.
     [[nodiscard]] bool try_assign(string_view left, string_view right = {}) noexcept;
 

@@ -1,6 +1,7 @@
 // The text of script errors, and the soft errors that `pcall` collects.
 #include "script/core/errors.h"
 
+#include "runtime/ek/charconv.h"
 #include "script/core/interpreter.h"
 
 namespace eskarn::script {

@@ -50,13 +50,10 @@ Variable arithmetic(const Variable& left, BinaryOperatorKind op, const Variable&
 }
 
 void appendText(ek::shared_string& text, const Variable& value) {
-    if (value.isString()) {
-        text.append(value.text());
-    } else if (value.isInt()) {
-        text.append(IntText(value.asInt()).view());
-    } else {
-        text.append(ek::string_view(value.toString()));
-    }
+    const bool appended = value.isString() ? text.try_append(value.text())
+                          : value.isInt()  ? text.try_append(IntText(value.asInt()).view())
+                                           : text.try_append(value.toString());
+    if (!appended) fail("out of memory while joining strings");
 }
 
 }  // namespace

@@ -8,13 +8,6 @@
 namespace eskarn::script {
 namespace {
 
-ek::string_view trimmed(ek::string_view text) {
-    const auto isBlank = [](char byte) { return byte == ' ' || byte == '\t'; };
-    while (!text.empty() && isBlank(text[0])) text.remove_prefix(1);
-    while (!text.empty() && isBlank(text[text.size() - 1])) text.remove_suffix(1);
-    return text;
-}
-
 class StatementSplitter {
 public:
     explicit StatementSplitter(ek::string_view sourcePath) : sourcePath_(sourcePath) {}
@@ -62,7 +55,7 @@ private:
     }
 
     void append(ek::string_view segment) {
-        segment = trimmed(segment);
+        segment = ek::trimmed(segment, " \t");
         if (segment.empty()) return;
         if (pending_.empty()) {
             pendingLineNumber_ = lineNumber_;

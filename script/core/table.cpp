@@ -2,6 +2,7 @@
 #include "script/core/table.h"
 
 #include "runtime/ek/algorithm.h"
+#include "runtime/ek/charconv.h"
 #include "script/core/errors.h"
 
 namespace eskarn::script {

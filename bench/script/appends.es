@@ -1,0 +1,11 @@
+@@ Appends to an array, then reads it back by index.
+n = @N@
+items = []
+for i = 1, n
+    push(items, i * 2)
+end
+total = 0
+for i = 1, n
+    total = (total + items[i]) % 1000003
+end
+print(total)
