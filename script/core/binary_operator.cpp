@@ -12,9 +12,10 @@ struct Spelling {
 using enum BinaryOperatorKind;
 
 constexpr Spelling kSpellings[] = {
-    {"or", Or},       {"||", Or},      {"and", And},    {"&&", And},       {"==", Equal},      {"!=", NotEqual},
-    {"~=", NotEqual}, {"<", Less},     {">", Greater},  {"<=", LessEqual}, {">=", GreaterEqual}, {"+", Add},
-    {"-", Subtract},  {"*", Multiply}, {"/", Divide},   {"\\", IntDivide}, {"%", Modulo},      {"^", Power},
+    {"or", Or},           {"||", Or},       {"and", And},    {"&&", And},     {"==", Equal},
+    {"!=", NotEqual},     {"~=", NotEqual}, {"<", Less},     {">", Greater},  {"<=", LessEqual},
+    {">=", GreaterEqual}, {"+", Add},       {"-", Subtract}, {"*", Multiply}, {"/", Divide},
+    {"\\", IntDivide},    {"%", Modulo},    {"^", Power},
 };
 
 constexpr ek::string_view kOperandEnders[] = {"", ")", ",", "]", "}", "end", "else", "elseif", "until"};

@@ -11,12 +11,12 @@ public:
 
     void count(char byte) {
         switch (byte) {
-        case '(': ++round_; break;
-        case '[': ++square_; break;
-        case '{': ++curly_; break;
-        case ')': round_ -= round_ != 0; break;
-        case ']': square_ -= square_ != 0; break;
-        case '}': curly_ -= curly_ != 0; break;
+            case '(': ++round_; break;
+            case '[': ++square_; break;
+            case '{': ++curly_; break;
+            case ')': round_ -= round_ != 0; break;
+            case ']': square_ -= square_ != 0; break;
+            case '}': curly_ -= curly_ != 0; break;
         }
     }
 

@@ -20,7 +20,8 @@ private:
     size_t& depth_;
 };
 
-[[gnu::noinline]] Variable invokeNative(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
+[[gnu::noinline]] Variable invokeNative(EskarnScript& vm, const ScriptCallable& callable,
+                                        Arguments arguments) {
     const CallDepthGuard depth(vm);
     Variable result = callable.nativeFunction(arguments);
     if (vm.shouldAbortForSoftRaisedError()) result = Variable();
@@ -28,7 +29,8 @@ private:
 }
 
 [[gnu::noinline]] Variable invokeBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
-    if (callable.isLoadedChunk && !arguments.empty()) fail("Loaded script chunks do not accept call arguments");
+    if (callable.isLoadedChunk && !arguments.empty())
+        fail("Loaded script chunks do not accept call arguments");
     const CallDepthGuard depth(vm);
     const ErrorContextGuard callersLine(vm);
     const OriginGuard origin(vm, callable);
@@ -41,9 +43,10 @@ private:
 
     Variable result;
     size_t line = callable.bodyStartLine;
-    const BlockSignal signal = callable.chunkIndex != ScriptCallable::kNoChunk
-                                   ? executeBytecodeChunk(vm, callable.program, callable.chunkIndex, result)
-                                   : executeParsedBlock(vm, callable.program, line, callable.bodyEndLine, result);
+    const BlockSignal signal =
+        callable.chunkIndex != ScriptCallable::kNoChunk
+            ? executeBytecodeChunk(vm, callable.program, callable.chunkIndex, result)
+            : executeParsedBlock(vm, callable.program, line, callable.bodyEndLine, result);
     if (vm.shouldAbortForSoftRaisedError()) {
         result = Variable();
     } else if (signal == BlockSignal::Break) {
@@ -54,15 +57,17 @@ private:
 
 // The message of `error('text')`; null for any other line.
 const Variable* literalErrorMessage(const ParsedScriptLine& line) {
-    const bool matches = line.tokens.size() == 4 && line.tokenAt(0) == "error" && line.isPunctuation(1, '(') &&
-                         line.analyses[2].constant.isString() && line.isPunctuation(3, ')');
+    const bool matches = line.tokens.size() == 4 && line.tokenAt(0) == "error" &&
+                         line.isPunctuation(1, '(') && line.analyses[2].constant.isString() &&
+                         line.isPunctuation(3, ')');
     return matches ? &line.analyses[2].constant : nullptr;
 }
 
 }  // namespace
 
 Variable EskarnScript::invokeCallableFast(const Variable& callee, Arguments arguments) {
-    if (!callee.isFunction()) fail("Attempted to call a non-function value of type ", typeName(callee.type()));
+    if (!callee.isFunction())
+        fail("Attempted to call a non-function value of type ", typeName(callee.type()));
     checkStackRoom();
     const ScriptCallable& callable = callee.asFunction();
     if (callable.isNative) return invokeNative(*this, callable, arguments);
@@ -118,7 +123,9 @@ void prepareFastCallableBody(ScriptCallable& callable) {
     if (length == 0 || body[length - 1]->kind != ScriptLineKind::Return) return;
 
     if (length > 1) {
-        if (length != kGuardedLength || body[0]->kind != ScriptLineKind::If || body[2]->kind != ScriptLineKind::End) return;
+        if (length != kGuardedLength || body[0]->kind != ScriptLineKind::If ||
+            body[2]->kind != ScriptLineKind::End)
+            return;
         const Variable* message = literalErrorMessage(*body[1]);
         if (!message) return;
         callable.fastGuardLine = body[0];

@@ -89,7 +89,8 @@ private:
         while (!match(')')) {
             if (!arguments.empty() && !match(',')) return false;
             if (!parseExpression(kLowestPrecedence)) return false;
-            if (!arguments.empty()) nodes_[arguments.back()].nextDistance = distance(arguments.back(), last());
+            if (!arguments.empty())
+                nodes_[arguments.back()].nextDistance = distance(arguments.back(), last());
             arguments.push_back(last());
             pathDependent |= nodes_.back().pathDependent;
         }

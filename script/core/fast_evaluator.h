@@ -95,7 +95,8 @@ public:
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);
 
-inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& expression, bool& settledAsScalar) {
+inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& expression,
+                                       bool& settledAsScalar) {
     const FastExprNode& root = expression.root();
     if (root.containsCall) return settleExpressionWithCalls(vm, root, settledAsScalar);
     return FastEvaluator(vm).settle(root, settledAsScalar);

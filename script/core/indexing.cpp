@@ -86,7 +86,8 @@ Variable* findElement(const Variable& container, const Variable& key) {
     if (container.isArray()) {
         ek::vector<Variable>& array = container.asArray();
         int index = 0;
-        return tryGetArrayIndex(key, index) && isPositionIn(index, array.size()) ? &array[index - 1] : nullptr;
+        return tryGetArrayIndex(key, index) && isPositionIn(index, array.size()) ? &array[index - 1]
+                                                                                 : nullptr;
     }
     ScriptTable& table = container.asTable();
     if (key.isString()) return table.find(key.asString());
@@ -108,7 +109,8 @@ Variable& getIndexedValueMutable(Variable& container, const Variable& key, bool 
     if (container.isArray()) {
         int index = 0;
         const bool isIndex = tryGetArrayIndex(key, index);
-        if (isIndex && index >= 1) return arrayElement(container.asArray(), static_cast<size_t>(index), create);
+        if (isIndex && index >= 1)
+            return arrayElement(container.asArray(), static_cast<size_t>(index), create);
         if (!create) fail(isIndex ? "Array index must be >= 1" : "Array index must be an int");
         promoteArrayVariableToTable(container);
     }

@@ -88,7 +88,8 @@ void applyBinaryOperator(Variable& left, BinaryOperatorKind op, const Variable& 
 
 bool tryApplyFastScalarOperationInPlace(Variable& target, BinaryOperatorKind op, FastScalarValue operand) {
     if (!target.isNumeric() || !operand.isNumeric() || op == Power) return false;
-    if (target.isFloat() && (op == Add || op == Subtract || op == Multiply)) operand = operand.asSinglePrecision();
+    if (target.isFloat() && (op == Add || op == Subtract || op == Multiply))
+        operand = operand.asSinglePrecision();
     target = scalarArithmetic(op, FastScalarValue::from(target), operand).toVariable();
     return true;
 }

@@ -105,9 +105,9 @@ struct ParsedScriptLine {
     FastExpression statementExpr;
     ek::vector<FastExpression> returnExprs;  // none unless every value compiled
 
-    ek::vector<FastExpression> forBounds;  // start, limit and any step; none unless all compiled
-    FastExpression forInExpr;              // the iterator, or the argument of forInIterator
-    bool iteratesOneCall = false;  // for ... in name(argument)
+    ek::vector<FastExpression> forBounds;       // start, limit and any step; none unless all compiled
+    FastExpression forInExpr;                   // the iterator, or the argument of forInIterator
+    bool iteratesOneCall = false;               // for ... in name(argument)
     BuiltinId forInIterator = BuiltinId::None;  // when that name is `pairs` or `ipairs`
 };
 

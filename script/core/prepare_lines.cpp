@@ -14,8 +14,8 @@ struct Keyword {
 };
 
 constexpr Keyword kKeywords[] = {
-    {"if", If},       {"elseif", ElseIf}, {"else", Else},         {"end", End},       {"while", While},
-    {"repeat", Repeat}, {"until", Until}, {"for", For},           {"function", Function}, {"return", Return},
+    {"if", If},         {"elseif", ElseIf}, {"else", Else}, {"end", End},           {"while", While},
+    {"repeat", Repeat}, {"until", Until},   {"for", For},   {"function", Function}, {"return", Return},
     {"break", Break},
 };
 
@@ -50,16 +50,16 @@ public:
         if (line_.tokenAt(0) == "native") line_.scopeTarget = ScopeTarget::Function;
         if (line_.tokenAt(0) == "local") line_.scopeTarget = ScopeTarget::Block;
         switch (line_.kind) {
-        case Statement:
-            if (!prepareAssignment()) line_.statementExpr = compile({0, count_});
-            break;
-        case If:
-        case ElseIf:
-        case While:
-        case Until: line_.conditionExpr = compile({1, count_}); break;
-        case For: line_.isNumericFor() ? prepareNumericFor() : prepareGenericFor(); break;
-        case Return: line_.returnExprs = compileList({1, count_}); break;
-        default: break;
+            case Statement:
+                if (!prepareAssignment()) line_.statementExpr = compile({0, count_});
+                break;
+            case If:
+            case ElseIf:
+            case While:
+            case Until: line_.conditionExpr = compile({1, count_}); break;
+            case For: line_.isNumericFor() ? prepareNumericFor() : prepareGenericFor(); break;
+            case Return: line_.returnExprs = compileList({1, count_}); break;
+            default: break;
         }
     }
 
@@ -128,8 +128,10 @@ private:
         if (targets.empty()) return false;
         if (position < count_ || line_.scopeTarget != ScopeTarget::Block) {
             line_.compoundOperator = classifyCompoundOperator(line_.tokenAt(position));
-            if (line_.compoundOperator == BinaryOperatorKind::None && !line_.isPunctuation(position, '=')) return false;
-            for (TokenRange value : splitList({position + 1, count_})) line_.values.push_back({value, compile(value)});
+            if (line_.compoundOperator == BinaryOperatorKind::None && !line_.isPunctuation(position, '='))
+                return false;
+            for (TokenRange value : splitList({position + 1, count_}))
+                line_.values.push_back({value, compile(value)});
             if (line_.values.empty()) return false;
         }
         line_.assignmentTargets = ek::move(targets);
@@ -142,7 +144,9 @@ private:
 
     void prepareDirectCall(TokenRange value) {
         // `not (x)` looks like a call, but is a negation.
-        if (expressions_ == Expressions::TokensOnly || line_.analyses[value.begin].tokenClass == TokenClass::Not) return;
+        if (expressions_ == Expressions::TokensOnly ||
+            line_.analyses[value.begin].tokenClass == TokenClass::Not)
+            return;
         if (value.end - value.begin < 3 || !line_.isPunctuation(value.begin + 1, '(') ||
             !line_.isPunctuation(value.end - 1, ')')) {
             return;
@@ -176,8 +180,9 @@ private:
         TokenRange iterator{position + 2, count_};
         const TokenRange argument{iterator.begin + 2, count_ - 1};
         const TokenRange rest{argument.begin, count_};
-        line_.iteratesOneCall = line_.nameAt(iterator.begin) && line_.isPunctuation(iterator.begin + 1, '(') &&
-                                findExpressionEnd(rest, ')') == argument.end && findExpressionEnd(rest, ',') == count_;
+        line_.iteratesOneCall =
+            line_.nameAt(iterator.begin) && line_.isPunctuation(iterator.begin + 1, '(') &&
+            findExpressionEnd(rest, ')') == argument.end && findExpressionEnd(rest, ',') == count_;
         const BuiltinId id = builtinIdFromName(line_.tokenAt(iterator.begin));
         if (line_.iteratesOneCall && (id == BuiltinId::Pairs || id == BuiltinId::Ipairs)) {
             line_.forInIterator = id;
@@ -201,12 +206,14 @@ void linkBlocks(ek::vector<ParsedScriptLine>& lines) {
     for (size_t index = 0; index < lines.size(); ++index) {
         const ScriptLineKind innermost = open.empty() ? Empty : lines[open.back().head].kind;
         const ScriptLineKind kind = lines[index].kind;
-        if (kind == If || kind == While || kind == Repeat || kind == For || lines[index].isFunctionDeclaration()) {
+        if (kind == If || kind == While || kind == Repeat || kind == For ||
+            lines[index].isFunctionDeclaration()) {
             open.push_back({index, index});
         } else if ((kind == ElseIf || kind == Else) && innermost == If) {
             lines[ek::exchange(open.back().lastBranch, index)].nextBranch = index;
         } else if ((kind == End && !open.empty()) || (kind == Until && innermost == Repeat)) {
-            for (size_t head = open.back().head; head != ParsedScriptLine::kNoLine; head = lines[head].nextBranch) {
+            for (size_t head = open.back().head; head != ParsedScriptLine::kNoLine;
+                 head = lines[head].nextBranch) {
                 lines[head].endLine = index;
             }
             open.pop_back();

@@ -24,7 +24,8 @@ FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a, FastSca
         if (isComparison(op)) return FastScalarValue(compareNumbers(op, a.toDouble(), b.toDouble()));
         return scalarArithmetic(op, a, b);
     }
-    if (b.refused() || (op != BinaryOperatorKind::Equal && op != BinaryOperatorKind::NotEqual)) return kRefused;
+    if (b.refused() || (op != BinaryOperatorKind::Equal && op != BinaryOperatorKind::NotEqual))
+        return kRefused;
     return FastScalarValue(compareNumbers(op, a.isNil(), b.isNil()));
 }
 
@@ -67,7 +68,8 @@ FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
     checkStackRoom();
-    if (node.kind == VariableRef) return handOnScalar(node, FastScalarValue::from(vm_.scopes.read(node.symbol)));
+    if (node.kind == VariableRef)
+        return handOnScalar(node, FastScalarValue::from(vm_.scopes.read(node.symbol)));
     if (node.kind == Call) return scalarCall(node);
     if (node.kind == Length) return scalarLength(node);
     if (node.kind == Index) {
@@ -138,7 +140,8 @@ FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
     return FastScalarValue::from(callee.asFunction().nativeFunction(arguments.values()));
 }
 
-[[gnu::noinline]] FastScalarValue FastEvaluator::scalarBuiltinCall(const FastExprNode& call, Variable callee) {
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarBuiltinCall(const FastExprNode& call,
+                                                                   Variable callee) {
     ValueBuffer arguments;
     if (!evaluateArguments(call, arguments)) return kRefused;
     const Variable result = callee.asFunction().nativeFunction(arguments.values());
@@ -155,7 +158,8 @@ FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
         // Whether this call is made at all is now for the value evaluator to say.
         handOn(call.left(), callee);
         const FastExprNode* node = call.firstArgument();
-        for (const Variable& argument : arguments.values()) handOn(*ek::exchange(node, node->nextArgument()), argument);
+        for (const Variable& argument : arguments.values())
+            handOn(*ek::exchange(node, node->nextArgument()), argument);
         return kRefused;
     }
     bool settledAsScalar = false;

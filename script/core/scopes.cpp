@@ -45,7 +45,8 @@ void ScopeStack::pop() noexcept {
 }
 
 void ScopeStack::resetNewestScope() noexcept {
-    for (Binding* binding = scopes_.back().bindings; binding; binding = binding->nextInScope) binding->value = Variable();
+    for (Binding* binding = scopes_.back().bindings; binding; binding = binding->nextInScope)
+        binding->value = Variable();
 }
 
 Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) {

@@ -85,7 +85,9 @@ public:
         return meaning.argumentLevel > meaning.newest->level ? *meaning.argument : meaning.newest->value;
     }
 
-    bool isBound(Symbol* name) const { return name->meanings[lane_].argumentLevel != 0 || findExisting(name); }
+    bool isBound(Symbol* name) const {
+        return name->meanings[lane_].argumentLevel != 0 || findExisting(name);
+    }
 
     // The variable that an assignment would change; null when there is none. Never a fast call's argument.
     Variable* findExisting(Symbol* name) const {

@@ -102,7 +102,8 @@ const ek::shared_string* ScriptTable::keyAfter(const ek::shared_string& key) {
     if (!order_) sortKeys();
     const KeyList& keys = *order_;
     if (walkPosition_ >= keys.size() || keys[walkPosition_].view() != key.view()) {
-        walkPosition_ = static_cast<size_t>(ek::lower_bound(keys.begin(), keys.end(), key, sortsBefore) - keys.begin());
+        walkPosition_ =
+            static_cast<size_t>(ek::lower_bound(keys.begin(), keys.end(), key, sortsBefore) - keys.begin());
     }
     return walkFrom(walkPosition_ + 1);
 }

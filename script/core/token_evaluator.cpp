@@ -93,8 +93,10 @@ Variable TokenEvaluator::parsePrefixed(char prefix) {
 Variable TokenEvaluator::parsePrimary() {
     const TokenAnalysis& token = line_.analyses[position_];
     consume();
-    Variable value = token.tokenClass == TokenClass::Name ? vm_.scopes.read(token.symbol) : parseLiteral(token);
-    const bool takesSuffixes = token.tokenClass == TokenClass::Name || token.tokenClass == TokenClass::String ||
+    Variable value =
+        token.tokenClass == TokenClass::Name ? vm_.scopes.read(token.symbol) : parseLiteral(token);
+    const bool takesSuffixes = token.tokenClass == TokenClass::Name ||
+                               token.tokenClass == TokenClass::String ||
                                token.tokenClass == TokenClass::Other;
     if (takesSuffixes || skipping_) parseSuffixes(value);
     return value;

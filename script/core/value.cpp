@@ -49,7 +49,8 @@ void appendContainer(ek::string& out, const Variable& container, bool& beingPrin
 
 }  // namespace
 
-Variable::Variable(ek::vector<Variable> elements) : Variable(VarType::Array, new ValueList(ek::move(elements))) {}
+Variable::Variable(ek::vector<Variable> elements)
+    : Variable(VarType::Array, new ValueList(ek::move(elements))) {}
 
 Variable Variable::makeArray() {
     return Variable(ek::vector<Variable>());
@@ -152,17 +153,17 @@ void appendIntFast(ek::string& out, int value) {
 
 void appendVariableStringFast(ek::string& out, const Variable& value) {
     switch (value.type()) {
-    case VarType::Not: out += "not"; break;
-    case VarType::Int: appendIntFast(out, value.asInt()); break;
-    case VarType::Float: out += ek::to_string(value.asFloat()); break;
-    case VarType::String: out += value.text(); break;
-    case VarType::Bool: out += value.asBool() ? "true" : "false"; break;
-    case VarType::Array:
-    case VarType::Table: appendContainer(out, value, value.object_->beingPrinted); break;
-    case VarType::MultiValue: out += "[multivalue]"; break;
-    case VarType::Function: out += "[function]"; break;
-    case VarType::Raw:
-    case VarType::Pointer: out += "[unconvertible type]"; break;
+        case VarType::Not: out += "not"; break;
+        case VarType::Int: appendIntFast(out, value.asInt()); break;
+        case VarType::Float: out += ek::to_string(value.asFloat()); break;
+        case VarType::String: out += value.text(); break;
+        case VarType::Bool: out += value.asBool() ? "true" : "false"; break;
+        case VarType::Array:
+        case VarType::Table: appendContainer(out, value, value.object_->beingPrinted); break;
+        case VarType::MultiValue: out += "[multivalue]"; break;
+        case VarType::Function: out += "[function]"; break;
+        case VarType::Raw:
+        case VarType::Pointer: out += "[unconvertible type]"; break;
     }
 }
 

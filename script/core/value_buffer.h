@@ -21,7 +21,9 @@ public:
         }
     }
 
-    Arguments values() const { return spilled_.empty() ? Arguments(places_, placed_) : asArguments(spilled_); }
+    Arguments values() const {
+        return spilled_.empty() ? Arguments(places_, placed_) : asArguments(spilled_);
+    }
 
 private:
     static constexpr size_t kPlaces = 8;

@@ -14,11 +14,11 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     checkStackRoom();
     if (const auto* earlier = hasHandedOn() ? findHandedOn(node) : nullptr) return earlier->value;
     switch (node.kind) {
-    case FastExprNodeKind::VariableRef: return vm_.scopes.read(node.symbol);
-    case FastExprNodeKind::Index: return valueIndex(node);
-    case FastExprNodeKind::Call: return valueCall(node);
-    case FastExprNodeKind::Binary: return valueBinary(node);
-    default: return valueUnaryOrLogical(node);
+        case FastExprNodeKind::VariableRef: return vm_.scopes.read(node.symbol);
+        case FastExprNodeKind::Index: return valueIndex(node);
+        case FastExprNodeKind::Call: return valueCall(node);
+        case FastExprNodeKind::Binary: return valueBinary(node);
+        default: return valueUnaryOrLogical(node);
     }
 }
 
@@ -26,10 +26,12 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     Variable first = value(node.left());
     if (aborted()) return {};
     switch (node.kind) {
-    case FastExprNodeKind::Negate: return negateVariable(first);
-    case FastExprNodeKind::Not: return Variable(!isTruthy(first));
-    case FastExprNodeKind::Length: return Variable(arrayLength(first));
-    default: return isTruthy(first) == (node.kind == FastExprNodeKind::Or) ? ek::move(first) : value(node.right());
+        case FastExprNodeKind::Negate: return negateVariable(first);
+        case FastExprNodeKind::Not: return Variable(!isTruthy(first));
+        case FastExprNodeKind::Length: return Variable(arrayLength(first));
+        default:
+            return isTruthy(first) == (node.kind == FastExprNodeKind::Or) ? ek::move(first)
+                                                                          : value(node.right());
     }
 }
 

@@ -50,7 +50,9 @@ private:
         return line_.assignmentTargets.size() > 1;
     }
 
-    Variable& bind(const ParsedAssignmentTarget& target) { return vm_.scopes.bind(target.name, line_.scopeTarget); }
+    Variable& bind(const ParsedAssignmentTarget& target) {
+        return vm_.scopes.bind(target.name, line_.scopeTarget);
+    }
 
     Variable& existing(const ParsedAssignmentTarget& target) {
         Variable* variable = vm_.scopes.findExisting(target.name);
@@ -66,14 +68,16 @@ private:
     [[gnu::noinline]] Variable evaluateTokens(TokenRange range) {
         TokenEvaluator tokens(vm_, line_, range.begin);
         Variable value = tokens.evaluateExpression();
-        if (tokens.position() != range.end && !aborted()) tokens.reject("Unexpected token in assignment expression");
+        if (tokens.position() != range.end && !aborted())
+            tokens.reject("Unexpected token in assignment expression");
         return value;
     }
 
     // These evaluate nothing once a soft error is unwinding.
     Variable evaluateAssignedRange(const AssignedRange& part) {
         if (aborted()) return {};
-        return part.compiled.valid() ? evaluateFastExpression(vm_, part.compiled) : evaluateTokens(part.range);
+        return part.compiled.valid() ? evaluateFastExpression(vm_, part.compiled)
+                                     : evaluateTokens(part.range);
     }
     void evaluateAll(const ek::vector<AssignedRange>& parts, ValueBuffer& out) {
         for (const AssignedRange& part : parts) out.push(evaluateAssignedRange(part));
@@ -109,7 +113,9 @@ private:
         storeName(first_, FastEvaluator(vm_).value(line_.values[0].compiled.root()));
     }
 
-    [[gnu::noinline]] void combineGenerally(FastScalarValue operand) { storeName(first_, operand.toVariable()); }
+    [[gnu::noinline]] void combineGenerally(FastScalarValue operand) {
+        storeName(first_, operand.toVariable());
+    }
 
     Variable evaluateSingleValue(bool& settledAsScalar) {
         if (!line_.isSimpleAssignment()) return evaluateWholeValueFromTokens();
@@ -138,7 +144,8 @@ private:
 
     bool extendsString() const { return line_.extendsItsTarget && vm_.scopes.read(first_.name).isString(); }
 
-    // s = s + a + b. The variable lets go of the old text before the rest is appended, which saves copying it.
+    // s = s + a + b. The variable lets go of the old text before the rest is appended, which saves copying
+    // it.
     [[gnu::noinline]] void extendString() {
         Variable text = vm_.scopes.read(first_.name);
         Variable rest("");
@@ -168,7 +175,8 @@ private:
         const Variable key = evaluateAssignedRange(first_.indexes[0]);
         Variable value = evaluateWholeValueFromTokens();
         if (aborted()) return;
-        if (!isPlain() || vm_.scopes.findExisting(first_.name)) return storeElement(existing(first_), key, value);
+        if (!isPlain() || vm_.scopes.findExisting(first_.name))
+            return storeElement(existing(first_), key, value);
         Variable container = makeContainerFor(key);
         storeElement(container, key, value);
         bind(first_) = ek::move(container);
@@ -212,7 +220,8 @@ private:
         const Arguments values = isCall ? spreadCallResults(buffer) : evaluateValueList(buffer);
         if (aborted()) return;
         size_t index = 0;
-        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) bind(target) = valueOrNil(values, index++);
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets)
+            bind(target) = valueOrNil(values, index++);
     }
 
     // Here alone, a compiled call's callee is evaluated before its arguments. The values live in `buffer`.
@@ -235,7 +244,8 @@ private:
 
     [[gnu::noinline]] void assignGeneral(Variable& result) {
         ValueBuffer keys;
-        for (const ParsedAssignmentTarget& target : line_.assignmentTargets) evaluateAll(target.indexes, keys);
+        for (const ParsedAssignmentTarget& target : line_.assignmentTargets)
+            evaluateAll(target.indexes, keys);
         ValueBuffer buffer;
         const Arguments values = evaluateValueList(buffer);
         if (aborted()) return;

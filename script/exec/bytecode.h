@@ -24,7 +24,9 @@ enum class BytecodeOpcode : uint8_t {
 };
 
 struct Instruction {
-    bool isPlainStatement() const { return op == BytecodeOpcode::RunLine || op == BytecodeOpcode::RunSimpleAssignment; }
+    bool isPlainStatement() const {
+        return op == BytecodeOpcode::RunLine || op == BytecodeOpcode::RunSimpleAssignment;
+    }
 
     BytecodeOpcode op = BytecodeOpcode::RunLine;
     uint32_t a = 0;

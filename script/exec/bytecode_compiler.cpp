@@ -51,11 +51,12 @@ private:
     Instruction compileStatement(size_t index) {
         const ParsedScriptLine& line = lines_[index];
         switch (line.kind) {
-        case ScriptLineKind::Statement: return {line.isSimpleAssignment() ? RunSimpleAssignment : RunLine, narrow(index)};
-        case ScriptLineKind::Return: return {Return, narrow(index)};
-        case ScriptLineKind::Break: return {Break, narrow(index)};
-        case ScriptLineKind::If: return compileIfGroup(index);
-        default: return compileBlock(index);
+            case ScriptLineKind::Statement:
+                return {line.isSimpleAssignment() ? RunSimpleAssignment : RunLine, narrow(index)};
+            case ScriptLineKind::Return: return {Return, narrow(index)};
+            case ScriptLineKind::Break: return {Break, narrow(index)};
+            case ScriptLineKind::If: return compileIfGroup(index);
+            default: return compileBlock(index);
         }
     }
 
@@ -75,13 +76,15 @@ private:
         const uint32_t end = narrow(closingLine(head));
         const BytecodeLoop loop{narrow(index), compileChunk(index + 1, end)};
         if (head.kind == ScriptLineKind::While) return record(WhileLoop, program_.whileLoops, loop);
-        if (head.kind == ScriptLineKind::Repeat) return record(RepeatLoop, program_.repeatLoops, {end, loop.bodyChunk});
+        if (head.kind == ScriptLineKind::Repeat)
+            return record(RepeatLoop, program_.repeatLoops, {end, loop.bodyChunk});
         if (head.kind == ScriptLineKind::For) {
             return head.isNumericFor() ? record(NumericFor, program_.numericForLoops, loop)
                                        : record(GenericFor, program_.genericForLoops, loop);
         }
         const ScriptOrigin& origin = program_;
-        return record(FunctionDecl, program_.functionDecls, {origin, loop.line, loop.bodyChunk, loop.line + 1, end});
+        return record(FunctionDecl, program_.functionDecls,
+                      {origin, loop.line, loop.bodyChunk, loop.line + 1, end});
     }
 
     BytecodeProgram& program_;
@@ -93,16 +96,16 @@ bool canRunInline(const BytecodeProgram& program, const Instruction& instruction
         return instruction.a < loops.size() && program.isInlineChunk(loops[instruction.a].bodyChunk);
     };
     switch (instruction.op) {
-    case WhileLoop: return hasInlineBody(program.whileLoops);
-    case RepeatLoop: return hasInlineBody(program.repeatLoops);
-    case NumericFor: return hasInlineBody(program.numericForLoops);
-    case IfGroup:
-        if (instruction.a >= program.ifGroups.size()) return false;
-        for (const BytecodeIfBranch& branch : program.ifGroups[instruction.a].branches) {
-            if (!program.isInlineChunk(branch.bodyChunk)) return false;
-        }
-        return true;
-    default: return instruction.isPlainStatement() || instruction.op == Break;
+        case WhileLoop: return hasInlineBody(program.whileLoops);
+        case RepeatLoop: return hasInlineBody(program.repeatLoops);
+        case NumericFor: return hasInlineBody(program.numericForLoops);
+        case IfGroup:
+            if (instruction.a >= program.ifGroups.size()) return false;
+            for (const BytecodeIfBranch& branch : program.ifGroups[instruction.a].branches) {
+                if (!program.isInlineChunk(branch.bodyChunk)) return false;
+            }
+            return true;
+        default: return instruction.isPlainStatement() || instruction.op == Break;
     }
 }
 

@@ -74,20 +74,20 @@ private:
 
     [[gnu::always_inline]] BlockSignal execute(const Instruction& instruction, size_t chunk) {
         switch (instruction.op) {
-        case BytecodeOpcode::RunLine: executeStatement(vm_, fetchLine(instruction.a), value_); break;
-        case BytecodeOpcode::RunSimpleAssignment: runSimpleAssignment(fetchLine(instruction.a)); break;
-        case BytecodeOpcode::IfGroup: return runIfGroup(instruction.a, chunk);
-        case BytecodeOpcode::WhileLoop: return runWhile(instruction.a, chunk);
-        case BytecodeOpcode::RepeatLoop: return runRepeat(instruction.a, chunk);
-        case BytecodeOpcode::NumericFor: return runNumeric(instruction.a, chunk);
-        case BytecodeOpcode::GenericFor: return runGeneric(instruction.a, chunk);
-        case BytecodeOpcode::FunctionDecl: runDeclaration(instruction.a, chunk); break;
-        case BytecodeOpcode::Return: {
-            bool settledAsScalar = false;
-            value_ = evaluateReturnValues(vm_, fetchLine(instruction.a), settledAsScalar);
-            return BlockSignal::Return;
-        }
-        case BytecodeOpcode::Break: fetchLine(instruction.a); return BlockSignal::Break;
+            case BytecodeOpcode::RunLine: executeStatement(vm_, fetchLine(instruction.a), value_); break;
+            case BytecodeOpcode::RunSimpleAssignment: runSimpleAssignment(fetchLine(instruction.a)); break;
+            case BytecodeOpcode::IfGroup: return runIfGroup(instruction.a, chunk);
+            case BytecodeOpcode::WhileLoop: return runWhile(instruction.a, chunk);
+            case BytecodeOpcode::RepeatLoop: return runRepeat(instruction.a, chunk);
+            case BytecodeOpcode::NumericFor: return runNumeric(instruction.a, chunk);
+            case BytecodeOpcode::GenericFor: return runGeneric(instruction.a, chunk);
+            case BytecodeOpcode::FunctionDecl: runDeclaration(instruction.a, chunk); break;
+            case BytecodeOpcode::Return: {
+                bool settledAsScalar = false;
+                value_ = evaluateReturnValues(vm_, fetchLine(instruction.a), settledAsScalar);
+                return BlockSignal::Return;
+            }
+            case BytecodeOpcode::Break: fetchLine(instruction.a); return BlockSignal::Break;
         }
         return carryOn(vm_);
     }
@@ -117,18 +117,21 @@ private:
     }
 
     [[gnu::noinline]] BlockSignal runRepeat(size_t index, size_t chunk) {
-        const auto& loop = checkedEntry(program_.repeatLoops, index, "Bytecode repeat-loop index out of range");
+        const auto& loop =
+            checkedEntry(program_.repeatLoops, index, "Bytecode repeat-loop index out of range");
         return runRepeatLoop(vm_, lineAt(loop.line), bodyRunner(loop.bodyChunk, chunk));
     }
 
     [[gnu::noinline]] BlockSignal runNumeric(size_t index, size_t chunk) {
-        const auto& loop = checkedEntry(program_.numericForLoops, index, "Bytecode numeric-for index out of range");
+        const auto& loop =
+            checkedEntry(program_.numericForLoops, index, "Bytecode numeric-for index out of range");
         const ParsedScriptLine& head = fetchLine(loop.line);
         return runNumericFor(vm_, head, Executor::Bytecode, bodyRunner(loop.bodyChunk, chunk));
     }
 
     [[gnu::noinline]] BlockSignal runGeneric(size_t index, size_t chunk) {
-        const auto& loop = checkedEntry(program_.genericForLoops, index, "Bytecode generic-for index out of range");
+        const auto& loop =
+            checkedEntry(program_.genericForLoops, index, "Bytecode generic-for index out of range");
         const ParsedScriptLine& head = fetchLine(loop.line);
         return runGenericFor(vm_, head, Executor::Bytecode, bodyRunner(loop.bodyChunk, chunk));
     }
@@ -137,8 +140,10 @@ private:
         const auto& declaration =
             checkedEntry(program_.functionDecls, index, "Bytecode function-declaration index out of range");
         const ParsedScriptLine& line = fetchLine(declaration.declLine);
-        if (declaration.bodyChunk <= chunk || declaration.bodyChunk == ScriptCallable::kNoChunk) fail(kInvalidChunk);
-        declareFunction(vm_, line, {shared_, declaration.bodyChunk, declaration.bodyStartLine, declaration.endLine},
+        if (declaration.bodyChunk <= chunk || declaration.bodyChunk == ScriptCallable::kNoChunk)
+            fail(kInvalidChunk);
+        declareFunction(vm_, line,
+                        {shared_, declaration.bodyChunk, declaration.bodyStartLine, declaration.endLine},
                         declaration);
     }
 
@@ -150,7 +155,8 @@ private:
 
 }  // namespace
 
-BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk, Variable& value) {
+BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk,
+                                 Variable& value) {
     return BytecodeRun(vm, program, value).runNested(chunk);
 }
 

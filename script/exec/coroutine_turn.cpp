@@ -9,7 +9,10 @@ namespace {
 class Turn {
 public:
     Turn(EskarnScript& vm, CoroutineState& state)
-        : vm_(vm), state_(state), callable_(state.function.asFunction()), lines_(callable_.program->lines),
+        : vm_(vm),
+          state_(state),
+          callable_(state.function.asFunction()),
+          lines_(callable_.program->lines),
           frames_(state.frames) {}
 
     bool run() {
@@ -134,8 +137,10 @@ private:
 
     // False when the loop is over.
     bool prepareIteration(CoroutineFrame& loop) {
-        if (loop.kind == CoroutineFrameKind::While) return evaluateLineCondition(vm_, fetchLine(loop.line), "while");
-        if (loop.kind == CoroutineFrameKind::Repeat) return !evaluateLineCondition(vm_, fetchLine(loop.endLine), "until");
+        if (loop.kind == CoroutineFrameKind::While)
+            return evaluateLineCondition(vm_, fetchLine(loop.line), "while");
+        if (loop.kind == CoroutineFrameKind::Repeat)
+            return !evaluateLineCondition(vm_, fetchLine(loop.endLine), "until");
         if (loop.kind == CoroutineFrameKind::NumericFor) {
             int value = 0;
             if (!loop.counter.next(value)) return false;

@@ -1,8 +1,8 @@
 // ESBC, the file format of compiled programs.
 //
 // Little-endian and unpadded; a string or a list is a u32 count followed by its items. The header and the
-// lines, which the kernel reads too, come first, then the tables. Version 5 added source paths, version 6 line
-// numbers. `transfer` states the layout once, for the writer and the reader alike.
+// lines, which the kernel reads too, come first, then the tables. Version 5 added source paths, version 6
+// line numbers. `transfer` states the layout once, for the writer and the reader alike.
 #include "runtime/base/byte_cursor.h"
 #include "runtime/ek/stream.h"
 #include "script/core/interpreter.h"
@@ -42,7 +42,8 @@ private:
 
 class Reader {
 public:
-    Reader(ek::span<const uint8_t> bytes, ek::string_view name) : in_(bytes.data(), bytes.size()), name_(name) {
+    Reader(ek::span<const uint8_t> bytes, ek::string_view name)
+        : in_(bytes.data(), bytes.size()), name_(name) {
         if (read<uint32_t>() != kMagic) fail("Invalid bytecode file (bad magic): ", name);
         version = read<uint16_t>();
         if (version < kOldestVersion || version > BytecodeProgram::kCurrentVersion) {
@@ -149,7 +150,8 @@ void EskarnScript::saveBytecode(const BytecodeProgram& program, const ek::string
     std::ofstream file(path, std::ios::binary);
     if (!file.is_open()) fail("Failed to open bytecode file for writing: ", path);
     // The bytes reach the volume only when the file is closed.
-    const bool written = file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) && file.close();
+    const bool written =
+        file.write(reinterpret_cast<const char*>(bytes.data()), bytes.size()) && file.close();
     if (!written) fail("Failed to write bytecode file: ", path);
 }
 
@@ -160,7 +162,8 @@ BytecodeProgram EskarnScript::loadBytecode(const ek::string& path) {
     const long long size = file.tell_get();
     file.seek_get(0);
     ek::vector<uint8_t> bytes;
-    if (size < 0 || !bytes.try_resize(static_cast<size_t>(size))) fail("Failed to size bytecode file: ", path);
+    if (size < 0 || !bytes.try_resize(static_cast<size_t>(size)))
+        fail("Failed to size bytecode file: ", path);
     if (size > 0 && !file.read_bytes(reinterpret_cast<char*>(bytes.data()), size)) {
         fail("Invalid bytecode file (truncated data): ", path);
     }

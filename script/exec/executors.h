@@ -13,7 +13,8 @@ using SharedProgram = ek::shared_ptr<BytecodeProgram>;
 
 inline constexpr ek::string_view kBreakOutsideLoop = "break used outside a loop";
 
-BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk, Variable& value);
+BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk,
+                                 Variable& value);
 
 // Runs from line `index` up to `end` or a line that closes the block, and leaves `index` where it stopped.
 BlockSignal executeParsedBlock(EskarnScript& vm, const SharedProgram& program, size_t& index, size_t end,

@@ -87,7 +87,8 @@ RowSource::RowSource(EskarnScript& vm, const ParsedScriptLine& head, Executor ex
     Variable iterated;
     if (id != BuiltinId::None) {
         iterated = evaluateDirectArgument(vm, head, tokens.position(), id, executor);
-    } else if (executor != Executor::TreeWalker && head.forInExpr.valid() && head.forInIterator == BuiltinId::None) {
+    } else if (executor != Executor::TreeWalker && head.forInExpr.valid() &&
+               head.forInIterator == BuiltinId::None) {
         iterated = evaluateFastExpression(vm, head.forInExpr);
     } else {
         iterated = tokens.evaluateExpression();

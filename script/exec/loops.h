@@ -1,4 +1,5 @@
-// The four loops, for the executors that run a body to its end. `runBody` runs it once and returns its signal.
+// The four loops, for the executors that run a body to its end. `runBody` runs it once and returns its
+// signal.
 #pragma once
 
 #include "script/core/line_evaluation.h"
@@ -25,7 +26,8 @@ template <typename Body>
 BlockSignal runWhileLoop(EskarnScript& vm, const ParsedScriptLine& head, Body runBody) {
     for (;;) {
         vm.setCurrentLine(head);
-        if (!evaluateLineCondition(vm, head, "while") || vm.shouldAbortForSoftRaisedError()) return carryOn(vm);
+        if (!evaluateLineCondition(vm, head, "while") || vm.shouldAbortForSoftRaisedError())
+            return carryOn(vm);
         if (const BlockSignal signal = runBody(); signal != BlockSignal::None) return leaveLoop(signal);
     }
 }
@@ -37,7 +39,8 @@ BlockSignal runRepeatLoop(EskarnScript& vm, const ParsedScriptLine& closing, Bod
         if (const BlockSignal signal = runBody(); signal != BlockSignal::None) return leaveLoop(signal);
         vm.setCurrentLine(closing);
         if (closing.kind != ScriptLineKind::Until) vm.throwError("Missing until condition", "until");
-        if (evaluateLineCondition(vm, closing, "until") || vm.shouldAbortForSoftRaisedError()) return carryOn(vm);
+        if (evaluateLineCondition(vm, closing, "until") || vm.shouldAbortForSoftRaisedError())
+            return carryOn(vm);
     }
 }
 

@@ -29,7 +29,8 @@ BytecodeProgram EskarnScript::compileToBytecode(ek::string_view source, ek::stri
     if (sourcePath.empty()) return compileToBytecode(source);
     const size_t separator = sourcePath.find_last_of("/\\");
     const size_t directoryLength = separator == ek::string_view::npos ? 0 : separator;
-    return compileWithOrigin(source, {ek::string(sourcePath.substr(0, directoryLength)), ek::string(sourcePath)});
+    return compileWithOrigin(source,
+                             {ek::string(sourcePath.substr(0, directoryLength)), ek::string(sourcePath)});
 }
 
 BytecodeProgram EskarnScript::compileWithOrigin(ek::string_view source, const ScriptOrigin& origin) {

@@ -47,8 +47,8 @@ bool pathExists(const ek::string& path) {
 
 ek::string EskarnScript::resolvePath(const ek::string& path) const {
     const ScriptOrigin origin = currentOrigin();
-    const ek::string_view base =
-        origin.scriptDirectory.empty() ? directoryOf(origin.sourcePath) : ek::string_view(origin.scriptDirectory);
+    const ek::string_view base = origin.scriptDirectory.empty() ? directoryOf(origin.sourcePath)
+                                                                : ek::string_view(origin.scriptDirectory);
     if (path.empty() || path[0] == '/' || base.empty() || pathExists(path)) return path;
 
     ek::string besideScript = joinPath(base, path);
@@ -70,11 +70,13 @@ Variable EskarnScript::readScriptFile(Arguments arguments) const {
 }
 
 Variable EskarnScript::loadScriptFile(Arguments arguments) {
-    const ek::string path = resolvePath(pathArgument(arguments, "loadFile(path) requires a script path string"));
+    const ek::string path =
+        resolvePath(pathArgument(arguments, "loadFile(path) requires a script path string"));
     try {
         ek::string source = readText(path);
         const auto cached = scriptFileCache.find(path);
-        if (cached != scriptFileCache.end() && cached->second.source == source) return cached->second.callable;
+        if (cached != scriptFileCache.end() && cached->second.source == source)
+            return cached->second.callable;
 
         const ScriptOrigin origin{ek::string(directoryOf(path)), path};
         Variable chunk = makeLoadedChunk(ek::make_shared<BytecodeProgram>(compileWithOrigin(source, origin)));

@@ -37,7 +37,8 @@ void readParameters(TokenEvaluator& tokens, ScriptCallable& callable) {
         if (!name) tokens.reject("Expected function parameter name", ")");
         callable.parameterNames.push_back(name);
         closed = tokens.accept(')');
-        if (!closed && !tokens.accept(',')) tokens.reject("Expected ',' or ')' after function parameter", ")");
+        if (!closed && !tokens.accept(','))
+            tokens.reject("Expected ',' or ')' after function parameter", ")");
     }
     tokens.expectEnd("Unexpected token after function declaration");
 }
