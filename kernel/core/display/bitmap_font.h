@@ -29,3 +29,6 @@ bool bitmap_font_set_data(const uint8_t* data, size_t size, uint8_t width, uint8
 
 // Leaves autoloadAttempted as it is.
 void bitmap_font_unload();
+
+// Stores why a font cannot be installed and gives false.
+bool bitmap_font_refuse(char* error, const char* reason);

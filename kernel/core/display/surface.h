@@ -23,6 +23,11 @@ struct Rect {
     int32_t height;
 };
 
+// What is left of `room` on either side of something centred in it.
+constexpr uint32_t centring_offset(uint32_t room, uint32_t size) {
+    return room > size ? (room - size) / 2 : 0;
+}
+
 extern Surface gBaseSurface;       // what lies behind the text
 extern Surface gCompositeSurface;  // what is shown
 
