@@ -31,7 +31,7 @@ void format_memory_line(char* line) {
     const CompactBytes disk(fs_free_bytes());
     const CompactBytes unused(ek_platform_heap_free_bytes64());
     const CompactBytes initial(ek_platform_heap_total_bytes64());
-    const CompactBytes detected(ek_platform_runtime_state()->detected_memory);
+    const CompactBytes detected(ek_platform_runtime_state()->detected_memory_bytes);
     if (!initial.is_zero() && strcmp(initial.text, detected.text) != 0) {
         snprintf(line, kLineSize, "%s disk free   %s free / %s init / %s detected", disk.text, unused.text,
                  initial.text, detected.text);
