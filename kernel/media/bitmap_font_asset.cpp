@@ -6,14 +6,14 @@
 #include "kernel/core/platform/upward.h"
 #include "kernel/media/bytes.h"
 #include "kernel/storage/filesystem.h"
-#include "kernel/storage/hooks.h"
 
 bool bitmap_font_load_asset_bytes(const uint8_t* data, size_t size, const char* name, char* error) {
     constexpr size_t kHeaderSize = 12;
     if (!data || size < kHeaderSize) return bitmap_font_refuse(error, "font asset is too small");
 
     ek::ByteReader header(data, kHeaderSize);
-    if (ek::read_tag(header) != ek::tag("EBF1")) return bitmap_font_refuse(error, "font asset must start with EBF1");
+    if (ek::read_tag(header) != ek::tag("EBF1"))
+        return bitmap_font_refuse(error, "font asset must start with EBF1");
     const uint8_t width = header.read_u8();
     const uint8_t height = header.read_u8();
     const uint8_t first_code = header.read_u8();
@@ -31,12 +31,7 @@ void bitmap_font_try_autoload() {
     uint64_t size;
     if (!fs_read_file(kDefaultBitmapFontPath, &data, &size) || size == 0) return;
     char error[kBitmapFontErrorSize];
-    if (!bitmap_font_load_asset_bytes(data, size, kDefaultBitmapFontPath, error)) console_logf("ERROR: %s", error);
-    textmode_sync_font();
-}
-
-void storage_volume_mounted() {
-    bitmap_font_unload();
-    gBitmapFont.autoloadAttempted = false;
+    if (!bitmap_font_load_asset_bytes(data, size, kDefaultBitmapFontPath, error))
+        console_logf("ERROR: %s", error);
     textmode_sync_font();
 }

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The address of a fresh copy, or 0. A record has 32 bits for it, so a block that reaches above 4 GiB is of no
-// use to the program.
+// The address of a fresh copy, or 0. A record has 32 bits for it, so a block that reaches above 4 GiB is of
+// no use to the program.
 uint32_t copy_for_program(const void* data, size_t size) {
     constexpr uint64_t kAddressLimit = uint64_t{1} << 32;
     void* block = malloc(size);

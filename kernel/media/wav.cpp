@@ -50,7 +50,8 @@ bool readFormat(ek::ByteReader chunk, Format& format) {
 // The last format chunk and the first data chunk count.
 bool readChunks(ek::ByteReader file, Format& format, ek::ByteReader& sampleData) {
     constexpr size_t kChunkHeadSize = 8;
-    if (ek::read_tag(file) != ek::tag("RIFF") || !file.skip(4) || ek::read_tag(file) != ek::tag("WAVE")) return false;
+    if (ek::read_tag(file) != ek::tag("RIFF") || !file.skip(4) || ek::read_tag(file) != ek::tag("WAVE"))
+        return false;
     while (file.remaining() >= kChunkHeadSize) {
         const uint32_t id = ek::read_tag(file);
         const uint32_t length = file.read_le<uint32_t>();
@@ -109,7 +110,8 @@ bool decode(const void* data, size_t size, DecodedFile* out, const DecodeOptions
     const uint16_t channels = options.targetChannels != 0 ? options.targetChannels : format.channels;
     const uint64_t count = uint64_t{frames} * channels;
     ek::vector<int16_t> samples;
-    if (count == 0 || count > ek::kMaxResultBytes / sizeof(int16_t) || !ek::try_allocate(samples, count)) return false;
+    if (count == 0 || count > ek::kMaxResultBytes / sizeof(int16_t) || !ek::try_allocate(samples, count))
+        return false;
 
     for (size_t frame = 0; frame < frames; ++frame) {
         detail::convertFrame(sampleData.take(frameSize), format, channels, &samples[frame * channels]);

@@ -91,7 +91,8 @@ size_t apply_rule(const RuneRule& rule, const char* text, size_t length, char* o
 }  // namespace
 
 bool text_translate_for_output_n(const char* text, size_t length, char** out_text, size_t* out_length) {
-    if (!out_text || !out_length || (!text && length != 0) || length >= SIZE_MAX / kMaxGrowthFactor) return false;
+    if (!out_text || !out_length || (!text && length != 0) || length >= SIZE_MAX / kMaxGrowthFactor)
+        return false;
 
     const size_t size = length * kMaxGrowthFactor + 1;
     char* result = static_cast<char*>(malloc(size));

@@ -56,7 +56,8 @@ void render_graphics_console(bool cursor_on) {
     PageRow* rows = page.rows + centring_offset(kPageRows, layout.count);
     for (size_t i = 0; i < layout.count; ++i) {
         const VisualLine& line = layout.lines[i];
-        const int32_t x = line.centred ? centring_offset(kSurfaceWidth, line.length * kCellWidth) : kGraphicsMargin;
+        const int32_t x =
+            line.centred ? centring_offset(kSurfaceWidth, line.length * kCellWidth) : kGraphicsMargin;
         rows[i].set_text(x, line.text, line.length);
     }
     if (cursor_on) rows[layout.cursor_row].cursor_x = kGraphicsMargin + layout.cursor_column * kCellWidth;

@@ -36,7 +36,8 @@ void format_memory_line(char* line) {
         snprintf(line, kLineSize, "%s disk free   %s free / %s init / %s detected", disk.text, unused.text,
                  initial.text, detected.text);
     } else if (!detected.is_zero()) {
-        snprintf(line, kLineSize, "%s disk free   %s free / %s detected", disk.text, unused.text, detected.text);
+        snprintf(line, kLineSize, "%s disk free   %s free / %s detected", disk.text, unused.text,
+                 detected.text);
     } else {
         snprintf(line, kLineSize, "%s disk free   %s RAM free", disk.text, unused.text);
     }
@@ -67,6 +68,7 @@ void splash_append_lines(VisualLayout* layout) {
     snprintf(author, sizeof author, "by %s", kSystemAuthor);
     format_memory_line(memory);
 
-    const char* const lines[] = {kSystemTitle, "", language, author, memory, "", kSystemBuildDate, "", kCredits, ""};
+    const char* const lines[] = {kSystemTitle,     "", language, author, memory, "",
+                                 kSystemBuildDate, "", kCredits, ""};
     for (const char* line : lines) visual_layout_append_line(layout, line, line[0] != '\0');
 }

@@ -60,8 +60,8 @@ void draw_row(const PageRow& row, Rect area, Rgb colour) {
     const uint32_t reach = ek::max(area.x + area.width - row.x, 0);
     const uint32_t end = ek::min((reach + kCellWidth - 1) / kCellWidth, row.length);
     if (first < end) {
-        draw_text_n(row.x + first * kCellWidth, area.y, row.text + first, end - first, colour.red, colour.green,
-                    colour.blue);
+        draw_text_n(row.x + first * kCellWidth, area.y, row.text + first, end - first, colour.red,
+                    colour.green, colour.blue);
     }
     if (row.cursor_x != PageRow::kNoCursor) draw_cursor_bar(row.cursor_x, area.y, colour);
 }
@@ -115,6 +115,6 @@ void forget_presented_page() {
 }
 
 void draw_cursor_bar(int32_t x, int32_t y, Rgb colour) {
-    surface_fill_rect(&gCompositeSurface, x, y + kCursorTop, kCellWidth, kCursorHeight, colour.red, colour.green,
-                      colour.blue);
+    surface_fill_rect(&gCompositeSurface, x, y + kCursorTop, kCellWidth, kCursorHeight, colour.red,
+                      colour.green, colour.blue);
 }

@@ -55,7 +55,8 @@ void write_truecolor_pixel(uint8_t* destination, uint32_t value, uint32_t size) 
 
 void write_truecolor_run(uint8_t* destination, uint32_t value, uint32_t size, uint32_t count) {
     if (size == sizeof value) {
-        for (size_t i = 0; i < count; ++i) __builtin_memcpy(destination + i * sizeof value, &value, sizeof value);
+        for (size_t i = 0; i < count; ++i)
+            __builtin_memcpy(destination + i * sizeof value, &value, sizeof value);
     } else {
         for (size_t i = 0; i < count; ++i) write_truecolor_pixel(destination + i * size, value, size);
     }
@@ -69,5 +70,6 @@ void graphics_write_framebuffer_pixel(uint32_t x, uint32_t y, uint8_t red, uint8
     const PlatformFramebuffer& screen = *ek_platform_framebuffer();
     if (!ek_platform_framebuffer_ready() || x >= screen.width || y >= screen.height) return;
     const uint32_t size = graphics_framebuffer_bytes_per_pixel();
-    write_truecolor_pixel(graphics_framebuffer_row(y) + size_t{x} * size, pack_truecolor(red, green, blue), size);
+    write_truecolor_pixel(graphics_framebuffer_row(y) + size_t{x} * size, pack_truecolor(red, green, blue),
+                          size);
 }

@@ -80,7 +80,8 @@ private:
 
     void paint_line(uint8_t* line, uint8_t bits, uint32_t width) const {
         if (width == kCellWidth) {
-            for (uint32_t pair = 0; pair < 4; ++pair) store_pair(line, pair, pairs_[bits >> (6 - 2 * pair) & 3]);
+            for (uint32_t pair = 0; pair < 4; ++pair)
+                store_pair(line, pair, pairs_[bits >> (6 - 2 * pair) & 3]);
             return;
         }
         for (uint32_t x = 0; x < width; ++x) store_pixel(line, x, pairs_[bits >> (7 - x) & 1] >> 32);

@@ -45,7 +45,8 @@ public:
     Scanner(const vector<LineSegment>& segments, GlyphBitmap& glyph) : segments_(segments), glyph_(glyph) {}
 
     bool fill() {
-        if (!try_allocate(steps_, uint64_t{kSamplesPerSide} * glyph_.width) || !list_by_first_row()) return false;
+        if (!try_allocate(steps_, uint64_t{kSamplesPerSide} * glyph_.width) || !list_by_first_row())
+            return false;
         for (int32_t row = 0; row < glyph_.height; ++row) fill_row(row);
         return true;
     }
@@ -73,7 +74,8 @@ private:
             if (bottom_of(*segment) < top) active_[kept++] = segment;
         }
         active_.truncate(kept);
-        for (Link link = starting_at_row_[row]; link != 0; link = next_[link - 1]) active_.push_back(&segments_[link - 1]);
+        for (Link link = starting_at_row_[row]; link != 0; link = next_[link - 1])
+            active_.push_back(&segments_[link - 1]);
         if (active_.empty()) return;
 
         uint8_t* pixels = &glyph_.coverage[static_cast<size_t>(row) * glyph_.width];
@@ -82,7 +84,8 @@ private:
             for (const LineSegment* segment : active_) note_crossing(*segment, y);
             count_covered_samples(pixels);
         }
-        for (int32_t x = 0; x < glyph_.width; ++x) pixels[x] = pixels[x] * 255 / (kSamplesPerSide * kSamplesPerSide);
+        for (int32_t x = 0; x < glyph_.width; ++x)
+            pixels[x] = pixels[x] * 255 / (kSamplesPerSide * kSamplesPerSide);
     }
 
     void note_crossing(const LineSegment& segment, double y) {
@@ -92,7 +95,8 @@ private:
         // In these units sample n lies at n + 0.5. The bitmap's margin keeps the index inside the row.
         const double cell = floor(x);
         const double last_sample = x > cell + 0.5 ? cell : cell - 1;
-        steps_[static_cast<size_t>(last_sample - double{kSamplesPerSide} * glyph_.left)] += a.y < b.y ? 1 : -1;
+        steps_[static_cast<size_t>(last_sample - double{kSamplesPerSide} * glyph_.left)] +=
+            a.y < b.y ? 1 : -1;
     }
 
     // Leaves the steps zeroed for the next sample row.

@@ -1,4 +1,5 @@
-// Decoding UTF-8 and setting glyphs along lines. There is no kerning: each glyph moves the pen by its advance.
+// Decoding UTF-8 and setting glyphs along lines. There is no kerning: each glyph moves the pen by its
+// advance.
 #include "kernel/media/font/text_layout.h"
 
 #include "runtime/base/math.h"
@@ -57,7 +58,10 @@ const GlyphBitmap* find_glyph(FontHandle& font, uint32_t code_point) {
 class LineLayout {
 public:
     LineLayout(const LineMetrics& metrics, TextLayout& text)
-        : text_(text), first_glyph_(text.glyphs.size()), baseline_(metrics.baseline), bottom_(metrics.height) {}
+        : text_(text),
+          first_glyph_(text.glyphs.size()),
+          baseline_(metrics.baseline),
+          bottom_(metrics.height) {}
 
     bool add(uint32_t code_point, const GlyphBitmap& glyph) {
         int32_t pen;

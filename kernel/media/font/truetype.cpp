@@ -8,7 +8,8 @@ namespace {
 
 // Sizes and field offsets of the fixed tables.
 constexpr size_t kHeadSize = 54, kHeadUnitsPerEm = 18, kHeadLocationFormat = 50;
-constexpr size_t kHheaSize = 36, kHheaAscender = 4, kHheaDescender = 6, kHheaLineGap = 8, kHheaMetricCount = 34;
+constexpr size_t kHheaSize = 36, kHheaAscender = 4, kHheaDescender = 6, kHheaLineGap = 8,
+                 kHheaMetricCount = 34;
 constexpr size_t kMaxpGlyphCount = 4;
 
 struct Tables {
@@ -54,12 +55,15 @@ bool TrueTypeBackend::recognizes(ByteSpan bytes) {
 
 bool TrueTypeBackend::load(ByteSpan bytes) {
     Tables tables;
-    if (!recognizes(bytes) || !try_append(data_, bytes) || !read_directory({data_.data(), data_.size()}, tables)) return false;
+    if (!recognizes(bytes) || !try_append(data_, bytes) ||
+        !read_directory({data_.data(), data_.size()}, tables))
+        return false;
     hmtx_ = tables.hmtx.bytes;
     const uint16_t glyph_count = field_at<uint16_t>(tables.maxp.bytes, kMaxpGlyphCount);
     const bool long_locations = field_at<uint16_t>(tables.head.bytes, kHeadLocationFormat) != 0;
     return read_metrics(tables.head.bytes, tables.hhea.bytes) &&
-           glyphs_.load(tables.glyf, tables.loca, glyph_count, long_locations) && characters_.load(tables.cmap);
+           glyphs_.load(tables.glyf, tables.loca, glyph_count, long_locations) &&
+           characters_.load(tables.cmap);
 }
 
 bool TrueTypeBackend::read_metrics(const ByteReader& head, const ByteReader& hhea) {
@@ -68,7 +72,8 @@ bool TrueTypeBackend::read_metrics(const ByteReader& head, const ByteReader& hhe
     descender_ = field_at<int16_t>(hhea, kHheaDescender);
     line_gap_ = field_at<int16_t>(hhea, kHheaLineGap);
     full_metric_count_ = field_at<uint16_t>(hhea, kHheaMetricCount);
-    return head.size() >= kHeadSize && hhea.size() >= kHheaSize && units_per_em_ != 0 && full_metric_count_ != 0;
+    return head.size() >= kHeadSize && hhea.size() >= kHheaSize && units_per_em_ != 0 &&
+           full_metric_count_ != 0;
 }
 
 // The first glyphs have an advance and a side bearing each; the rest have only a bearing and share the last
@@ -83,10 +88,12 @@ bool TrueTypeBackend::read_advance(uint16_t glyph, uint16_t& out) const {
 GlyphBitmap TrueTypeBackend::rasterize(uint32_t code_point, double scale) const {
     const uint16_t glyph = characters_.glyph_for(code_point);
     uint16_t advance;
-    if (!read_advance(glyph < glyphs_.count() ? glyph : 0, advance)) return GlyphBitmap::blank(units_per_em_ * scale);
+    if (!read_advance(glyph < glyphs_.count() ? glyph : 0, advance))
+        return GlyphBitmap::blank(units_per_em_ * scale);
 
     OutlineBuilder outline;
-    if (!glyphs_.append_glyph_outline(glyph, {.xx = scale, .yy = scale}, outline)) return GlyphBitmap::blank(advance * scale);
+    if (!glyphs_.append_glyph_outline(glyph, {.xx = scale, .yy = scale}, outline))
+        return GlyphBitmap::blank(advance * scale);
     return rasterize_outline(outline, advance * scale);
 }
 

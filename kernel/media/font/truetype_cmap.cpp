@@ -58,7 +58,8 @@ bool CharacterMap::offer_format_12(const ByteReader& subtable, uint16_t encoding
     const uint64_t group_count = field_at<uint32_t>(subtable, 12);
     const ByteReader groups = subtable.slice(0, length).slice(kSubtableHeadSize, group_count * kGroupSize);
     if (!groups.ok()) return false;
-    if (groups_.size() == 0 || encoding == kEncodingUnicodeFull || encoding == kEncodingWindowsFull) groups_ = groups;
+    if (groups_.size() == 0 || encoding == kEncodingUnicodeFull || encoding == kEncodingWindowsFull)
+        groups_ = groups;
     return true;
 }
 
@@ -69,10 +70,14 @@ uint16_t CharacterMap::glyph_for(uint32_t code_point) const {
 
 uint16_t CharacterMap::look_up_segments(uint32_t code_point) const {
     size_t segment = 0;
-    while (segment < segment_count_ && field_at<uint16_t>(segments_, kEndCodesOffset + 2 * segment) < code_point) ++segment;
+    while (segment < segment_count_ &&
+           field_at<uint16_t>(segments_, kEndCodesOffset + 2 * segment) < code_point)
+        ++segment;
     if (segment == segment_count_) return 0;
 
-    const auto entry = [&](SegmentArray array) { return kSubtableHeadSize + 2 * (array * segment_count_ + segment); };
+    const auto entry = [&](SegmentArray array) {
+        return kSubtableHeadSize + 2 * (array * segment_count_ + segment);
+    };
     const uint16_t start = field_at<uint16_t>(segments_, entry(kStartCodes));
     const uint16_t delta = field_at<uint16_t>(segments_, entry(kDeltas));
     const uint16_t range_offset = field_at<uint16_t>(segments_, entry(kRangeOffsets));
@@ -80,7 +85,8 @@ uint16_t CharacterMap::look_up_segments(uint32_t code_point) const {
     if (range_offset == 0) return code_point + delta;
 
     // The offset counts from the place where it is itself stored.
-    const uint16_t listed = field_at<uint16_t>(segments_, entry(kRangeOffsets) + range_offset + 2 * (code_point - start));
+    const uint16_t listed =
+        field_at<uint16_t>(segments_, entry(kRangeOffsets) + range_offset + 2 * (code_point - start));
     return listed != 0 ? listed + delta : 0;
 }
 

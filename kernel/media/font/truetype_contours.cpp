@@ -47,16 +47,18 @@ Point position_of(const ContourPoint& point) {
     return {static_cast<double>(point.x), static_cast<double>(point.y)};
 }
 
-// Where the curve passes when it has left `control` behind: at the next point or, when that is another control
-// point, halfway to it.
+// Where the curve passes when it has left `control` behind: at the next point or, when that is another
+// control point, halfway to it.
 Point landing_after(const ContourPoint& control, const ContourPoint& next) {
     return next.flags & kOnCurve ? position_of(next) : midpoint(position_of(control), position_of(next));
 }
 
-void draw_contour(span<const ContourPoint> points, const AffineTransform& transform, OutlineBuilder& outline) {
+void draw_contour(span<const ContourPoint> points, const AffineTransform& transform,
+                  OutlineBuilder& outline) {
     const auto placed = [&](const Point& point) { return transform_point(transform, point); };
     const ContourPoint& first = points.front();
-    outline.move_to(placed(first.flags & kOnCurve ? position_of(first) : landing_after(first, points.back())));
+    outline.move_to(
+        placed(first.flags & kOnCurve ? position_of(first) : landing_after(first, points.back())));
     for (size_t i = 0; i < points.size(); ++i) {
         const ContourPoint& point = points[i];
         if (point.flags & kOnCurve) {
@@ -75,7 +77,8 @@ bool SimpleGlyph::read(ByteReader data, size_t contour_count) {
     contour_ends_ = data.slice(data.position(), 2 * contour_count);
     data.skip(2 * contour_count);
     const uint16_t count = field_at<uint16_t>(contour_ends_, 2 * (contour_count - 1)) + 1;
-    if (!data.skip(data.read_be<uint16_t>()) || !try_allocate(points_, count)) return false;  // past the hints
+    if (!data.skip(data.read_be<uint16_t>()) || !try_allocate(points_, count))
+        return false;  // past the hints
 
     read_flags(data, points_);
     for (const Axis& axis : kAxes) read_coordinates(data, axis, points_);

@@ -13,7 +13,8 @@ public:
     uint16_t count() const { return count_; }
 
     // A glyph that does not exist adds nothing. False for one that is malformed or asks for too much work.
-    bool append_glyph_outline(uint16_t glyph, const AffineTransform& transform, OutlineBuilder& outline) const;
+    bool append_glyph_outline(uint16_t glyph, const AffineTransform& transform,
+                              OutlineBuilder& outline) const;
 
 private:
     struct Job;

@@ -156,7 +156,8 @@ bool Type1Backend::read_charstrings(TextScanner text) {
         int32_t size;
         if (name.empty() || !read_binary_head(text, size)) continue;
         Bytes code;
-        if (!decrypt_charstring(text, size, code) || !charstrings_.try_reserve(charstrings_.size() + 1)) return false;
+        if (!decrypt_charstring(text, size, code) || !charstrings_.try_reserve(charstrings_.size() + 1))
+            return false;
         charstrings_[name] = move(code);
     }
     return !charstrings_.empty();
@@ -170,7 +171,8 @@ bool Type1Backend::decrypt_charstring(TextScanner& text, size_t size, Bytes& out
 }
 
 GlyphBitmap Type1Backend::rasterize(uint32_t code_point, double scale) const {
-    const Bytes* charstring = code_point < encoding_.size() ? charstrings_.get(encoding_[code_point]) : nullptr;
+    const Bytes* charstring =
+        code_point < encoding_.size() ? charstrings_.get(encoding_[code_point]) : nullptr;
     if (!charstring) charstring = charstrings_.get(string_view(kMissingGlyph));
     if (!charstring) return {};
 

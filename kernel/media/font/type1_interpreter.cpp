@@ -102,7 +102,8 @@ bool Type1Interpreter::operate(uint32_t code, int depth) {
             close_path();
             ended_ = true;
             break;
-        case kCallsubr: return s1 >= 0 && s1 < subroutines_.size() && execute(subroutines_[stack_[0]], depth + 1);
+        case kCallsubr:
+            return s1 >= 0 && s1 < subroutines_.size() && execute(subroutines_[stack_[0]], depth + 1);
         case kHstem:
         case kVstem:
         case kCallothersubr:

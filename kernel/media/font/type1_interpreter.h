@@ -8,7 +8,8 @@ namespace ek::font {
 
 class Type1Interpreter {
 public:
-    Type1Interpreter(span<const Bytes> subroutines, double scale) : subroutines_(subroutines), scale_(scale) {}
+    Type1Interpreter(span<const Bytes> subroutines, double scale)
+        : subroutines_(subroutines), scale_(scale) {}
 
     // False for an unknown operator, missing operands, or a glyph that asks for too much work.
     bool execute(ByteSpan charstring, int depth);

@@ -53,7 +53,9 @@ bool transparency_fits(const ParsedPng& png, size_t size) {
 bool take_chunk(const Chunk& chunk, ParsedPng& png) {
     const size_t size = chunk.data.size();
     switch (chunk.type) {
-        case tag("PLTE"): png.palette = chunk.data; return size != 0 && size % 3 == 0 && size / 3 <= kMaxPaletteEntries;
+        case tag("PLTE"):
+            png.palette = chunk.data;
+            return size != 0 && size % 3 == 0 && size / 3 <= kMaxPaletteEntries;
         case tag("tRNS"): png.transparency = chunk.data; return transparency_fits(png, size);
         case tag("IDAT"): return size == 0 || png.idat.try_push_back(chunk.data);
         default: return chunk.is_ancillary();
@@ -70,7 +72,8 @@ uint32_t bits_per_pixel(const Header& header) {
 
 bool parse_chunks(ByteReader file, ParsedPng& out) {
     Chunk chunk;
-    if (file.read_be<uint64_t>() != kSignature || !read_chunk(file, chunk) || !read_header(chunk, out.header)) return false;
+    if (file.read_be<uint64_t>() != kSignature || !read_chunk(file, chunk) || !read_header(chunk, out.header))
+        return false;
     while (read_chunk(file, chunk)) {
         if (chunk.type == tag("IEND")) {
             const bool lacks_palette = out.header.colorType == ColorType::kPalette && out.palette.empty();

@@ -18,7 +18,9 @@ struct Pass {
     uint32_t rows(const Header& header) const {
         return columns(header) == 0 ? 0 : count(header.height, y_start, y_step);
     }
-    uint64_t row_bytes(const Header& header) const { return uint64_t{columns(header)} * bits_per_pixel(header) / 8; }
+    uint64_t row_bytes(const Header& header) const {
+        return uint64_t{columns(header)} * bits_per_pixel(header) / 8;
+    }
 
 private:
     static uint32_t count(uint32_t size, uint32_t start, uint32_t step) {

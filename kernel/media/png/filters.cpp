@@ -23,7 +23,8 @@ template <class Predictor>
 void add_predictions(uint8_t* out, const uint8_t* row, const uint8_t* previous, size_t size, size_t unit,
                      Predictor predict) {
     for (size_t i = 0; i < unit; ++i) out[i] = row[i] + predict(0, previous[i], 0);
-    for (size_t i = unit; i < size; ++i) out[i] = row[i] + predict(out[i - unit], previous[i], previous[i - unit]);
+    for (size_t i = unit; i < size; ++i)
+        out[i] = row[i] + predict(out[i - unit], previous[i], previous[i - unit]);
 }
 
 }  // namespace
@@ -39,7 +40,8 @@ bool unfilter_row_to(Filter filter, uint8_t* out, const uint8_t* row, const uint
         case Filter::kSub: return undo([](int left, int, int) { return left; });
         case Filter::kUp: return undo([](int, int above, int) { return above; });
         case Filter::kAverage: return undo([](int left, int above, int) { return (left + above) / 2; });
-        case Filter::kPaeth: return undo([](int left, int above, int corner) { return paeth(left, above, corner); });
+        case Filter::kPaeth:
+            return undo([](int left, int above, int corner) { return paeth(left, above, corner); });
     }
     return false;
 }

@@ -61,14 +61,16 @@ private:
     // Codes arrive most significant bit first, so the table is indexed by their mirror image.
     constexpr void add_lookup(uint16_t symbol, uint32_t code, uint16_t length) {
         const uint32_t mirrored = __builtin_bitreverse32(code) >> (32 - length);
-        for (uint32_t bits = mirrored; bits < kLookupSize; bits += 1 << length) lookup_[bits] = {symbol, length};
+        for (uint32_t bits = mirrored; bits < kLookupSize; bits += 1 << length)
+            lookup_[bits] = {symbol, length};
     }
 
     Match find_long_code(uint32_t bits) const {
         uint32_t code = 0, first_code = 0, first_index = 0;
         for (uint16_t length = 1; length <= kMaxLength; ++length, bits >>= 1) {
             code = code << 1 | (bits & 1);
-            if (code - first_code < counts_[length]) return {symbols_[first_index + code - first_code], length};
+            if (code - first_code < counts_[length])
+                return {symbols_[first_index + code - first_code], length};
             first_index += counts_[length];
             first_code = (first_code + counts_[length]) << 1;
         }

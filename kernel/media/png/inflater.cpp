@@ -33,8 +33,8 @@ constexpr Range kLengths[] = {
 };
 
 constexpr Range kDistances[] = {
-    {1, 0},     {2, 0},     {3, 0},     {4, 0},      {5, 1},      {7, 1},      {9, 2},    {13, 2},
-    {17, 3},    {25, 3},    {33, 4},    {49, 4},     {65, 5},     {97, 5},     {129, 6},  {193, 6},
+    {1, 0},     {2, 0},     {3, 0},     {4, 0},      {5, 1},      {7, 1},      {9, 2},     {13, 2},
+    {17, 3},    {25, 3},    {33, 4},    {49, 4},     {65, 5},     {97, 5},     {129, 6},   {193, 6},
     {257, 7},   {385, 7},   {513, 8},   {769, 8},    {1025, 9},   {1537, 9},   {2049, 10}, {3073, 10},
     {4097, 11}, {6145, 11}, {8193, 12}, {12289, 12}, {16385, 13}, {24577, 13},
 };
@@ -83,7 +83,8 @@ bool read_dynamic_codes(BitReader& reader, BlockCodes& codes) {
     const size_t length_code_count = 4 + reader.read_bits(4);
 
     uint8_t length_code_lengths[size(kCodeLengthOrder)] = {};
-    for (size_t i = 0; i < length_code_count; ++i) length_code_lengths[kCodeLengthOrder[i]] = reader.read_bits(3);
+    for (size_t i = 0; i < length_code_count; ++i)
+        length_code_lengths[kCodeLengthOrder[i]] = reader.read_bits(3);
 
     HuffmanTable length_code;
     uint8_t lengths[HuffmanTable::kMaxSymbols + kMaxDistanceSymbols];
@@ -211,11 +212,14 @@ bool Inflater::start(span<const ByteSpan> spans, uint64_t size) {
     unread_ = {};
     Bytes input;
     if (!join(spans, input) || input.size() < kZlibHeaderSize + kZlibTrailerSize) return false;
-    const ByteReader blocks(input.data() + kZlibHeaderSize, input.size() - kZlibHeaderSize - kZlibTrailerSize);
-    if (!is_zlib_header(load_be<uint16_t>(input.data())) || size > blocks.size() * kMaxExpansion) return false;
+    const ByteReader blocks(input.data() + kZlibHeaderSize,
+                            input.size() - kZlibHeaderSize - kZlibTrailerSize);
+    if (!is_zlib_header(load_be<uint16_t>(input.data())) || size > blocks.size() * kMaxExpansion)
+        return false;
 
     if (!try_allocate(output_, size) || !inflate_blocks(blocks, output_)) return false;
-    if (adler32_bytes(output_.data(), output_.size()) != load_be<uint32_t>(input.end() - kZlibTrailerSize)) return false;
+    if (adler32_bytes(output_.data(), output_.size()) != load_be<uint32_t>(input.end() - kZlibTrailerSize))
+        return false;
     unread_ = {output_.data(), output_.size()};
     return true;
 }

@@ -1,6 +1,7 @@
 // PNG files to and from 8-bit RGBA images.
 //
-// Reads gray and RGB, with or without alpha, at 8 or 16 bits, and palette images at 8 bits; interlaced or not.
+// Reads gray and RGB, with or without alpha, at 8 or 16 bits, and palette images at 8 bits; interlaced or
+// not.
 #pragma once
 
 #include "kernel/media/bytes.h"
