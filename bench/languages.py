@@ -65,7 +65,10 @@ def prepare_language(binary):
     def prepare(folder, source):
         script = folder / AUTORUN_FILES[binary.name]
         script.write_text(source)
-        return [binary, make_volume(folder, [script])] if binary.name == "kelmora" else [binary]
+        if binary.name != "kelmora":
+            return [binary]
+        subprocess.run([binary.with_name("kelmora-image"), "create", folder / "volume.img", "--", script], check=True)
+        return [binary, "volume.img"]
 
     return prepare
 

@@ -2,6 +2,7 @@
 #include "runtime/base/decimal.h"
 
 #include "runtime/base/digits.h"
+#include "runtime/base/exact_decimal.h"
 #include "runtime/base/math.h"
 #include "runtime/base/memory.h"
 
@@ -125,22 +126,9 @@ void FixedDecimal::prepend(const char* bytes, size_t count) noexcept {
     memcpy(text_ + first_, bytes, count);
 }
 
-// Writes the significand, then doubles its digits in place once for each power of two.
 void FixedDecimal::prepend_huge_integer(double magnitude) noexcept {
-    constexpr int kSignificandBits = 53;
-    const size_t end = first_;
-    int exponent;
-    const Digits digits(static_cast<uint64_t>(ldexp(frexp(magnitude, &exponent), kSignificandBits)));
-    prepend(digits.c_str(), digits.size());
-    for (; exponent > kSignificandBits; --exponent) {
-        int carry = 0;
-        for (size_t at = end; at-- > first_;) {
-            const int doubled = (text_[at] - '0') * 2 + carry;
-            text_[at] = static_cast<char>('0' + doubled % 10);
-            carry = doubled / 10;
-        }
-        if (carry) prepend("1", 1);
-    }
+    const ExactDecimal number(magnitude);
+    for (int power = 0; power <= number.exponent(); ++power) text_[--first_] = number.digit(power);
 }
 
 }  // namespace ek

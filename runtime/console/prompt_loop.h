@@ -3,7 +3,7 @@
 // A program describes itself with a ConsoleProgram, wraps its interpreter in a ConsoleSession and calls
 // run_console from its entry:
 //
-//     extern "C" uint64_t eskarnboot_lua_entry() { return ek::run_console<LuaSession>(kEskarnLua); }
+//     extern "C" uint32_t eskarnboot_lua_entry() { return ek::run_console<LuaSession>(kEskarnLua); }
 #pragma once
 
 #include <stdint.h>
@@ -53,12 +53,12 @@ void ek_lua_show_help(const ConsoleProgram& program);
 
 namespace detail {
 void converse(const ConsoleProgram& program, ConsoleSession& session);
-uint64_t run_console(const ConsoleProgram& program, void (*run_session)(const ConsoleProgram&));
+uint32_t run_console(const ConsoleProgram& program, void (*run_session)(const ConsoleProgram&));
 }  // namespace detail
 
 // Builds a Session after the banner and destroys it before returning the result for the kernel.
 template <class Session>
-uint64_t run_console(const ConsoleProgram& program) {
+uint32_t run_console(const ConsoleProgram& program) {
     return detail::run_console(program, [](const ConsoleProgram& described) {
         Session session;
         detail::converse(described, session);

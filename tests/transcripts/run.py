@@ -12,6 +12,7 @@ sys.dont_write_bytecode = True
 from transcript import ENCODING, ESCAPE, PROMPTS, SHELL, compare, load
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
+IMAGE_TOOL = ROOT / "build/host/kelmora-image"
 AUTORUN_FILES = ("index.", "startup.")
 
 
@@ -40,15 +41,13 @@ def run_on_linux(transcripts, options):
     for transcript in transcripts:
         with tempfile.TemporaryDirectory() as name:
             folder = pathlib.Path(name)
-            files = write_files(transcript.files, folder)
+            write_files(transcript.files, folder)
             command = [options.binaries / transcript.program]
             if transcript.program == SHELL:
-                command.append(make_volume(folder, files))
+                command.append("volume.img")
+                files = [f"{file}={file}" for file in transcript.files]
+                subprocess.run([IMAGE_TOOL, "create", "volume.img", "--", *files], cwd=folder, check=True)
             yield transcript, *converse(command, transcript.typed(), folder, options.timeout)
-
-
-def make_volume(folder, files):
-    raise NotImplementedError
 
 
 def plan_boots(transcripts):
