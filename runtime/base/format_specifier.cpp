@@ -64,7 +64,8 @@ private:
 
 enum class Padding { BlanksOnly, ZerosIfAsked };
 
-int append_field(string& out, const Specifier& specifier, string_view prefix, string_view body, Padding padding) {
+int append_field(string& out, const Specifier& specifier, string_view prefix, string_view body,
+                 Padding padding) {
     const size_t used = prefix.size() + body.size();
     const auto width = static_cast<size_t>(specifier.width);
     const size_t fill = width > used ? width - used : 0;
@@ -158,7 +159,8 @@ int format_specifier(string& out, string_view text, int32_t value) {
     const uint32_t base = conversion == 'o' ? 8 : tolower(conversion) == 'x' ? 16 : 10;
     const bool has_precision = specifier.precision != kNoPrecision;
     string body;
-    append_digits(body, is_signed && value < 0 ? 0 - bits : bits, base, has_precision ? specifier.precision : 1);
+    append_digits(body, is_signed && value < 0 ? 0 - bits : bits, base,
+                  has_precision ? specifier.precision : 1);
     if (conversion == 'X') make_upper_case(body);
 
     const char* prefix = is_signed ? specifier.sign(value < 0) : "";
@@ -166,7 +168,8 @@ int format_specifier(string& out, string_view text, int32_t value) {
         if (base == 8 && (body.empty() || body[0] != '0')) prefix = "0";
         if (base == 16 && value != 0) prefix = conversion == 'x' ? "0x" : "0X";
     }
-    return append_field(out, specifier, prefix, body, has_precision ? Padding::BlanksOnly : Padding::ZerosIfAsked);
+    return append_field(out, specifier, prefix, body,
+                        has_precision ? Padding::BlanksOnly : Padding::ZerosIfAsked);
 }
 
 int format_specifier(string& out, string_view text, double value) {
@@ -182,7 +185,8 @@ int format_specifier(string& out, string_view text, double value) {
 int format_specifier(string& out, string_view text, string_view value) {
     const Specifier specifier(text);
     if (!specifier.is_usable_for("s")) return kFailed;
-    if (specifier.precision != kNoPrecision) value = value.substr(0, static_cast<size_t>(specifier.precision));
+    if (specifier.precision != kNoPrecision)
+        value = value.substr(0, static_cast<size_t>(specifier.precision));
     return append_field(out, specifier, "", value, Padding::BlanksOnly);
 }
 

@@ -84,7 +84,9 @@ private:
     char fold(char byte) const { return ignore_case_ ? static_cast<char>(tolower(byte)) : byte; }
 
     // The end of one byte, which a backslash may precede.
-    size_t byte_end(size_t at) const { return at + (pattern_[at] == '\\' && at + 1 < pattern_.size() ? 2 : 1); }
+    size_t byte_end(size_t at) const {
+        return at + (pattern_[at] == '\\' && at + 1 < pattern_.size() ? 2 : 1);
+    }
 
     size_t closing_bracket(size_t at) const {
         for (++at; at < pattern_.size(); at = byte_end(at)) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "runtime/base/heap/block.h"
 
@@ -154,3 +155,8 @@ bool AllocationLimit::refuses(size_t size) {
 }
 
 }  // namespace host
+
+// The sanitizer has its own version of this form, whose blocks our `operator delete` would refuse.
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return operator new(size);
+}

@@ -26,7 +26,8 @@ void expect_every_shape(const std::string& conversions, std::initializer_list<Va
     for (const char* flags : {"", "-", "+", " ", "#", "0", "+ 0", "-0", "#0"}) {
         for (const char* size : {"", "1", "12", ".", ".1", ".3", "12.5", ".17"}) {
             for (const char conversion : conversions) {
-                for (Value value : values) expect_like_the_host("%" + (flags + (size + std::string{conversion})), value);
+                for (Value value : values)
+                    expect_like_the_host("%" + (flags + (size + std::string{conversion})), value);
             }
         }
     }
@@ -35,13 +36,15 @@ void expect_every_shape(const std::string& conversions, std::initializer_list<Va
 TEST(FormatSpecifier, FollowsTheStandardRules) {
     expect_every_shape<int32_t>("diouxXc", {0, 1, -1, 65, 255, -4096, INT32_MAX, INT32_MIN});
     expect_every_shape<const char*>("s", {"", "ab", "longer than any width"});
-    expect_every_shape<double>("eEfFgG", {0.0, -0.0, 0.5, 1.5, 2.5, -0.125, 0.05, 0.7, 9.9996, 100000, 1e6, 1e-4,
-                                          9.5e-5, 123456789.0, 1e100, HUGE_VAL, -HUGE_VAL, std::nan("")});
+    expect_every_shape<double>(
+        "eEfFgG", {0.0, -0.0, 0.5, 1.5, 2.5, -0.125, 0.05, 0.7, 9.9996, 100000, 1e6, 1e-4, 9.5e-5,
+                   123456789.0, 1e100, HUGE_VAL, -HUGE_VAL, std::nan("")});
 }
 
 TEST(FormatSpecifier, WritesExactDigitsOverTheWholeRange) {
     for (const double value : {DBL_MAX, DBL_MIN, DBL_TRUE_MIN, std::nextafter(DBL_MIN, 0.0)}) {
-        for (const char* specifier : {"%.4096f", "%.800e", "%.800g", "%f"}) expect_like_the_host(specifier, value);
+        for (const char* specifier : {"%.4096f", "%.800e", "%.800g", "%f"})
+            expect_like_the_host(specifier, value);
     }
     std::mt19937_64 random(1);
     for (int i = 0; i < 3000; ++i) {
@@ -53,7 +56,8 @@ TEST(FormatSpecifier, WritesExactDigitsOverTheWholeRange) {
 
 TEST(FormatSpecifier, IgnoresLengthLettersAndRefusesWhatItCannotDo) {
     ek::string out;
-    for (const char* bad : {"", "%", "d", "%5", "%*d", "%5-d", "%dx", "%f", "%4097d", "%.4097d", "%99999999999d"}) {
+    for (const char* bad :
+         {"", "%", "d", "%5", "%*d", "%5-d", "%dx", "%f", "%4097d", "%.4097d", "%99999999999d"}) {
         EXPECT_LT(ek::format_specifier(out, bad, 1), 0) << bad;
     }
     EXPECT_EQ(ek::format_specifier(out, "%hhx", 0x1234), 4);

@@ -85,10 +85,12 @@ TEST(Regex, IgnoresCaseOnRequest) {
 
 TEST(Regex, IteratesOverEmptyAndAnchoredMatches) {
     const Case cases[] = {
-        {"a", "banana", "1:a 3:a 5:a"}, {"x*", "ab", "0: 1: 2:"}, {"b*", "abc", "0: 1:b 2: 3:"},
-        {"$", "abc", "3:"},             {"^a", "aab", "0:a 1:a"}, {"", "", "0:"},
+        {"a", "banana", "1:a 3:a 5:a"}, {"x*", "ab", "0: 1: 2:"},
+        {"b*", "abc", "0: 1:b 2: 3:"},  {"$", "abc", "3:"},
+        {"^a", "aab", "0:a 1:a"},       {"", "", "0:"},
     };
-    for (const Case& c : cases) EXPECT_EQ(matches(ek::regex(c.pattern), c.text, true), c.expected) << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(matches(ek::regex(c.pattern), c.text, true), c.expected) << c.pattern;
 }
 
 TEST(Regex, AFailedSearchEmptiesItsResults) {
@@ -119,8 +121,9 @@ constexpr ek::PercentDialect kNarrow = {"adA", "ad", true, true};
 
 TEST(PercentPattern, ClassesHoldTheSameBytesInsideAndOutsideSets) {
     const std::pair<char, int (*)(int)> classes[] = {
-        {'a', std::isalpha}, {'d', std::isdigit},  {'l', std::islower},
-        {'p', std::ispunct}, {'s', std::isspace},  {'u', std::isupper},
+        {'a', std::isalpha},  {'d', std::isdigit},
+        {'l', std::islower},  {'p', std::ispunct},
+        {'s', std::isspace},  {'u', std::isupper},
         {'x', std::isxdigit}, {'w', [](int byte) -> int { return std::isalnum(byte) || byte == '_'; }},
     };
     for (const auto& [letter, has] : classes) {
@@ -132,7 +135,8 @@ TEST(PercentPattern, ClassesHoldTheSameBytesInsideAndOutsideSets) {
                 const std::string text(1, static_cast<char>(byte));
                 const bool member = (has(byte) != 0) != complement;
                 EXPECT_EQ(ek::regex_search(view(text), alone), member) << item << byte;
-                EXPECT_EQ(ek::regex_search(view(text), shared), member || byte == '_' || byte == '5') << item << byte;
+                EXPECT_EQ(ek::regex_search(view(text), shared), member || byte == '_' || byte == '5')
+                    << item << byte;
             }
         }
     }
