@@ -1,0 +1,81 @@
+// Printing, converting and naming values.
+#include "runtime/base/console.h"
+#include "runtime/base/cstdlib.h"
+#include "runtime/base/digits.h"
+#include "script/builtins/builtins.h"
+
+namespace eskarn::script {
+namespace {
+
+// Keeps the low 32 bits, so that a bit pattern such as ffffffff can be written.
+Variable parseInBase(const ek::shared_string& text, int base) {
+    ek_errno = 0;
+    char* end = nullptr;
+    const long value = strtol(text.c_str(), &end, base);
+    if (text.empty() || end != text.end() || ek_errno != 0) return Variable();
+    return Variable(static_cast<int>(value));
+}
+
+// A whole number too large for an int becomes a float.
+Variable parseDecimal(ek::string_view text) {
+    if (int whole = 0; parseIntStrict(text, whole)) return Variable(whole);
+    if (float real = 0; parseFloatStrict(text, real)) return Variable(real);
+    return Variable();
+}
+
+// Scripts see fewer types than the interpreter's own messages name.
+const char* scriptTypeName(VarType type) {
+    switch (type) {
+        case VarType::Int:
+        case VarType::Float: return "number";
+        case VarType::Raw:
+        case VarType::Pointer: return "userdata";
+        case VarType::Bool: return "boolean";
+        case VarType::Array:
+        case VarType::MultiValue: return "table";
+        default: return typeName(type);
+    }
+}
+
+}  // namespace
+
+Variable printFunction(EskarnScript&, Arguments args) {
+    ek::string line;
+    for (const Variable& value : args) {
+        if (&value != args.begin()) line += ' ';
+        appendVariableStringFast(line, value);
+    }
+    ek_lua_write(line.data(), line.size());
+    ek_lua_writeline();
+    return Variable(0);
+}
+
+Variable toStringFunction(EskarnScript&, Arguments args) {
+    require(args.size() == 1, "toString function requires exactly 1 argument");
+    if (args[0].isString()) return args[0];
+    if (args[0].isInt()) return Variable(IntText(args[0].asInt()).view());
+    return Variable(args[0].toString());
+}
+
+Variable toNumberFunction(EskarnScript&, Arguments args) {
+    require(countBetween(args, 1, 2), "toNumber(x[, base]) requires 1 or 2 arguments");
+    const Variable& value = args[0];
+    const int base = intArgument(args, 1, 10);
+    if (!ek::is_valid_base(base)) return Variable();
+    if (value.isString())
+        return base == 10 ? parseDecimal(value.text()) : parseInBase(value.asString(), base);
+    if (value.isBool()) return Variable(toInt(value));
+    return value.isNumeric() ? value : Variable();
+}
+
+Variable typeOfFunction(EskarnScript&, Arguments args) {
+    require(args.size() == 1, "typeOf(x) requires exactly 1 argument");
+    return Variable(scriptTypeName(args[0].type()));
+}
+
+// A value is freed with its last reference, and a table's key order with the table: nothing is left over.
+Variable collectGarbageFunction(EskarnScript&, Arguments) {
+    return Variable();
+}
+
+}  // namespace eskarn::script

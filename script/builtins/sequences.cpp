@@ -1,0 +1,141 @@
+// The `table` library. It sees an array, or the keys 1 to n of a table, as one kind of sequence.
+#include "runtime/ek/algorithm.h"
+#include "script/builtins/builtins.h"
+
+namespace eskarn::script {
+namespace {
+
+// Positions count from 1.
+class Sequence {
+public:
+    explicit Sequence(const Variable& container) : container_(container) {}
+
+    int length() const { return arrayLength(container_); }
+
+    Variable& operator[](int position) const {
+        if (container_.isTable()) return *container_.asTable().find(position);
+        return container_.asArray()[static_cast<size_t>(position - 1)];
+    }
+
+    void append(Variable value) const {
+        if (container_.isTable()) return container_.asTable().set(length() + 1, ek::move(value));
+        container_.asArray().push_back(ek::move(value));
+    }
+
+    void dropLast() const {
+        if (container_.isArray()) return container_.asArray().pop_back();
+        container_.asTable().erase(keyToString(Variable(length())));
+    }
+
+    ek::vector<Variable> values() const {
+        const int count = length();
+        ek::vector<Variable> copy;
+        copy.reserve(static_cast<size_t>(count));
+        for (int position = 1; position <= count; ++position) copy.push_back((*this)[position]);
+        return copy;
+    }
+
+    // The sequence need no longer have the length that it had when the values were taken.
+    void assign(ek::vector<Variable> values) const {
+        if (container_.isArray()) return container_.asArray().swap(values);
+        int position = 0;
+        for (Variable& value : values) container_.asTable().set(++position, ek::move(value));
+    }
+
+private:
+    const Variable& container_;
+};
+
+// Whether any two of the values can be compared, and consistently.
+bool areTotallyOrdered(const ek::vector<Variable>& values) {
+    size_t strings = 0;
+    size_t numbers = 0;
+    for (const Variable& value : values) {
+        if (value.isString()) ++strings;
+        if (value.isNumeric() && !__builtin_isnan(toDouble(value))) ++numbers;
+    }
+    return strings == values.size() || numbers == values.size();
+}
+
+// The language promises an insertion sort. A faster one is used only where no script could tell.
+void sortByValue(ek::vector<Variable>& values) {
+    const auto isLess = [](const Variable& a, const Variable& b) {
+        return a.isInt() && b.isInt() ? a.asInt() < b.asInt() : compareVariables(a, b) < 0;
+    };
+    if (areTotallyOrdered(values)) {
+        ek::sort(values.begin(), values.end(), isLess);
+    } else {
+        ek::insertion_sort(values.begin(), values.end(), isLess);
+    }
+}
+
+void sortByComparator(EskarnScript& vm, ek::vector<Variable>& values, const Variable& comparator) {
+    ek::insertion_sort(values.begin(), values.end(), [&](const Variable& a, const Variable& b) {
+        const Variable pair[] = {a, b};
+        return !vm.softErrorPending && isTruthy(vm.invokeCallableFast(comparator, pair));
+    });
+}
+
+}  // namespace
+
+Variable insertFunction(EskarnScript&, Arguments args) {
+    require(countBetween(args, 2, 3) && isContainer(args[0]),
+            "table['insert'](table[, pos], value) requires an array or table");
+    const Sequence sequence(args[0]);
+    const int last = sequence.length() + 1;
+    const int position = args.size() == 3 ? ek::max(toInt(args[1]), 1) : last;
+    sequence.append(args.back());
+    for (int at = last; at > position; --at) ek::swap(sequence[at], sequence[at - 1]);
+    return Variable(last);
+}
+
+Variable removeFunction(EskarnScript&, Arguments args) {
+    require(countBetween(args, 1, 2) && isContainer(args[0]),
+            "table['remove'](table[, pos]) requires an array or table");
+    const Sequence sequence(args[0]);
+    const int last = sequence.length();
+    if (last == 0) return Variable();
+    const int position = intArgument(args, 1, last);
+    if (position < 1 || position > last) return Variable();
+
+    Variable removed = ek::move(sequence[position]);
+    for (int at = position; at < last; ++at) sequence[at] = ek::move(sequence[at + 1]);
+    sequence.dropLast();
+    return removed;
+}
+
+Variable concatFunction(EskarnScript&, Arguments args) {
+    require(!args.empty() && isContainer(args[0]),
+            "table['concat'](table[, sep[, i[, j]]]) requires an array or table");
+    const Sequence sequence(args[0]);
+    const ek::string separator = textArgument(args, 1);
+    const int first = ek::max(intArgument(args, 2, 1), 1);
+    const int last = ek::min(intArgument(args, 3, INT32_MAX), sequence.length());
+
+    ek::string text;
+    for (int position = first; position <= last; ++position) {
+        if (position != first) text += separator;
+        appendVariableStringFast(text, sequence[position]);
+    }
+    return Variable(text);
+}
+
+// Works on a copy, so a comparator can neither disturb the sort nor, by failing, leave it half done.
+Variable sortFunction(EskarnScript& vm, Arguments args) {
+    require(countBetween(args, 1, 2) && isContainer(args[0]),
+            "table['sort'](table[, comp]) requires an array or table");
+    Variable container = args[0];
+    const Variable comparator = valueOrNil(args, 1);
+    const Sequence sequence(container);
+
+    ek::vector<Variable> values = sequence.values();
+    if (comparator.isFunction()) {
+        sortByComparator(vm, values, comparator);
+    } else {
+        sortByValue(values);
+    }
+    if (!vm.softErrorPending) sequence.assign(ek::move(values));
+    return container;
+}
+
+}  // namespace eskarn::script
