@@ -9,7 +9,7 @@ PHDRS {
 SECTIONS {
     .text 0x02000000 : {
         KEEP(*(.image_header))
-        . = 256;
+        . = ALIGN(256);
         KEEP(*(.image_landmarks))
         *(.text .text.*)
     } :text
