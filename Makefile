@@ -7,10 +7,14 @@ export FUZZ_SECONDS
 PRESETS := x86_64 i386 host sanitize fuzz
 SOURCES = $(shell find $(wildcard bench boot kernel lua rosk runtime script tests tools) -name '*.cpp' -o -name '*.h')
 
-.PHONY: all test bench format check-format clean packages $(PRESETS:%=build-%) fuzz
+.PHONY: all run test bench format check-format clean packages $(PRESETS:%=build-%) fuzz
 .NOTPARALLEL:
 
 all: build-x86_64 build-i386 build-host
+	ninja -C build/host image
+
+run: all
+	@tools/run
 
 test: check-format all build-sanitize
 	ctest --test-dir build/sanitize --parallel $(JOBS) --timeout 600 --output-on-failure

@@ -4,11 +4,11 @@ ENTRY(probe_thunk)
 
 SECTIONS {
     .text 0 : {
-        *(.hook.thunk)
+        KEEP(*(.hook.thunk))
         . = 0x400;
-        *(.hook.log)
+        KEEP(*(.hook.log))
         . = 0x700;
-        *(.hook.halt)
+        KEEP(*(.hook.halt))
         *(.text .text.* .rodata .rodata.* .got .got.plt)
     }
     .mailbox 0x1000 (NOLOAD) : { *(.mailbox) }
