@@ -1,0 +1,66 @@
+// Assignments. All values are evaluated first; a target's table and key only when its turn comes.
+
+#include "lua/engine/interpreter.h"
+#include "lua/values/operators.h"
+
+namespace eskarn::lua {
+
+void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environment* env) {
+    const size_t count = assignment.targets.size();
+    Value* const values = stack.end();
+    if (count == 1 && assignment.values.size() == 1) {
+        const auto* binary = asExpr<BinaryExpr>(*assignment.values[0]);
+        if (binary && binary->op == TokenKind::DotDot) return assignConcatenation(assignment.targets[0], *binary, env);
+        evaluateExpression(*assignment.values[0], env);
+        assignTarget(assignment.targets[0], *values, env);
+        stack.pop();
+        return;
+    }
+    evaluateExpressionList(assignment.values, env);
+    stack.resize(values, count);
+    for (size_t i = 0; i < count; ++i) assignTarget(assignment.targets[i], values[i], env);
+    stack.popTo(values);
+}
+
+// In `s = s .. piece` the old s is about to be overwritten. Letting go of it before joining usually leaves
+// the left operand as the only owner of its text, which then grows in place: building a string stays linear.
+void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined, Environment* env) {
+    Value* const operands = stack.end();
+    evaluateExpression(*joined.left, env);
+    evaluateExpression(*joined.right, env);
+
+    Table* const table = target.kind == AssignTargetKind::Name ? nullptr : &pushTableAndKey(target, env);
+    Value* const old = table ? table->find(stack.top()) : &variableAt(target, env);
+    if (old && old->isString()) old->string() = {};
+    concatenate(operands[0], operands[1]);
+
+    if (table) {
+        table->set(stack.top(), ek::move(operands[0]));
+    } else {
+        *old = ek::move(operands[0]);
+    }
+    stack.popTo(operands);
+}
+
+// Moves `value`, which lies on the stack, into the target.
+void LuaVM::Impl::assignTarget(const AssignTarget& target, Value& value, Environment* env) {
+    if (target.kind == AssignTargetKind::Name) {
+        variableAt(target, env) = ek::move(value);
+        return;
+    }
+    Table& table = pushTableAndKey(target, env);
+    table.set(stack.top(), ek::move(value));
+    stack.pop();
+    stack.pop();
+}
+
+Table& LuaVM::Impl::pushTableAndKey(const AssignTarget& target, Environment* env) {
+    evaluateExpression(*target.object, env);
+    const Value& object = stack.top();
+    if (!object.is<Table>()) failAttempt(target.line, "assign into", object);
+    evaluateExpression(*target.key, env);
+    if (!tryMakeKeyFromValue(stack.top())) failRuntime(target.line, kUnusableIndex);
+    return object.as<Table>();
+}
+
+}  // namespace eskarn::lua

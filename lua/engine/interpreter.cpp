@@ -1,0 +1,45 @@
+// What an interpreter keeps between runs: the globals, and the files that scripts have open.
+
+#include "lua/engine/interpreter.h"
+
+#include "lua/library/library.h"
+
+namespace eskarn::lua {
+
+LuaVM::Impl::Impl(LuaVM* owner) : owner(owner) {
+    bindDefaults(*this);
+    stringLibrarySlot = resolveGlobalSlot("string");
+}
+
+// A file reaches the volume only when it is closed, and one that a reference cycle holds is never released.
+LuaVM::Impl::~Impl() {
+    for (const auto& reference : openFiles) {
+        if (const auto file = reference.lock()) file->close();
+    }
+}
+
+void LuaVM::Impl::closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file) {
+    for (auto& reference : openFiles) {
+        const auto earlier = reference.lock();
+        if (earlier && earlier->is_open()) continue;
+        reference = file;
+        return;
+    }
+    openFiles.push_back(file);
+}
+
+size_t LuaVM::Impl::resolveGlobalSlot(const ek::string& name) {
+    const auto [entry, isNew] = globalSlots.emplace(name, globalValues.size());
+    if (isNew) globalValues.emplace_back();
+    return entry->second;
+}
+
+void LuaVM::Impl::addGlobalSlots(size_t count) noexcept { globalValues.resize(count); }
+
+void LuaVM::Impl::restore(const Checkpoint& saved) noexcept {
+    stack.popTo(saved.stackEnd);
+    runningLoops = saved.runningLoops;
+    callLine = saved.callLine;
+}
+
+}  // namespace eskarn::lua

@@ -1,0 +1,152 @@
+// The state of one interpreter, and the tree walker that runs on it.
+//
+// Expressions leave their values on the value stack; statements leave it as they found it, except that a
+// return leaves its results on top. Return and break travel outwards as a Flow, not as exceptions.
+#pragma once
+
+#include "lua/engine/value_stack.h"
+#include "lua/library/patterns.h"
+#include "lua/lua_vm.h"
+#include "lua/syntax/resolver.h"
+#include "lua/values/function.h"
+#include "lua/values/table.h"
+#include "runtime/base/stack_guard.h"
+#include "runtime/ek/stream.h"
+
+namespace eskarn::lua {
+
+class LuaVM::Impl {
+public:
+    explicit Impl(LuaVM* owner);
+    ~Impl();
+    static Impl& of(LuaVM& vm) { return *vm.impl; }
+
+    LuaVM* owner;
+    PatternCache patterns;
+
+    // Globals and open files (interpreter.cpp). A name keeps its slot for good, even when it is set to nil.
+    size_t resolveGlobalSlot(const ek::string& name);
+    const Value& getGlobalValue(const ek::string& name) { return globalAt(resolveGlobalSlot(name)); }
+    void setGlobalValue(const ek::string& name, Value value) { globalAt(resolveGlobalSlot(name)) = ek::move(value); }
+    void closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file);
+
+    // Crossing to and from the host (bridge.cpp).
+    static Value publicToValue(const LuaValue& value);
+    static LuaValue valueToPublic(const Value& value);
+    void bindFunction(const ek::string& name, HostFunction callback);
+
+    // Running a chunk (run.cpp).
+    ParsedChunk parseScript(const ek::string& source, const ek::string& chunkName);
+    LuaResult run(const ek::string& source, const ek::string& chunkName);
+    static LuaResult makeFailure(ek::string error);
+
+    // Calls on behalf of builtins (calls.cpp). The protected one returns what pcall does.
+    MultiValue callValue(const Value& callee, ValueSpan arguments, unsigned int line);
+    MultiValue callProtected(const Value& callee, ValueSpan arguments, unsigned int line);
+
+private:
+    enum class Flow : uint8_t { Normal, Break, Return };
+
+    // The walker's state that an exception leaves behind. A handler that resumes the script restores it.
+    struct Checkpoint {
+        Value* stackEnd;
+        size_t runningLoops;
+        unsigned int callLine;
+    };
+    Checkpoint checkpoint() const { return {stack.end(), runningLoops, callLine}; }
+    void restore(const Checkpoint& saved) noexcept;
+
+    static void requireRoomToRecurse() {
+        if (!ek::stack_has_room()) failStackOverflow();
+    }
+
+    // Slots beyond the end belong to a function that the host brought over from another interpreter.
+    Value& globalAt(size_t slot) noexcept {
+        if (slot >= globalValues.size()) [[unlikely]] addGlobalSlots(slot + 1);
+        return globalValues[slot];
+    }
+    void addGlobalSlots(size_t count) noexcept;
+    Value& variableAt(const Binding& binding, Environment* env) noexcept {
+        if (binding.isGlobal()) return globalAt(binding.globalSlot);
+        return resolveLocalEnvironment(env, binding.depth)->slots[binding.slot];
+    }
+
+    // run.cpp
+    void bindGlobalSlots(const ek::vector<GlobalUse>& uses);
+    MultiValue executeChunk(const ParsedChunk& chunk);
+    static LuaResult makeSuccess(const MultiValue& values);
+
+    // statements.cpp
+    enum class BlockRole : uint8_t { Plain, LoopBody };
+    Flow executeBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
+    Flow executeSharedBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
+    Flow executeStatements(const Block& block, Environment* env);
+    Flow executeStatement(const Stmt& statement, Environment* env);
+    Flow executeIf(const IfStmt& statement, Environment* env);
+    void declareFunction(const FunctionDeclarationStmt& declaration, Environment* env);
+
+    // assignment.cpp
+    void executeAssignment(const AssignmentStmt& assignment, Environment* env);
+    void assignConcatenation(const AssignTarget& target, const BinaryExpr& joined, Environment* env);
+    void assignTarget(const AssignTarget& target, Value& value, Environment* env);
+    Table& pushTableAndKey(const AssignTarget& target, Environment* env);
+
+    // loops.cpp
+    Flow executeLoop(const Stmt& loop, Environment* env);
+    Flow executeWhile(const WhileStmt& loop, Environment* env);
+    Flow executeNumericFor(const NumericForStmt& loop, Environment* env);
+    Flow countIntegers(const NumericForStmt& loop, Environment* env, const Value* bounds);
+    Flow countFloats(const NumericForStmt& loop, Environment* env, const Value* bounds);
+    Flow executeGenericFor(const GenericForStmt& loop, Environment* env);
+    Flow executeLoopBody(const Block& body, Environment* env, Value* variables);
+
+    // expressions.cpp. Each pushes one value, but for a list, whose last call pushes all its results.
+    void evaluateExpression(const Expr& expression, Environment* env);
+    void evaluateCompound(const Expr& expression, Environment* env);
+    void evaluateExpressionList(const ExprList& expressions, Environment* env);
+    bool evaluateCondition(const Expr& condition, Environment* env);
+    void evaluateUnary(const UnaryExpr& unary, Environment* env);
+    void evaluateBinary(const BinaryExpr& binary, Environment* env);
+    void evaluateTable(const TableExpr& constructor, Environment* env);
+
+    // indexing.cpp. Replaces `object` with object[key].
+    void indexValue(Value& object, const Value& key, unsigned int line);
+    const Value& stringMethod(const Value& key, unsigned int line);
+
+    // calls.cpp. A call replaces the callee and the arguments above it with the results.
+    void evaluateCall(const CallExpr& call, Environment* env);
+    void callHandle(Value* callee, unsigned int line);
+    void callNative(Value* callee, unsigned int line);
+    void pushScriptFunction(const char* name, const FunctionExpr& function, Environment* env);
+
+    ek::unordered_map<ek::string, size_t> globalSlots;
+    ek::vector<Value> globalValues;
+    size_t stringLibrarySlot = 0;
+    ek::vector<ek::weak_ptr<ek::io::fstream>> openFiles;
+
+    ValueStack stack;
+    size_t returnCount = 0;      // with Flow::Return: how many results are on top of the stack
+    unsigned int breakLine = 0;  // with Flow::Break
+    size_t runningLoops = 0;     // loop bodies being executed, in all the calls in progress
+    unsigned int callLine = 0;   // of the innermost script call in progress; 0 for none
+};
+
+// Names and literals are most of any tree, and are pushed without a call.
+inline void LuaVM::Impl::evaluateExpression(const Expr& expression, Environment* env) {
+    if (expression.kind == ExprKind::Variable) {
+        stack.push(variableAt(expression.as<VariableExpr>(), env));
+    } else if (expression.kind == ExprKind::Literal) {
+        stack.push(expression.as<LiteralExpr>().value);
+    } else {
+        evaluateCompound(expression, env);
+    }
+}
+
+inline bool LuaVM::Impl::evaluateCondition(const Expr& condition, Environment* env) {
+    evaluateExpression(condition, env);
+    const bool holds = stack.top().isTruthy();
+    stack.pop();
+    return holds;
+}
+
+}  // namespace eskarn::lua

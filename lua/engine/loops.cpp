@@ -1,0 +1,101 @@
+// The three loops. Each iteration gets fresh slots, with the loop variables in the first of them.
+
+#include "lua/engine/interpreter.h"
+#include "lua/values/iterator.h"
+#include "lua/values/operators.h"
+
+namespace eskarn::lua {
+
+// A break in a called function ends the innermost loop whose body is running, and arrives as an exception.
+// Being the only function here with a handler, this one pays for it once a loop, not once an iteration.
+LuaVM::Impl::Flow LuaVM::Impl::executeLoop(const Stmt& loop, Environment* env) {
+    const Checkpoint start = checkpoint();
+    try {
+        const Flow flow = loop.kind == StmtKind::While        ? executeWhile(loop.as<WhileStmt>(), env)
+                          : loop.kind == StmtKind::NumericFor ? executeNumericFor(loop.as<NumericForStmt>(), env)
+                                                              : executeGenericFor(loop.as<GenericForStmt>(), env);
+        if (flow == Flow::Return) return flow;
+    } catch (const BreakSignal&) {
+        if (runningLoops == start.runningLoops) throw;  // it came from the condition or the bounds
+    }
+    restore(start);
+    return Flow::Normal;
+}
+
+inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environment* env, Value* variables) {
+    ++runningLoops;
+    const Flow flow = executeBlock(body, env, variables, BlockRole::LoopBody);
+    --runningLoops;
+    return flow;
+}
+
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeWhile(const WhileStmt& loop, Environment* env) {
+    Flow flow = Flow::Normal;
+    while (flow == Flow::Normal && evaluateCondition(*loop.condition, env)) {
+        flow = executeLoopBody(loop.body, env, stack.end());
+    }
+    return flow;
+}
+
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeNumericFor(const NumericForStmt& loop, Environment* env) {
+    const Value* const bounds = stack.end();  // start, limit, step
+    evaluateExpression(*loop.start, env);
+    evaluateExpression(*loop.limit, env);
+    if (loop.step) {
+        evaluateExpression(*loop.step, env);
+    } else {
+        stack.pushNil().setInteger(1);
+    }
+
+    bool allIntegers = true;
+    for (const Value& bound : ValueSpan(bounds, 3)) {
+        if (!bound.isNumber()) failRuntime(loop.line, "numeric for loop expects numeric bounds");
+        allIntegers &= bound.isInteger();
+    }
+    if (isNearZero(bounds[2].asFloat())) failRuntime(loop.line, "numeric for step cannot be zero");
+    return allIntegers ? countIntegers(loop, env, bounds) : countFloats(loop, env, bounds);
+}
+
+LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environment* env, const Value* bounds) {
+    const long long limit = bounds[1].integer();
+    const long long step = bounds[2].integer();
+    for (long long counter = bounds[0].integer(); step > 0 ? counter <= limit : counter >= limit;) {
+        Value& variable = stack.pushNil();
+        variable.setInteger(counter);
+        const Flow flow = executeLoopBody(loop.body, env, &variable);
+        if (flow != Flow::Normal) return flow;
+        if (__builtin_add_overflow(counter, step, &counter)) break;
+    }
+    return Flow::Normal;
+}
+
+LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environment* env, const Value* bounds) {
+    const double limit = bounds[1].asFloat();
+    const double step = bounds[2].asFloat();
+    for (double counter = bounds[0].asFloat(); (step > 0 && counter <= limit) || (step < 0 && counter >= limit);
+         counter += step) {
+        Value& variable = stack.pushNil();
+        variable = numericResult(counter);
+        const Flow flow = executeLoopBody(loop.body, env, &variable);
+        if (flow != Flow::Normal) return flow;
+    }
+    return Flow::Normal;
+}
+
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeGenericFor(const GenericForStmt& loop, Environment* env) {
+    Value* const iterator = stack.end();
+    evaluateExpressionList(loop.iterators, env);
+    stack.resize(iterator, 1);
+    if (!iterator->is<IteratorState>()) failRuntime(loop.line, "generic for loop expects an iterator");
+
+    Flow flow = Flow::Normal;
+    while (flow == Flow::Normal) {
+        Value* const variables = stack.end();
+        stack.resize(variables, loop.names.size());
+        if (!iterator->as<IteratorState>().nextIteratorItem({variables, loop.names.size()})) break;
+        flow = executeLoopBody(loop.body, env, variables);
+    }
+    return flow;
+}
+
+}  // namespace eskarn::lua

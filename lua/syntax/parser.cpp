@@ -1,0 +1,71 @@
+// What the statement and expression parsers share: the token cursor and the smallest node builders.
+
+#include "lua/syntax/parser.h"
+
+#include "runtime/base/stack_guard.h"
+
+namespace eskarn::lua {
+
+bool Parser::check(Kinds kinds) const {
+    for (const TokenKind kind : kinds) {
+        if (peek().kind == kind) return true;
+    }
+    return false;
+}
+
+bool Parser::match(Kinds kinds) {
+    if (!check(kinds)) return false;
+    advance();
+    return true;
+}
+
+const Token& Parser::advance() {
+    const Token& token = peek();
+    if (token.kind != TokenKind::EndOfFile) ++current;
+    return token;
+}
+
+const Token& Parser::consume(TokenKind kind, const char* message) {
+    if (peek().kind != kind) errorAt(peek(), message);
+    return advance();
+}
+
+void Parser::errorAt(const Token& token, const char* message) const {
+    failParse(chunkName, token.line, token.column, message);
+}
+
+void Parser::requireRoomToNest() const {
+    if (!ek::stack_has_room()) errorAt(peek(), kNestedTooDeeply);
+}
+
+void Parser::skipSemicolons() {
+    while (match(TokenKind::Semicolon)) continue;
+}
+
+ExprPtr Parser::makeLiteral(Value value, uint32_t line) {
+    auto literal = ek::make_shared<LiteralExpr>(line);
+    literal->value = ek::move(value);
+    return literal;
+}
+
+ExprPtr Parser::makeVariable(const Token& name) {
+    auto variable = ek::make_shared<VariableExpr>(name.line);
+    variable->name = name.text;
+    return variable;
+}
+
+ExprPtr Parser::makeField(ExprPtr object, const Token& name) {
+    auto field = ek::make_shared<FieldExpr>(name.line);
+    field->object = ek::move(object);
+    field->name = intern(name.text);
+    return field;
+}
+
+// Equal texts of one chunk share their bytes, so most field lookups end with a comparison of addresses.
+Value Parser::intern(const ek::string& text) {
+    Value& shared = strings[text];
+    if (shared.isNil()) shared = Value(text);
+    return shared;
+}
+
+}  // namespace eskarn::lua

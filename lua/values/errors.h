@@ -1,0 +1,48 @@
+// Everything that the engine throws.
+//
+// Besides these, any plain ek::exception is a script error without a line of its own. It is reported at the
+// line of the innermost script call in progress, or with no position when there is none.
+#pragma once
+
+#include <stdint.h>
+
+#include "runtime/ek/exception.h"
+#include "runtime/ek/string.h"
+
+namespace eskarn::lua {
+
+struct RuntimeError : ek::runtime_error {
+    RuntimeError(const ek::string& message, unsigned int line) : ek::runtime_error(message), line(line) {}
+    unsigned int line;
+};
+
+// What failRuntime throws while a pcall is in progress.
+struct ProtectedRuntimeError {
+    ek::string message;
+    unsigned int line;
+};
+
+// Thrown by os.exit. Like BreakSignal it is no ek::exception, so pcall lets it pass.
+struct ExitSignal {
+    int32_t code;
+};
+
+// A break on its way out of a function, towards a loop of one of the callers.
+struct BreakSignal {
+    unsigned int line;
+};
+
+// The number of pcall calls in progress.
+extern int32_t gLuaProtectedDepth;
+
+[[noreturn]] void failRuntime(unsigned int line, const ek::string& message);
+[[noreturn]] void failRuntime(unsigned int line, const char* message);
+
+class Value;
+
+// Fails with "attempt to <action> a <type> value".
+[[noreturn]] void failAttempt(unsigned int line, const char* action, const Value& value);
+
+[[noreturn]] void failStackOverflow();
+
+}  // namespace eskarn::lua

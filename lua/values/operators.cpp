@@ -1,0 +1,95 @@
+// Arithmetic, equality and concatenation on values of any mix of kinds.
+
+#include "lua/values/operators.h"
+
+#include "runtime/base/cstdlib.h"
+#include "runtime/base/math.h"
+
+namespace eskarn::lua {
+namespace {
+
+constexpr double kIntegerLimit = 9223372036854775808.0;  // 2 to the power 63
+
+bool bothIntegers(const Value& a, const Value& b) { return a.isInteger() && b.isInteger(); }
+
+}  // namespace
+
+Value numericResult(double value) noexcept {
+    const double whole = round(value);
+    const bool fits = whole >= -kIntegerLimit && whole < kIntegerLimit;  // false for a NaN
+    if (fits && isNearZero(value - whole)) return Value::makeInteger(static_cast<long long>(whole));
+    return Value::makeFloat(value);
+}
+
+bool parseInteger(const char* text, size_t length, int base, long long& value) {
+    char* end = nullptr;
+    ek_errno = 0;
+    value = strtoll(text, &end, base);
+    return ek_errno == 0 && length > 0 && end == text + length;
+}
+
+Value negateNumber(const Value& a) noexcept { return subtractNumbers(Value::makeInteger(0), a); }
+
+Value addNumbers(const Value& a, const Value& b) noexcept {
+    long long sum;
+    if (bothIntegers(a, b) && !__builtin_add_overflow(a.integer(), b.integer(), &sum)) {
+        return Value::makeInteger(sum);
+    }
+    return numericResult(a.asFloat() + b.asFloat());
+}
+
+Value subtractNumbers(const Value& a, const Value& b) noexcept {
+    long long difference;
+    if (bothIntegers(a, b) && !__builtin_sub_overflow(a.integer(), b.integer(), &difference)) {
+        return Value::makeInteger(difference);
+    }
+    return numericResult(a.asFloat() - b.asFloat());
+}
+
+Value multiplyNumbers(const Value& a, const Value& b) noexcept {
+    long long product;
+    if (bothIntegers(a, b) && !__builtin_mul_overflow(a.integer(), b.integer(), &product)) {
+        return Value::makeInteger(product);
+    }
+    return numericResult(a.asFloat() * b.asFloat());
+}
+
+Value divideNumbers(const Value& a, const Value& b) noexcept { return Value::makeFloat(a.asFloat() / b.asFloat()); }
+
+Value moduloNumbers(const Value& a, const Value& b) noexcept {
+    if (!bothIntegers(a, b)) return numericResult(fmod(a.asFloat(), b.asFloat()));
+    // The processor traps on the most negative integer modulo -1.
+    return Value::makeInteger(b.integer() == -1 ? 0 : a.integer() % b.integer());
+}
+
+bool numberIsLess(const Value& a, const Value& b) noexcept {
+    return bothIntegers(a, b) ? a.integer() < b.integer() : a.asFloat() < b.asFloat();
+}
+
+bool valuesEqual(const Value& a, const Value& b) noexcept {
+    if (a.tag() != b.tag()) return a.isNumber() && b.isNumber() && isNearZero(a.asFloat() - b.asFloat());
+    switch (a.tag()) {
+        case ValueTag::Nil: return true;
+        case ValueTag::Integer: return a.integer() == b.integer();
+        case ValueTag::Float: return a.asFloat() == b.asFloat();
+        case ValueTag::Boolean: return a.isTruthy() == b.isTruthy();
+        case ValueTag::String: return a.string() == b.string();
+        default: return a.identity() == b.identity();
+    }
+}
+
+bool tryMakeKeyFromValue(Value& value) noexcept {
+    if (value.tag() == ValueTag::Float) value = numericResult(value.asFloat());
+    return value.isInteger() || value.isString() || value.tag() == ValueTag::Boolean;
+}
+
+void concatenate(Value& left, const Value& right) noexcept {
+    if (!left.isString()) left = Value(left.toString());
+    if (right.isString()) {
+        left.string().append(right.text());
+    } else {
+        left.string().append(right.toString());
+    }
+}
+
+}  // namespace eskarn::lua

@@ -1,0 +1,41 @@
+// The rules for numbers, equality and order.
+//
+// Integer arithmetic falls back to doubles on overflow, and a double result that is whole becomes an
+// integer again. Only division always gives a float.
+#pragma once
+
+#include <float.h>
+
+#include "lua/values/value.h"
+
+namespace eskarn::lua {
+
+// Doubles this close together count as the same whole number, and a divisor this small counts as zero.
+inline constexpr double kTolerance = DBL_EPSILON;
+
+inline bool isNearZero(double value) noexcept { return value >= -kTolerance && value <= kTolerance; }
+
+// An integer when `value` is whole and in range, else a float.
+Value numericResult(double value) noexcept;
+
+// Reads all of the zero-terminated `text`, after any blanks, as an integer. A decimal one must fit in 64 bits.
+bool parseInteger(const char* text, size_t length, int base, long long& value);
+
+// The operands of these must be numbers, and the divisor not zero.
+Value negateNumber(const Value& a) noexcept;
+Value addNumbers(const Value& a, const Value& b) noexcept;
+Value subtractNumbers(const Value& a, const Value& b) noexcept;
+Value multiplyNumbers(const Value& a, const Value& b) noexcept;
+Value divideNumbers(const Value& a, const Value& b) noexcept;
+Value moduloNumbers(const Value& a, const Value& b) noexcept;  // has the sign of `a`
+bool numberIsLess(const Value& a, const Value& b) noexcept;
+
+bool valuesEqual(const Value& a, const Value& b) noexcept;
+
+// Whether `value` can be a table key. A whole float is changed into the integer that stands for it.
+bool tryMakeKeyFromValue(Value& value) noexcept;
+
+// left = left .. right, in place when nothing else shares the text of `left`.
+void concatenate(Value& left, const Value& right) noexcept;
+
+}  // namespace eskarn::lua

@@ -1,0 +1,99 @@
+// Changing a table, and keeping its length and its walks right while it changes.
+
+#include "lua/values/table.h"
+
+#include "lua/values/table_walk.h"
+
+namespace eskarn::lua {
+namespace {
+
+// The array part takes any key up to kArrayWindow, and beyond that any key this close to its end.
+constexpr size_t kArrayWindow = 64;
+constexpr size_t kArrayReach = 8;
+
+}  // namespace
+
+Value makeTable() noexcept { return Value(new Table); }
+
+bool Table::belongsInArray(const TableKey& key) const noexcept {
+    return key.isInteger() && key.integer() >= 1 &&
+           static_cast<uint64_t>(key.integer()) <= ek::max(kArrayWindow, arraySize() + kArrayReach);
+}
+
+void Table::set(const TableKey& key, Value value) noexcept {
+    if (value.isNil()) noteRemoval(key);
+    if (belongsInArray(key)) return setInArray(key, ek::move(value));
+
+    if (value.isNil()) {
+        hash.erase(key);
+    } else if (Value* present = hash.get(key)) {
+        *present = ek::move(value);
+    } else {
+        noteAddition();
+        hash.emplace(key, ek::move(value));
+    }
+}
+
+void Table::setInArray(const TableKey& key, Value value) noexcept {
+    const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
+    while (array.size() <= index) array.emplace_back();
+    if (array[index].isNil()) {
+        if (!value.isNil()) noteAddition();
+        if (!hash.empty()) hash.erase(key);  // it went there when the array part was shorter
+    }
+    array[index] = ek::move(value);
+}
+
+void Table::noteRemoval(const TableKey& key) noexcept {
+    if (key.isInteger() && key.integer() >= 1) {
+        cachedLength = ek::min(cachedLength, static_cast<size_t>(key.integer() - 1));
+    }
+    for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->forget(key);
+}
+
+void Table::noteAddition() noexcept {
+    for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->listRemainingKeys();
+}
+
+size_t Table::sequenceLength() noexcept {
+    while (find(Value::makeCount(cachedLength + 1))) ++cachedLength;
+    return cachedLength;
+}
+
+bool Table::isPlainSequence() noexcept {
+    if (!hash.empty()) return false;
+    for (size_t index = arrayStart + sequenceLength(); index < array.size(); ++index) {
+        if (!array[index].isNil()) return false;
+    }
+    return true;
+}
+
+Value Table::removeAt(size_t position) noexcept {
+    const size_t length = sequenceLength();
+    Value removed = at(position);
+    if (!hash.empty()) {
+        for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
+        setAt(length, Value());
+        return removed;
+    }
+
+    noteRemoval(Value::makeCount(length));
+    if (position == 1 && length == arraySize()) {
+        dropFirstElement();
+    } else {
+        Value* const elements = &array[arrayStart];
+        for (size_t i = position; i < length; ++i) elements[i - 1] = ek::move(elements[i]);
+        elements[length - 1] = Value();
+    }
+    while (arraySize() > 0 && array.back().isNil()) array.pop_back();
+    return removed;
+}
+
+// The unused front is given back once it is half of the storage, so each removal costs one move on average.
+void Table::dropFirstElement() noexcept {
+    array[arrayStart++] = Value();
+    if (arrayStart < arraySize()) return;
+    array.erase(array.begin(), array.begin() + ek::exchange(arrayStart, 0));
+}
+
+}  // namespace eskarn::lua
