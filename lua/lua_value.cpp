@@ -3,6 +3,7 @@
 #include "lua/lua_value.h"
 
 #include "lua/values/function.h"
+#include "runtime/ek/charconv.h"
 #include "runtime/ek/exception.h"
 
 namespace eskarn::lua {

@@ -1,5 +1,7 @@
 // The global functions.
 
+#include <limits.h>
+
 #include "lua/library/builtin.h"
 #include "lua/values/iterator.h"
 #include "lua/values/operators.h"

@@ -3,6 +3,8 @@
 // What can go wrong with a file is a result, not an error. A short read or a refused write does not spoil
 // the file: each operation starts from a clean state.
 
+#include <limits.h>
+
 #include "lua/library/builtin.h"
 #include "lua/library/library.h"
 

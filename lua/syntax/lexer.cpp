@@ -3,6 +3,7 @@
 #include "lua/syntax/lexer.h"
 
 #include "runtime/base/ctype.h"
+#include "runtime/ek/charconv.h"
 #include "runtime/ek/exception.h"
 
 namespace eskarn::lua {
