@@ -144,7 +144,7 @@ TEST_F(Embedding, ContainerFiles) {
 }
 
 TEST_F(Embedding, AVolumeThatRefusesTheDataIsReported) {
-    refuseWrites();
+    sandbox.read_only = true;
     EXPECT_EQ(run("f = io.open('x', 'w'); f:write('data'); return f:close()"), "{2: failed to write file}");
     EXPECT_EQ(run("return f:close(), f:write('more')"), "{1: true, 3: file is not open}");
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "tests/host/checked_heap.h"
 #include "tests/lua/lua_test.h"
 
 namespace eskarn::lua {
@@ -112,6 +113,19 @@ TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
               "5000");
     EXPECT_EQ(run("return pcall(function() return math.max(0" + repeated(", 0", 300'000) + ") end)"),
               "[false, stack overflow]");
+}
+
+// The evaluator has no destructors of its own, so every way out must cut the value stack back.
+TEST_F(Errors, NoWayOfEndingARunKeepsItsValuesAlive) {
+    for (const char* ending : {"return t", "error(t)", "type()", "break", "os.exit()", "pcall(error, t)"}) {
+        const std::string source = std::string("function leave(t) if t then local u = {t}; ") + ending + " end end " +
+                                   "for k, v in pairs({{}, x = {}}) do local s = 'a' .. k; x = {s, leave(v)} end " +
+                                   "x = nil; return {}, leave({})";
+        run(source);  // creates the globals
+        const size_t before = host::heap_bytes_in_use();
+        run(source);
+        EXPECT_EQ(host::heap_bytes_in_use(), before) << ending;
+    }
 }
 
 }  // namespace
