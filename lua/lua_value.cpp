@@ -45,10 +45,16 @@ void appendText(ek::string& text, const LuaValue& value) {
 LuaValue::LuaValue(Array elements) : data(ek::make_shared<Array>(ek::move(elements))) {}
 LuaValue::LuaValue(Map entries) : data(ek::make_shared<Map>(ek::move(entries))) {}
 
-LuaValue LuaValue::makeArray() { return Array(); }
-LuaValue LuaValue::makeMap() { return Map(); }
+LuaValue LuaValue::makeArray() {
+    return Array();
+}
+LuaValue LuaValue::makeMap() {
+    return Map();
+}
 
-bool LuaValue::isTruthy() const { return tag() == Tag::Boolean ? asBoolean() : !isNil(); }
+bool LuaValue::isTruthy() const {
+    return tag() == Tag::Boolean ? asBoolean() : !isNil();
+}
 
 ek::string LuaValue::toString() const {
     switch (tag()) {
@@ -83,17 +89,29 @@ double LuaValue::asFloat() const {
     return tag() == Tag::Float ? ek::get<double>(data) : static_cast<double>(asInteger());
 }
 
-bool LuaValue::asBoolean() const { return require<bool>("value is not boolean"); }
+bool LuaValue::asBoolean() const {
+    return require<bool>("value is not boolean");
+}
 
-const ek::string& LuaValue::asString() const { return require<ek::string>("value is not a string"); }
+const ek::string& LuaValue::asString() const {
+    return require<ek::string>("value is not a string");
+}
 
-LuaValue::Array& LuaValue::asArray() { return *require<ek::shared_ptr<Array>>("value is not an array"); }
+LuaValue::Array& LuaValue::asArray() {
+    return *require<ek::shared_ptr<Array>>("value is not an array");
+}
 
-const LuaValue::Array& LuaValue::asArray() const { return const_cast<LuaValue*>(this)->asArray(); }
+const LuaValue::Array& LuaValue::asArray() const {
+    return const_cast<LuaValue*>(this)->asArray();
+}
 
-LuaValue::Map& LuaValue::asMap() { return *require<ek::shared_ptr<Map>>("value is not a map"); }
+LuaValue::Map& LuaValue::asMap() {
+    return *require<ek::shared_ptr<Map>>("value is not a map");
+}
 
-const LuaValue::Map& LuaValue::asMap() const { return const_cast<LuaValue*>(this)->asMap(); }
+const LuaValue::Map& LuaValue::asMap() const {
+    return const_cast<LuaValue*>(this)->asMap();
+}
 
 const ek::shared_ptr<LuaFunctionHandle>& LuaValue::asFunction() const {
     return require<ek::shared_ptr<LuaFunctionHandle>>("value is not a function");

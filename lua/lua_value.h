@@ -62,8 +62,8 @@ private:
     const Payload& require(const char* message) const;
 
     // The alternatives are in the order of Tag.
-    ek::variant<ek::monostate, long long, double, bool, ek::string, ek::shared_ptr<Array>, ek::shared_ptr<Map>,
-                ek::shared_ptr<LuaFunctionHandle>>
+    ek::variant<ek::monostate, long long, double, bool, ek::string, ek::shared_ptr<Array>,
+                ek::shared_ptr<Map>, ek::shared_ptr<LuaFunctionHandle>>
         data;
 };
 

@@ -7,7 +7,9 @@ namespace eskarn::lua {
 
 LuaVM::LuaVM() : impl(ek::make_unique<Impl>(this)) {}
 
-LuaVM::LuaVM(LuaVM&& other) noexcept { *this = ek::move(other); }
+LuaVM::LuaVM(LuaVM&& other) noexcept {
+    *this = ek::move(other);
+}
 
 LuaVM& LuaVM::operator=(LuaVM&& other) noexcept {
     impl = ek::move(other.impl);

@@ -44,8 +44,8 @@ public:
     // Throws ek::runtime_error on a syntax error.
     LuaBytecode compileScript(const ek::string& source, const ek::string& chunkName);
     // On failure stores the reason in `error`, which may be null.
-    bool writeBytecodeFile(const ek::string& source, const ek::string& outputPath, const ek::string& chunkName,
-                           ek::string* error);
+    bool writeBytecodeFile(const ek::string& source, const ek::string& outputPath,
+                           const ek::string& chunkName, ek::string* error);
     LuaResult runBytecode(const LuaBytecode& bytecode);
     LuaResult runBytecodeFile(const ek::string& path);
     LuaResult runScriptFromBytecodeFile(const ek::string& path) { return runBytecodeFile(path); }
@@ -60,9 +60,15 @@ inline void bindCppFunctionToLuaVM(LuaVM& vm, const ek::string& name, LuaVM::Hos
 inline LuaResult runLuaScriptString(LuaVM& vm, const ek::string& source, const ek::string& chunkName) {
     return vm.runScriptString(source, chunkName);
 }
-inline LuaResult runLuaScriptFile(LuaVM& vm, const ek::string& path) { return vm.runScriptFile(path); }
-inline LuaResult runLuaBytecode(LuaVM& vm, const LuaBytecode& bytecode) { return vm.runBytecode(bytecode); }
-inline LuaResult runLuaBytecodeFile(LuaVM& vm, const ek::string& path) { return vm.runBytecodeFile(path); }
+inline LuaResult runLuaScriptFile(LuaVM& vm, const ek::string& path) {
+    return vm.runScriptFile(path);
+}
+inline LuaResult runLuaBytecode(LuaVM& vm, const LuaBytecode& bytecode) {
+    return vm.runBytecode(bytecode);
+}
+inline LuaResult runLuaBytecodeFile(LuaVM& vm, const ek::string& path) {
+    return vm.runBytecodeFile(path);
+}
 inline LuaResult runLuaScriptFromBytecodeFile(LuaVM& vm, const ek::string& path) {
     return vm.runBytecodeFile(path);
 }

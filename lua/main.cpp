@@ -40,6 +40,6 @@ private:
 }  // namespace
 }  // namespace eskarn::lua
 
-extern "C" uint64_t eskarnboot_lua_entry() {
+extern "C" uint32_t eskarnboot_lua_entry() {
     return ek::run_console<eskarn::lua::LuaSession>(eskarn::lua::kEskarnLua);
 }

@@ -10,7 +10,8 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
     Value* const values = stack.end();
     if (count == 1 && assignment.values.size() == 1) {
         const auto* binary = asExpr<BinaryExpr>(*assignment.values[0]);
-        if (binary && binary->op == TokenKind::DotDot) return assignConcatenation(assignment.targets[0], *binary, env);
+        if (binary && binary->op == TokenKind::DotDot)
+            return assignConcatenation(assignment.targets[0], *binary, env);
         evaluateExpression(*assignment.values[0], env);
         assignTarget(assignment.targets[0], *values, env);
         stack.pop();
@@ -24,7 +25,8 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
 
 // In `s = s .. piece` the old s is about to be overwritten. Letting go of it before joining usually leaves
 // the left operand as the only owner of its text, which then grows in place: building a string stays linear.
-void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined, Environment* env) {
+void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined,
+                                      Environment* env) {
     Value* const operands = stack.end();
     evaluateExpression(*joined.left, env);
     evaluateExpression(*joined.right, env);

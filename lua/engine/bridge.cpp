@@ -8,7 +8,9 @@
 namespace eskarn::lua {
 namespace {
 
-[[noreturn]] void failToBridge() { throw ek::runtime_error("value cannot be bridged out of EskarnLua"); }
+[[noreturn]] void failToBridge() {
+    throw ek::runtime_error("value cannot be bridged out of EskarnLua");
+}
 
 // The host's maps have text keys only, so text that reads as an integer stands for that integer.
 TableKey keyFromText(const ek::string& text) {

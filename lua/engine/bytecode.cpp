@@ -27,11 +27,13 @@ ek::string readString(ek::ByteReader& reader) {
 }
 
 void readHeader(ek::ByteReader& reader) {
-    if (reader.size() < sizeof kMagic + sizeof kVersion) throw ek::runtime_error("bytecode file is too small");
+    if (reader.size() < sizeof kMagic + sizeof kVersion)
+        throw ek::runtime_error("bytecode file is too small");
     if (memcmp(reader.take(sizeof kMagic), kMagic, sizeof kMagic) != 0) {
         throw ek::runtime_error("invalid EskarnLua bytecode header");
     }
-    if (reader.read_le<uint32_t>() != kVersion) throw ek::runtime_error("unsupported EskarnLua bytecode version");
+    if (reader.read_le<uint32_t>() != kVersion)
+        throw ek::runtime_error("unsupported EskarnLua bytecode version");
 }
 
 }  // namespace
@@ -49,8 +51,8 @@ LuaBytecode LuaVM::compileScript(const ek::string& source, const ek::string& chu
     return bytecode;
 }
 
-bool LuaVM::writeBytecodeFile(const ek::string& source, const ek::string& outputPath, const ek::string& chunkName,
-                              ek::string* error) {
+bool LuaVM::writeBytecodeFile(const ek::string& source, const ek::string& outputPath,
+                              const ek::string& chunkName, ek::string* error) {
     try {
         const LuaBytecode bytecode = compileScript(source, chunkName);
         std::ofstream file(outputPath, std::ios::binary);

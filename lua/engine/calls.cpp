@@ -78,7 +78,8 @@ MultiValue LuaVM::Impl::callProtected(const Value& callee, ValueSpan arguments, 
 
 void LuaVM::Impl::pushScriptFunction(const char* name, const FunctionExpr& function, Environment* env) {
     SharedEnvironment* const closure = requireSharedEnvironment(env);
-    if (closure->isLoopBody) throw ek::runtime_error("attempted to capture a non-owning EskarnLua environment");
+    if (closure->isLoopBody)
+        throw ek::runtime_error("attempted to capture a non-owning EskarnLua environment");
 
     const auto handle = ek::make_shared<LuaFunctionHandle>();
     handle->kind = LuaFunctionHandle::Kind::Script;

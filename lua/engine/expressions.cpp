@@ -135,7 +135,8 @@ void LuaVM::Impl::evaluateExpressionList(const ExprList& expressions, Environmen
     evaluateExpression(*unary.operand, env);
     Value& operand = stack.top();
     if (unary.op == Op::Not) return operand.setBoolean(!operand.isTruthy());
-    if (unary.op == Op::Hash) return operand.setInteger(static_cast<long long>(lengthOf(operand, unary.line)));
+    if (unary.op == Op::Hash)
+        return operand.setInteger(static_cast<long long>(lengthOf(operand, unary.line)));
     if (!operand.isNumber()) failRuntime(unary.line, "unary '-' expects a number");
     operand = negateNumber(operand);
 }
@@ -168,7 +169,8 @@ inline void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* e
             stack.pushNil().setInteger(++position);
         }
         Value& key = stack.top();
-        if (!tryMakeKeyFromValue(key)) failRuntime(field.line, "table keys must be numbers, strings, or booleans");
+        if (!tryMakeKeyFromValue(key))
+            failRuntime(field.line, "table keys must be numbers, strings, or booleans");
         evaluateExpression(*field.value, env);
         result.as<Table>().set(key, ek::move(stack.top()));
         stack.popTo(&key);

@@ -34,7 +34,9 @@ size_t LuaVM::Impl::resolveGlobalSlot(const ek::string& name) {
     return entry->second;
 }
 
-void LuaVM::Impl::addGlobalSlots(size_t count) noexcept { globalValues.resize(count); }
+void LuaVM::Impl::addGlobalSlots(size_t count) noexcept {
+    globalValues.resize(count);
+}
 
 void LuaVM::Impl::restore(const Checkpoint& saved) noexcept {
     stack.popTo(saved.stackEnd);

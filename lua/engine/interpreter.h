@@ -27,7 +27,9 @@ public:
     // Globals and open files (interpreter.cpp). A name keeps its slot for good, even when it is set to nil.
     size_t resolveGlobalSlot(const ek::string& name);
     const Value& getGlobalValue(const ek::string& name) { return globalAt(resolveGlobalSlot(name)); }
-    void setGlobalValue(const ek::string& name, Value value) { globalAt(resolveGlobalSlot(name)) = ek::move(value); }
+    void setGlobalValue(const ek::string& name, Value value) {
+        globalAt(resolveGlobalSlot(name)) = ek::move(value);
+    }
     void closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file);
 
     // Crossing to and from the host (bridge.cpp).
@@ -62,7 +64,8 @@ private:
 
     // Slots beyond the end belong to a function that the host brought over from another interpreter.
     Value& globalAt(size_t slot) noexcept {
-        if (slot >= globalValues.size()) [[unlikely]] addGlobalSlots(slot + 1);
+        if (slot >= globalValues.size()) [[unlikely]]
+            addGlobalSlots(slot + 1);
         return globalValues[slot];
     }
     void addGlobalSlots(size_t count) noexcept;

@@ -11,9 +11,10 @@ namespace eskarn::lua {
 LuaVM::Impl::Flow LuaVM::Impl::executeLoop(const Stmt& loop, Environment* env) {
     const Checkpoint start = checkpoint();
     try {
-        const Flow flow = loop.kind == StmtKind::While        ? executeWhile(loop.as<WhileStmt>(), env)
-                          : loop.kind == StmtKind::NumericFor ? executeNumericFor(loop.as<NumericForStmt>(), env)
-                                                              : executeGenericFor(loop.as<GenericForStmt>(), env);
+        const Flow flow = loop.kind == StmtKind::While ? executeWhile(loop.as<WhileStmt>(), env)
+                          : loop.kind == StmtKind::NumericFor
+                              ? executeNumericFor(loop.as<NumericForStmt>(), env)
+                              : executeGenericFor(loop.as<GenericForStmt>(), env);
         if (flow == Flow::Return) return flow;
     } catch (const BreakSignal&) {
         if (runningLoops == start.runningLoops) throw;  // it came from the condition or the bounds
@@ -37,7 +38,8 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environ
     return flow;
 }
 
-[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeNumericFor(const NumericForStmt& loop, Environment* env) {
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeNumericFor(const NumericForStmt& loop,
+                                                                   Environment* env) {
     const Value* const bounds = stack.end();  // start, limit, step
     evaluateExpression(*loop.start, env);
     evaluateExpression(*loop.limit, env);
@@ -56,7 +58,8 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environ
     return allIntegers ? countIntegers(loop, env, bounds) : countFloats(loop, env, bounds);
 }
 
-LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environment* env, const Value* bounds) {
+LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environment* env,
+                                             const Value* bounds) {
     const long long limit = bounds[1].integer();
     const long long step = bounds[2].integer();
     for (long long counter = bounds[0].integer(); step > 0 ? counter <= limit : counter >= limit;) {
@@ -69,11 +72,12 @@ LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environ
     return Flow::Normal;
 }
 
-LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environment* env, const Value* bounds) {
+LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environment* env,
+                                           const Value* bounds) {
     const double limit = bounds[1].asFloat();
     const double step = bounds[2].asFloat();
-    for (double counter = bounds[0].asFloat(); (step > 0 && counter <= limit) || (step < 0 && counter >= limit);
-         counter += step) {
+    for (double counter = bounds[0].asFloat();
+         (step > 0 && counter <= limit) || (step < 0 && counter >= limit); counter += step) {
         Value& variable = stack.pushNil();
         variable = numericResult(counter);
         const Flow flow = executeLoopBody(loop.body, env, &variable);
@@ -82,7 +86,8 @@ LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environme
     return Flow::Normal;
 }
 
-[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeGenericFor(const GenericForStmt& loop, Environment* env) {
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeGenericFor(const GenericForStmt& loop,
+                                                                   Environment* env) {
     Value* const iterator = stack.end();
     evaluateExpressionList(loop.iterators, env);
     stack.resize(iterator, 1);

@@ -17,7 +17,8 @@ LuaVM::Impl::Flow LuaVM::Impl::executeBlock(const Block& block, Environment* enc
     return flow;
 }
 
-[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeSharedBlock(const Block& block, Environment* enclosing,
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeSharedBlock(const Block& block,
+                                                                    Environment* enclosing,
                                                                     Value* initialSlots, BlockRole role) {
     const Ref env(new SharedEnvironment(block.slotCount, requireSharedEnvironment(enclosing)));
     env->isLoopBody = role == BlockRole::LoopBody;
@@ -43,7 +44,9 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeStatement(const Stmt& statement, En
             stack.popTo(start);
             break;
         case StmtKind::Assignment: executeAssignment(statement.as<AssignmentStmt>(), env); break;
-        case StmtKind::FunctionDeclaration: declareFunction(statement.as<FunctionDeclarationStmt>(), env); break;
+        case StmtKind::FunctionDeclaration:
+            declareFunction(statement.as<FunctionDeclarationStmt>(), env);
+            break;
         case StmtKind::If: return executeIf(statement.as<IfStmt>(), env);
         case StmtKind::While:
         case StmtKind::NumericFor:
@@ -68,7 +71,8 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeIf(const IfStmt& statement, Environ
     return executeBlock(*chosen, env, stack.end(), BlockRole::Plain);
 }
 
-[[gnu::noinline]] void LuaVM::Impl::declareFunction(const FunctionDeclarationStmt& declaration, Environment* env) {
+[[gnu::noinline]] void LuaVM::Impl::declareFunction(const FunctionDeclarationStmt& declaration,
+                                                    Environment* env) {
     const AssignTarget& target = declaration.target;
     const bool isNamed = target.kind == AssignTargetKind::Name;
     pushScriptFunction(isNamed ? target.name.c_str() : "<function>", *declaration.function, env);

@@ -15,7 +15,9 @@ namespace eskarn::lua {
 class ValueStack {
 public:
     ValueStack()
-        : base(static_cast<Value*>(operator new(kCapacity * sizeof(Value)))), limit(base + kCapacity), next(base) {}
+        : base(static_cast<Value*>(operator new(kCapacity * sizeof(Value)))),
+          limit(base + kCapacity),
+          next(base) {}
     ValueStack(const ValueStack&) = delete;
     ~ValueStack() {
         popTo(base);

@@ -64,7 +64,9 @@ Value makeBuiltinValue(const Builtin& builtin, const ek::string& shownName) {
     });
 }
 
-void writeEskarnBootText(ek::string_view text) { ek_lua_write(text.data(), text.size()); }
+void writeEskarnBootText(ek::string_view text) {
+    ek_lua_write(text.data(), text.size());
+}
 
 void writeAndFlush(ValueSpan values) {
     for (const Value& value : values) writeEskarnBootText(value.toString());

@@ -44,7 +44,9 @@ struct Builtin {
 Value makeBuiltinValue(const Builtin& builtin, const ek::string& shownName);
 
 // How an operation that is allowed to fail says so: nil and a message.
-inline MultiValue softFailure(ek::string_view message) { return {Value(), Value(message)}; }
+inline MultiValue softFailure(ek::string_view message) {
+    return {Value(), Value(message)};
+}
 
 void writeEskarnBootText(ek::string_view text);
 // Writes the values without separators, then ends any partial line so that it shows at once.

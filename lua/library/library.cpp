@@ -23,7 +23,8 @@ Table& bindLibrary(LuaVM::Impl& vm, const ek::string& name, BuiltinList builtins
 void bindDefaults(LuaVM::Impl& vm) {
     vm.setGlobalValue("_VERSION", Value("EskarnLua 0.2"));
     vm.bindFunction("print", print);
-    for (const Builtin& builtin : kBaseFunctions) vm.setGlobalValue(builtin.name, makeBuiltinValue(builtin, builtin.name));
+    for (const Builtin& builtin : kBaseFunctions)
+        vm.setGlobalValue(builtin.name, makeBuiltinValue(builtin, builtin.name));
 
     bindLibrary(vm, "string", kStringLibrary);
     bindLibrary(vm, "table", kTableLibrary);

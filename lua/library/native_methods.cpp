@@ -57,7 +57,8 @@ MultiValue seekFile(const NativeCall& call) {
         const char* name;
         int direction;
     };
-    static constexpr Origin kOrigins[] = {{"set", std::ios::beg}, {"cur", std::ios::cur}, {"end", std::ios::end}};
+    static constexpr Origin kOrigins[] = {
+        {"set", std::ios::beg}, {"cur", std::ios::cur}, {"end", std::ios::end}};
 
     std::fstream* file = openFileOf(call);
     if (!file) return softFailure(kNotOpen);

@@ -12,7 +12,9 @@ namespace {
 MultiValue substring(const NativeCall& call) {
     const ek::string_view text = call.requireString(0);
     const auto length = static_cast<long long>(text.size());
-    const auto fromStart = [&](long long position) { return position < 0 ? position + length + 1 : position; };
+    const auto fromStart = [&](long long position) {
+        return position < 0 ? position + length + 1 : position;
+    };
     const long long first = ek::max(fromStart(call.requireInteger(1)), 1LL);
     const long long last = call.has(2) ? ek::min(fromStart(call.requireInteger(2)), length) : length;
     return Value(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
@@ -54,7 +56,8 @@ void forEachMatch(const NativeCall& call, Visitor visit) {
     const ek::string_view subject = call.requireString(0);
     const ek::regex& pattern = call.vm.patterns.compile(call.requireString(1));
     PatternMatch match;
-    for (size_t cursor = 0; findPattern(subject, pattern, cursor, match); cursor = match.end() + match.text.empty()) {
+    for (size_t cursor = 0; findPattern(subject, pattern, cursor, match);
+         cursor = match.end() + match.text.empty()) {
         visit(match);
     }
 }
@@ -116,14 +119,16 @@ MultiValue format(const NativeCall& call) {
 MultiValue repeat(const NativeCall& call) {
     const ek::string_view piece = call.requireString(0);
     Value result("");
-    for (long long count = call.requireInteger(1); count > 0 && !piece.empty(); --count) result.string().append(piece);
+    for (long long count = call.requireInteger(1); count > 0 && !piece.empty(); --count)
+        result.string().append(piece);
     return result;
 }
 
 // Checks the digits after an "I" and returns where they end.
 const char* requireFieldWidth(const NativeCall& call, const char* digits, const char* end) {
     const ek::DigitRun width = ek::read_digits(digits, end, 10);
-    if (width.wrapped || width.value != sizeof(uint32_t)) call.fail("EskarnLua only supports string.unpack I4 fields");
+    if (width.wrapped || width.value != sizeof(uint32_t))
+        call.fail("EskarnLua only supports string.unpack I4 fields");
     return width.end;
 }
 
@@ -139,9 +144,11 @@ MultiValue unpack(const NativeCall& call) {
             isBigEndian = item == '>';
         } else if (item == 'I') {
             cursor = requireFieldWidth(call, cursor, layout.end());
-            if (offset + sizeof(uint32_t) > data.size()) call.fail("string.unpack ran past the end of the buffer");
+            if (offset + sizeof(uint32_t) > data.size())
+                call.fail("string.unpack ran past the end of the buffer");
             const char* field = data.data() + offset;
-            results.push(Value::makeInteger(isBigEndian ? ek::load_be<uint32_t>(field) : ek::load_le<uint32_t>(field)));
+            results.push(Value::makeInteger(isBigEndian ? ek::load_be<uint32_t>(field)
+                                                        : ek::load_le<uint32_t>(field)));
             offset += sizeof(uint32_t);
         } else if (!isspace(item)) {
             call.fail("unsupported string.unpack format");
@@ -152,14 +159,10 @@ MultiValue unpack(const NativeCall& call) {
 }
 
 constexpr Builtin kBuiltins[] = {
-    {"string.sub", 2, 3, substring},
-    {"string.find", 2, 4, find},
-    {"string.match", 2, 3, matchOnce},
-    {"string.gmatch", 2, 2, matchAll},
-    {"string.gsub", 3, 3, substitute},
-    {"string.format", 1, kAnyNumber, format},
-    {"string.rep", 2, 2, repeat},
-    {"string.unpack", 2, 3, unpack},
+    {"string.sub", 2, 3, substring},   {"string.find", 2, 4, find},
+    {"string.match", 2, 3, matchOnce}, {"string.gmatch", 2, 2, matchAll},
+    {"string.gsub", 3, 3, substitute}, {"string.format", 1, kAnyNumber, format},
+    {"string.rep", 2, 2, repeat},      {"string.unpack", 2, 3, unpack},
 };
 
 }  // namespace

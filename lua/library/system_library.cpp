@@ -20,7 +20,8 @@ std::ios::openmode openModeOf(ek::string_view letters) {
 
 MultiValue openFile(const NativeCall& call) {
     const ek::string path(call.requireString(0).view());
-    const auto file = ek::make_shared<std::fstream>(path, openModeOf(call.has(1) ? call.requireString(1).view() : "r"));
+    const auto file =
+        ek::make_shared<std::fstream>(path, openModeOf(call.has(1) ? call.requireString(1).view() : "r"));
     if (!file->is_open()) return softFailure("failed to open file: " + path);
 
     call.vm.closeOnShutdown(file);
@@ -34,7 +35,9 @@ MultiValue writeToConsole(const NativeCall& call) {
     return Value::makeBoolean(true);
 }
 
-MultiValue execute(const NativeCall& call) { return Value::makeInteger(system(call.requireString(0).c_str())); }
+MultiValue execute(const NativeCall& call) {
+    return Value::makeInteger(system(call.requireString(0).c_str()));
+}
 
 MultiValue exitRun(const NativeCall& call) {
     const long long code = call.has(0) ? call.requireInteger(0) : 0;

@@ -36,7 +36,8 @@ bool comesBefore(const Value& a, const Value& b) noexcept {
 // A copy is sorted, so a comparator that fails or changes the table can do no harm.
 MultiValue sort(const NativeCall& call) {
     Table& table = call.requireTable(0);
-    if (call.has(1) && !call[1].is<LuaFunctionHandle>()) call.fail("table.sort comparator must be a function");
+    if (call.has(1) && !call[1].is<LuaFunctionHandle>())
+        call.fail("table.sort comparator must be a function");
 
     ek::vector<Value> elements(table.sequenceLength());
     for (size_t i = 0; i < elements.size(); ++i) elements[i] = table.at(i + 1);

@@ -15,33 +15,45 @@ struct Spelling {
 };
 
 constexpr Spelling kKeywords[] = {
-    {"and", TokenKind::And},     {"break", TokenKind::Break},   {"do", TokenKind::Do},
-    {"else", TokenKind::Else},   {"elseif", TokenKind::Elseif}, {"end", TokenKind::End},
-    {"false", TokenKind::False}, {"for", TokenKind::For},       {"function", TokenKind::Function},
-    {"if", TokenKind::If},       {"in", TokenKind::In},         {"local", TokenKind::Local},
-    {"nil", TokenKind::Nil},     {"not", TokenKind::Not},       {"or", TokenKind::Or},
-    {"return", TokenKind::Return}, {"then", TokenKind::Then},   {"true", TokenKind::True},
+    {"and", TokenKind::And},       {"break", TokenKind::Break},   {"do", TokenKind::Do},
+    {"else", TokenKind::Else},     {"elseif", TokenKind::Elseif}, {"end", TokenKind::End},
+    {"false", TokenKind::False},   {"for", TokenKind::For},       {"function", TokenKind::Function},
+    {"if", TokenKind::If},         {"in", TokenKind::In},         {"local", TokenKind::Local},
+    {"nil", TokenKind::Nil},       {"not", TokenKind::Not},       {"or", TokenKind::Or},
+    {"return", TokenKind::Return}, {"then", TokenKind::Then},     {"true", TokenKind::True},
     {"while", TokenKind::While},
 };
 
 // The two-character symbols come first, so that the longest spelling wins.
 constexpr Spelling kSymbols[] = {
-    {"..", TokenKind::DotDot},    {"==", TokenKind::Equal},        {"~=", TokenKind::NotEqual},
-    {"<=", TokenKind::LessEqual}, {">=", TokenKind::GreaterEqual}, {"(", TokenKind::LeftParen},
-    {")", TokenKind::RightParen}, {"{", TokenKind::LeftBrace},     {"}", TokenKind::RightBrace},
-    {"[", TokenKind::LeftBracket}, {"]", TokenKind::RightBracket}, {",", TokenKind::Comma},
-    {";", TokenKind::Semicolon},  {".", TokenKind::Dot},           {":", TokenKind::Colon},
-    {"+", TokenKind::Plus},       {"-", TokenKind::Minus},         {"*", TokenKind::Star},
-    {"/", TokenKind::Slash},      {"%", TokenKind::Percent},       {"#", TokenKind::Hash},
-    {"=", TokenKind::Assign},     {"<", TokenKind::Less},          {">", TokenKind::Greater},
+    {"..", TokenKind::DotDot},     {"==", TokenKind::Equal},        {"~=", TokenKind::NotEqual},
+    {"<=", TokenKind::LessEqual},  {">=", TokenKind::GreaterEqual}, {"(", TokenKind::LeftParen},
+    {")", TokenKind::RightParen},  {"{", TokenKind::LeftBrace},     {"}", TokenKind::RightBrace},
+    {"[", TokenKind::LeftBracket}, {"]", TokenKind::RightBracket},  {",", TokenKind::Comma},
+    {";", TokenKind::Semicolon},   {".", TokenKind::Dot},           {":", TokenKind::Colon},
+    {"+", TokenKind::Plus},        {"-", TokenKind::Minus},         {"*", TokenKind::Star},
+    {"/", TokenKind::Slash},       {"%", TokenKind::Percent},       {"#", TokenKind::Hash},
+    {"=", TokenKind::Assign},      {"<", TokenKind::Less},          {">", TokenKind::Greater},
 };
 
-bool isDigit(char c) { return isdigit(static_cast<unsigned char>(c)); }
-bool isHexDigit(char c) { return isxdigit(static_cast<unsigned char>(c)); }
-bool isBlank(char c) { return isspace(static_cast<unsigned char>(c)); }
-bool startsName(char c) { return c == '_' || isalpha(static_cast<unsigned char>(c)); }
-bool continuesName(char c) { return startsName(c) || isDigit(c); }
-bool staysOnLine(char c) { return c != '\n'; }
+bool isDigit(char c) {
+    return isdigit(static_cast<unsigned char>(c));
+}
+bool isHexDigit(char c) {
+    return isxdigit(static_cast<unsigned char>(c));
+}
+bool isBlank(char c) {
+    return isspace(static_cast<unsigned char>(c));
+}
+bool startsName(char c) {
+    return c == '_' || isalpha(static_cast<unsigned char>(c));
+}
+bool continuesName(char c) {
+    return startsName(c) || isDigit(c);
+}
+bool staysOnLine(char c) {
+    return c != '\n';
+}
 
 char decodeEscape(char c) {
     switch (c) {
@@ -79,7 +91,9 @@ public:
 
 private:
     bool atEnd() const { return position == source.size(); }
-    char peek(size_t ahead = 0) const { return position + ahead < source.size() ? source[position + ahead] : 0; }
+    char peek(size_t ahead = 0) const {
+        return position + ahead < source.size() ? source[position + ahead] : 0;
+    }
     ek::string textSince(size_t start) const { return ek::string(source.data() + start, position - start); }
 
     char advance() {
@@ -193,7 +207,8 @@ private:
 }  // namespace
 
 void failParse(const ek::string& chunkName, uint32_t line, uint32_t column, const ek::string& message) {
-    throw ek::runtime_error(chunkName + ":" + ek::to_string(line) + ":" + ek::to_string(column) + ": " + message);
+    throw ek::runtime_error(chunkName + ":" + ek::to_string(line) + ":" + ek::to_string(column) + ": " +
+                            message);
 }
 
 ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName) {

@@ -41,9 +41,13 @@ ExprPtr Parser::parseLeftGrouping(Kinds operators, ExprPtr (Parser::*parseOperan
     return left;
 }
 
-ExprPtr Parser::parseExpression() { return parseLeftGrouping({Or}, &Parser::parseAnd); }
+ExprPtr Parser::parseExpression() {
+    return parseLeftGrouping({Or}, &Parser::parseAnd);
+}
 
-ExprPtr Parser::parseAnd() { return parseLeftGrouping({And}, &Parser::parseComparison); }
+ExprPtr Parser::parseAnd() {
+    return parseLeftGrouping({And}, &Parser::parseComparison);
+}
 
 ExprPtr Parser::parseComparison() {
     return parseLeftGrouping({Equal, NotEqual, Less, LessEqual, Greater, GreaterEqual}, &Parser::parseConcat);
@@ -57,7 +61,9 @@ ExprPtr Parser::parseConcat() {
     return makeBinary(ek::move(left), DotDot, parseConcat(), line);
 }
 
-ExprPtr Parser::parseFactor() { return parseLeftGrouping({Star, Slash, Percent}, &Parser::parseUnary); }
+ExprPtr Parser::parseFactor() {
+    return parseLeftGrouping({Star, Slash, Percent}, &Parser::parseUnary);
+}
 
 ExprPtr Parser::parseUnary() {
     requireRoomToNest();  // every way of nesting an expression passes through here

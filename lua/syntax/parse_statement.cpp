@@ -47,7 +47,8 @@ StmtPtr Parser::parseStatement() {
 StmtPtr Parser::parseIf(uint32_t line) {
     auto statement = ek::make_shared<IfStmt>(line);
     statement->branches.push_back(parseBranch("expected 'then' after if condition"));
-    while (match(Elseif)) statement->branches.push_back(parseBranch("expected 'then' after elseif condition"));
+    while (match(Elseif))
+        statement->branches.push_back(parseBranch("expected 'then' after elseif condition"));
     if (match(Else)) statement->elseBlock = parseBlock({End});
     consume(End, "expected 'end' after if statement");
     return statement;
@@ -154,7 +155,8 @@ StmtPtr Parser::parseAssignmentOrCall() {
 }
 
 AssignTarget Parser::asAssignTarget(const Expr& expression) const {
-    if (const auto* variable = asExpr<VariableExpr>(expression)) return nameTarget(variable->name, variable->line);
+    if (const auto* variable = asExpr<VariableExpr>(expression))
+        return nameTarget(variable->name, variable->line);
 
     AssignTarget target;
     target.line = expression.line;

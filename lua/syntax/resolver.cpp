@@ -12,7 +12,9 @@ ek::vector<GlobalUse> Resolver::resolveChunk(ParsedChunk& chunk) {
     return ek::move(globalUses);
 }
 
-void Resolver::beginScope() { scopes.emplace_back(); }
+void Resolver::beginScope() {
+    scopes.emplace_back();
+}
 
 size_t Resolver::endScope() {
     const size_t slotCount = scopes.back().nextSlot;

@@ -13,12 +13,16 @@ void failRuntime(unsigned int line, const ek::string& message) {
     throw RuntimeError(message, line);
 }
 
-void failRuntime(unsigned int line, const char* message) { failRuntime(line, ek::string(message)); }
+void failRuntime(unsigned int line, const char* message) {
+    failRuntime(line, ek::string(message));
+}
 
 void failAttempt(unsigned int line, const char* action, const Value& value) {
     failRuntime(line, ek::string("attempt to ") + action + " a " + describeValueType(value) + " value");
 }
 
-void failStackOverflow() { throw ek::runtime_error("stack overflow"); }
+void failStackOverflow() {
+    throw ek::runtime_error("stack overflow");
+}
 
 }  // namespace eskarn::lua

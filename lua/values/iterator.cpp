@@ -57,10 +57,16 @@ private:
 
 }  // namespace
 
-Value makePreparedIterator(ek::vector<MultiValue> results) { return Value(new PreparedIterator(ek::move(results))); }
+Value makePreparedIterator(ek::vector<MultiValue> results) {
+    return Value(new PreparedIterator(ek::move(results)));
+}
 
-Value makePairsIterator(Table& table) { return Value(new PairsIterator(table)); }
+Value makePairsIterator(Table& table) {
+    return Value(new PairsIterator(table));
+}
 
-Value makeIpairsIterator(Table& table) { return Value(new IpairsIterator(table)); }
+Value makeIpairsIterator(Table& table) {
+    return Value(new IpairsIterator(table));
+}
 
 }  // namespace eskarn::lua

@@ -1,6 +1,7 @@
 // Iterator values: what pairs, ipairs and string.gmatch return and the generic for consumes.
 //
-// The position lives in the iterator, so a second loop over the same value carries on where the first stopped.
+// The position lives in the iterator, so a second loop over the same value carries on where the first
+// stopped.
 #pragma once
 
 #include "lua/values/multi_value.h"

@@ -50,6 +50,8 @@ private:
 
 using MultiValue = SmallValueStore<2>;
 
-inline const Value& firstOrNil(const MultiValue& values) { return values.size() == 0 ? kNil : values[0]; }
+inline const Value& firstOrNil(const MultiValue& values) {
+    return values.size() == 0 ? kNil : values[0];
+}
 
 }  // namespace eskarn::lua

@@ -14,7 +14,7 @@ struct NativeObject final : Counted {
     NativeObject(Kind kind, ek::string name) : kind(kind), name(ek::move(name)) {}
 
     Kind kind;
-    ek::string name;                      // a file's path, or "stdout" or "stderr"
+    ek::string name;                       // a file's path, or "stdout" or "stderr"
     ek::shared_ptr<ek::io::fstream> file;  // stays attached after it is closed; empty for a stream
 };
 

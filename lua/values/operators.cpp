@@ -10,7 +10,9 @@ namespace {
 
 constexpr double kIntegerLimit = 9223372036854775808.0;  // 2 to the power 63
 
-bool bothIntegers(const Value& a, const Value& b) { return a.isInteger() && b.isInteger(); }
+bool bothIntegers(const Value& a, const Value& b) {
+    return a.isInteger() && b.isInteger();
+}
 
 }  // namespace
 
@@ -28,7 +30,9 @@ bool parseInteger(const char* text, size_t length, int base, long long& value) {
     return ek_errno == 0 && length > 0 && end == text + length;
 }
 
-Value negateNumber(const Value& a) noexcept { return subtractNumbers(Value::makeInteger(0), a); }
+Value negateNumber(const Value& a) noexcept {
+    return subtractNumbers(Value::makeInteger(0), a);
+}
 
 Value addNumbers(const Value& a, const Value& b) noexcept {
     long long sum;
@@ -54,7 +58,9 @@ Value multiplyNumbers(const Value& a, const Value& b) noexcept {
     return numericResult(a.asFloat() * b.asFloat());
 }
 
-Value divideNumbers(const Value& a, const Value& b) noexcept { return Value::makeFloat(a.asFloat() / b.asFloat()); }
+Value divideNumbers(const Value& a, const Value& b) noexcept {
+    return Value::makeFloat(a.asFloat() / b.asFloat());
+}
 
 Value moduloNumbers(const Value& a, const Value& b) noexcept {
     if (!bothIntegers(a, b)) return numericResult(fmod(a.asFloat(), b.asFloat()));

@@ -13,12 +13,15 @@ namespace eskarn::lua {
 // Doubles this close together count as the same whole number, and a divisor this small counts as zero.
 inline constexpr double kTolerance = DBL_EPSILON;
 
-inline bool isNearZero(double value) noexcept { return value >= -kTolerance && value <= kTolerance; }
+inline bool isNearZero(double value) noexcept {
+    return value >= -kTolerance && value <= kTolerance;
+}
 
 // An integer when `value` is whole and in range, else a float.
 Value numericResult(double value) noexcept;
 
-// Reads all of the zero-terminated `text`, after any blanks, as an integer. A decimal one must fit in 64 bits.
+// Reads all of the zero-terminated `text`, after any blanks, as an integer. A decimal one must fit in 64
+// bits.
 bool parseInteger(const char* text, size_t length, int base, long long& value);
 
 // The operands of these must be numbers, and the divisor not zero.

@@ -13,7 +13,9 @@ constexpr size_t kArrayReach = 8;
 
 }  // namespace
 
-Value makeTable() noexcept { return Value(new Table); }
+Value makeTable() noexcept {
+    return Value(new Table);
+}
 
 bool Table::belongsInArray(const TableKey& key) const noexcept {
     return key.isInteger() && key.integer() >= 1 &&

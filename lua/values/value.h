@@ -12,7 +12,17 @@
 namespace eskarn::lua {
 
 // From String on, the payload is counted.
-enum class ValueTag : uint8_t { Nil, Integer, Float, Boolean, String, Table, Function, NativeObject, Iterator };
+enum class ValueTag : uint8_t {
+    Nil,
+    Integer,
+    Float,
+    Boolean,
+    String,
+    Table,
+    Function,
+    NativeObject,
+    Iterator
+};
 
 class Value {
 public:
@@ -76,8 +86,12 @@ public:
     }
 
     // Of a number of either kind. A float is cut toward zero; one that does not fit gives the lowest integer.
-    long long asInteger() const noexcept { return isInteger() ? bits_ : ek::truncate_or_lowest<long long>(asFloat()); }
-    double asFloat() const noexcept { return isInteger() ? static_cast<double>(bits_) : __builtin_bit_cast(double, bits_); }
+    long long asInteger() const noexcept {
+        return isInteger() ? bits_ : ek::truncate_or_lowest<long long>(asFloat());
+    }
+    double asFloat() const noexcept {
+        return isInteger() ? static_cast<double>(bits_) : __builtin_bit_cast(double, bits_);
+    }
 
     // What tostring gives: a table shows its address, not its contents.
     ek::string toString() const noexcept;

@@ -59,7 +59,8 @@ TEST_F(Embedding, GlobalsAreCopiedInAndOut) {
 }
 
 TEST_F(Embedding, AFunctionKeepsItsIdentityAndItsLocalsWhileOnlyTheHostHoldsIt) {
-    const LuaValue counter = vm.runScriptString("local n = 0; return (function() n = n + 1; return n end)", "c").value;
+    const LuaValue counter =
+        vm.runScriptString("local n = 0; return (function() n = n + 1; return n end)", "c").value;
     vm.setGlobal("a", counter);
     vm.setGlobal("b", counter);
     EXPECT_EQ(run("local same, first = a == b, a(); a, b = nil; return same, first"), "[true, 1]");
@@ -128,7 +129,8 @@ TEST_F(Embedding, ContainersHaveAFixedLayoutAndAreCheckedWhenRead) {
         {image.substr(0, image.size() - 1), "bytecode string exceeds file size"},
         {image.substr(0, 8) + "\xFF\xFF\xFF\xFF", "bytecode string exceeds file size"},
     };
-    for (const auto& [bytes, error] : cases) EXPECT_STREQ(vm.runBytecode(bytesOf(bytes)).error.c_str(), error);
+    for (const auto& [bytes, error] : cases)
+        EXPECT_STREQ(vm.runBytecode(bytesOf(bytes)).error.c_str(), error);
 }
 
 TEST_F(Embedding, ContainerFiles) {
@@ -155,7 +157,8 @@ TEST_F(Embedding, AVolumeThatRefusesTheDataIsReported) {
 }
 
 TEST_F(Embedding, AFileHeldByACycleIsWrittenWhenTheInterpreterEnds) {
-    run("io.open('gone', 'w'):close(); t = {io.open('held.lua', 'w')}; t.t = t; t[1]:write('return 1'); t = nil");
+    run("io.open('gone', 'w'):close(); t = {io.open('held.lua', 'w')}; t.t = t; t[1]:write('return 1'); t = "
+        "nil");
     run("later = io.open('later', 'w')");
     vm = LuaVM();
     EXPECT_EQ(describe(vm.runScriptFile("held.lua")), "1");

@@ -25,7 +25,7 @@ TEST_F(Errors, SyntaxErrorsNameTheirLineAndColumn) {
         {"x = 'a\\", "1:5: unterminated string escape"},
         {"x = [[a]", "1:5: unterminated long string literal"},
         {"x = 1 --[[a", "1:11: unterminated long string literal"},
-        {"x = 'a\nb' [[\n]] ", "2:4: expected expression"},
+        {"x = 'a\nb' [[\n]] ", "3:4: expected function call"},
         {"x = 1e5", "1:8: expected function call"},
         {"x = .5", "1:5: expected expression"},
         {"if x do", "1:6: expected 'then' after if condition"},
@@ -78,7 +78,8 @@ TEST_F(Errors, RunTimeErrorsCarryTheLineOfTheirNode) {
         {"function f()\nerror('own line')\nend\nf()", "2: own line"},
         {"function f()\nbreak\nend\nf()", "2: break outside a loop"},
         // An error without a line takes that of the innermost call still in progress.
-        {"function f() end\nfunction g() f()\ntype() end\nfunction h()\ng() end\nh()", "5: type expects 1 argument"},
+        {"function f() end\nfunction g() f()\ntype() end\nfunction h()\ng() end\nh()",
+         "5: type expects 1 argument"},
         {"function f()\nreturn 1 +\nf() end\nf()", "3: stack overflow"},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.source), std::string("failed c:") + c.error) << c.source;
@@ -95,7 +96,7 @@ TEST_F(Errors, NestingIsLimitedOnlyByTheStack) {
         const char *open, *core, *close;
     };
     const Shape shapes[] = {
-        {"(", "1", ")"},   {"- ", "1", ""},   {"{", "", "}"},
+        {"(", "1", ")"},    {"- ", "1", ""},   {"{", "", "}"},
         {"1 .. ", "1", ""}, {"", "1", " + 1"}, {"function() if 1 then return ", "1", " end end"},
     };
     for (const Shape& shape : shapes) {
@@ -109,8 +110,9 @@ TEST_F(Errors, NestingIsLimitedOnlyByTheStack) {
 
 TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
     const std::string sum = "0" + repeated(" + 1", 5000);
-    EXPECT_EQ(run("function f() local ok, n = pcall(f); if ok then return n end return " + sum + " end return f()"),
-              "5000");
+    EXPECT_EQ(
+        run("function f() local ok, n = pcall(f); if ok then return n end return " + sum + " end return f()"),
+        "5000");
     EXPECT_EQ(run("return pcall(function() return math.max(0" + repeated(", 0", 300'000) + ") end)"),
               "[false, stack overflow]");
 }
@@ -118,9 +120,10 @@ TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
 // The evaluator has no destructors of its own, so every way out must cut the value stack back.
 TEST_F(Errors, NoWayOfEndingARunKeepsItsValuesAlive) {
     for (const char* ending : {"return t", "error(t)", "type()", "break", "os.exit()", "pcall(error, t)"}) {
-        const std::string source = std::string("function leave(t) if t then local u = {t}; ") + ending + " end end " +
-                                   "for k, v in pairs({{}, x = {}}) do local s = 'a' .. k; x = {s, leave(v)} end " +
-                                   "x = nil; return {}, leave({})";
+        const std::string source =
+            std::string("function leave(t) if t then local u = {t}; ") + ending + " end end " +
+            "for k, v in pairs({{}, x = {}}) do local s = 'a' .. k; x = {s, leave(v)} end " +
+            "x = nil; return {}, leave({})";
         run(source);  // creates the globals
         const size_t before = host::heap_bytes_in_use();
         run(source);

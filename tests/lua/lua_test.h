@@ -14,7 +14,8 @@ class LuaTest : public testing::Test {
 protected:
     // The text of the value, or "failed " and the error.
     static std::string describe(const LuaResult& result) {
-        return result.success ? result.value.toString().c_str() : std::string("failed ") + result.error.c_str();
+        return result.success ? result.value.toString().c_str()
+                              : std::string("failed ") + result.error.c_str();
     }
 
     // Runs a chunk named "c".

@@ -72,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         vm.runScriptString({source.data(), source.size()}, "fuzz");
     } catch (const BudgetSpent&) {
     }
-    if (vm.runScriptString("local a = {20}; return a[1] + 22", "after").value.toString() != "42") std::abort();
+    if (vm.runScriptString("local a = {20}; return a[1] + 22", "after").value.toString() != "42")
+        std::abort();
     return 0;
 }
