@@ -31,10 +31,6 @@ std::string relative(const char* path) {
     return path + std::strspn(path, "/");
 }
 
-void take_back_lent_content() {
-    std::string().swap(services().lent_content);
-}
-
 uint32_t stat_file(const char* path, EkapStatInfo* info) {
     if (!path || !info) return false;
     std::string content;
@@ -43,22 +39,23 @@ uint32_t stat_file(const char* path, EkapStatInfo* info) {
     *info = {0, static_cast<uint32_t>(content.size()), 0};
     if (load == ProgramServices::Load::kUnreadable) return false;
 
-    content.reserve(sizeof content);  // a short string would lie inside the object, off the heap
-    services().lent_content.swap(content);
-    info->address = ek_program_api_address(services().lent_content.data());
+    const auto [lent, is_new] = services().lent_files.try_emplace(relative(path));
+    if (is_new || lent->second != content) lent->second.swap(content);
+    info->address = ek_program_api_address(lent->second.data());
     return true;
 }
 
 uint32_t write_file(const char* path, const char* data, uint32_t size) {
     if (!path || (!data && size != 0)) return false;
     const bool stored = services().store_file(relative(path), {data, size});
-    take_back_lent_content();
+    services().lent_files.erase(relative(path));
     return stored;
 }
 
 uint32_t delete_file(const char* path) {
-    take_back_lent_content();
-    return path && services().delete_file(relative(path));
+    if (!path) return false;
+    services().lent_files.erase(relative(path));
+    return services().delete_file(relative(path));
 }
 
 uint32_t log_line(const char* text) {

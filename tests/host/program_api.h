@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,8 +28,8 @@ public:
     // Nothing when the input is used up, which counts as Escape.
     virtual std::optional<std::string> next_typed_line();
 
-    // Like the kernel's copy of a file, the bytes that `stat_file` points at go when a file is written.
-    std::string lent_content;
+    // Like the kernel's copy of a file, the bytes that `stat_file` points at go when the file is written.
+    std::map<std::string, std::string> lent_files;
 
 private:
     ProgramServices* outer_;
