@@ -1,0 +1,35 @@
+// Number parsing, and the shaping of results that were computed in doubles.
+#include "rosk/numbers.h"
+
+#include "runtime/base/cstdlib.h"
+#include "runtime/base/math.h"
+
+namespace eskarn::ruby {
+
+RubyValue numericResult(double value) {
+    const bool fitsInteger = value >= -0x1p63 && value < 0x1p63;
+    if (!fitsInteger || !isNegligible(value - round(value))) return value;
+    return llround(value);
+}
+
+bool parseIntegerString(const ek::string& text, int base, long long& value) {
+    char* end = nullptr;
+    ek_errno = 0;
+    const long long parsed = strtoll(text.c_str(), &end, base);
+    if (text.empty() || ek_errno != 0 || end != text.c_str() + text.size()) return false;
+
+    // Outside base 10 strtoll lets any 64 bits pass; those that do not fit come back with the wrong sign.
+    const bool hasMinus = text.find('-') != ek::string::npos;
+    if (hasMinus ? parsed > 0 : parsed < 0) return false;
+    value = parsed;
+    return true;
+}
+
+bool parseFloatString(const ek::string& text, double& value) {
+    char* end = nullptr;
+    ek_errno = 0;
+    value = strtod(text.c_str(), &end);
+    return !text.empty() && ek_errno == 0 && end == text.c_str() + text.size();
+}
+
+}  // namespace eskarn::ruby
