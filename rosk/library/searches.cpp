@@ -21,7 +21,7 @@ ek::string_view textIn(ek::string_view text, Range range) {
 }
 
 // The first run of bytes of one class at or after `from`; empty, at the end of the text, when there is none.
-Range nextRun(ek::string_view text, size_t from, int (*inClass)(int)) {
+Range nextRun(ek::string_view text, size_t from, bool (*inClass)(int)) {
     const auto belongs = [&](size_t offset) { return inClass(static_cast<unsigned char>(text[offset])); };
     while (from < text.size() && !belongs(from)) ++from;
     size_t end = from;
