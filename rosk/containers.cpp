@@ -42,7 +42,8 @@ RubyValue& setMapValue(RubyValue::Map& map, const RubyValue& key) {
     return key.isString() ? map[key.storage.string] : map[valueKeyString(key)];
 }
 
-RubyValue indexValue(const RubyValue& container, const RubyValue& index, const Program& program, uint32_t line) {
+RubyValue indexValue(const RubyValue& container, const RubyValue& index, const Program& program,
+                     uint32_t line) {
     if (container.isMap()) {
         const RubyValue* value = findMapValue(container.asMap(), index);
         return value ? *value : RubyValue();

@@ -15,7 +15,8 @@ const RubyValue* findMapValue(const RubyValue::Map& map, const RubyValue& key);
 RubyValue& setMapValue(RubyValue::Map& map, const RubyValue& key);
 
 // container[index]: nil past the end or for a missing key.
-RubyValue indexValue(const RubyValue& container, const RubyValue& index, const Program& program, uint32_t line);
+RubyValue indexValue(const RubyValue& container, const RubyValue& index, const Program& program,
+                     uint32_t line);
 
 // What table_set does. An array grows to reach the index, filled with nil.
 void setElement(const RubyValue& container, const RubyValue& key, const RubyValue& value);

@@ -80,7 +80,8 @@ public:
         if (memcmp(take(sizeof kMagic), kMagic, sizeof kMagic) != 0) fail("invalid bytecode header");
         if (readPrimitive<uint32_t>() != kVersion) fail("unsupported bytecode version");
 
-        Program program{readString(), readList(&ImageReader::readConstant), readList(&ImageReader::readFunction)};
+        Program program{readString(), readList(&ImageReader::readConstant),
+                        readList(&ImageReader::readFunction)};
         if (program.functions.empty()) fail("bytecode contains no entry function");
         return program;
     }
@@ -99,14 +100,16 @@ private:
 
     ek::string readString() {
         const uint32_t size = readPrimitive<uint32_t>();
-        return ek::string(reinterpret_cast<const char*>(take(size, "bytecode string exceeds file size")), size);
+        return ek::string(reinterpret_cast<const char*>(take(size, "bytecode string exceeds file size")),
+                          size);
     }
 
     // Reserves nothing ahead, so that a corrupt count ends at the end of the image and not of memory.
     template <typename T>
     ek::vector<T> readList(T (ImageReader::*readItem)()) {
         ek::vector<T> items;
-        for (uint32_t count = readPrimitive<uint32_t>(); count > 0; --count) items.push_back((this->*readItem)());
+        for (uint32_t count = readPrimitive<uint32_t>(); count > 0; --count)
+            items.push_back((this->*readItem)());
         return items;
     }
 
@@ -130,8 +133,8 @@ private:
     }
 
     Instruction readInstruction() {
-        return {static_cast<OpCode>(readPrimitive<uint8_t>()), readPrimitive<int32_t>(), readPrimitive<int32_t>(),
-                readPrimitive<uint32_t>()};
+        return {static_cast<OpCode>(readPrimitive<uint8_t>()), readPrimitive<int32_t>(),
+                readPrimitive<int32_t>(), readPrimitive<uint32_t>()};
     }
 
     ek::ByteReader in;

@@ -15,7 +15,8 @@ namespace eskarn::ruby {
 
 RubyBytecode serializeProgram(const Program& program);
 
-// A program that is ready to run. Only the structure is checked: the machine checks the operands that it uses.
+// A program that is ready to run. Only the structure is checked: the machine checks the operands that it
+// uses.
 Program deserializeProgram(const RubyBytecode& bytecode);
 
 }  // namespace eskarn::ruby

@@ -52,13 +52,15 @@ RubyValue addValues(const RubyValue& left, const RubyValue& right, const Program
     runtimeError(program, line, "operator '+' expects numbers, strings, or arrays");
 }
 
-RubyValue subtractValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line) {
+RubyValue subtractValues(const RubyValue& left, const RubyValue& right, const Program& program,
+                         uint32_t line) {
     if (areIntegers(left, right)) return wrappingSubtract(left.storage.integer, right.storage.integer);
     if (!areNumbers(left, right)) runtimeError(program, line, "operator '-' expects numeric values");
     return left.asFloat() - right.asFloat();
 }
 
-RubyValue multiplyValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line) {
+RubyValue multiplyValues(const RubyValue& left, const RubyValue& right, const Program& program,
+                         uint32_t line) {
     if (areIntegers(left, right)) return wrappingMultiply(left.storage.integer, right.storage.integer);
     if (!areNumbers(left, right)) runtimeError(program, line, "operator '*' expects numeric values");
     return left.asFloat() * right.asFloat();

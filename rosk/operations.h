@@ -26,8 +26,10 @@ inline long long integerRemainder(long long a, long long b) noexcept {
 }
 
 RubyValue addValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line);
-RubyValue subtractValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line);
-RubyValue multiplyValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line);
+RubyValue subtractValues(const RubyValue& left, const RubyValue& right, const Program& program,
+                         uint32_t line);
+RubyValue multiplyValues(const RubyValue& left, const RubyValue& right, const Program& program,
+                         uint32_t line);
 RubyValue divideValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line);
 RubyValue moduloValues(const RubyValue& left, const RubyValue& right, const Program& program, uint32_t line);
 RubyValue negateValue(const RubyValue& value, const Program& program, uint32_t line);

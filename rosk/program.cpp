@@ -25,7 +25,8 @@ void assignLocalSlots(CompiledFunction& function, const Program& program) {
     }
 }
 
-int32_t localSlotOf(const Instruction& instruction, const CompiledFunction& function, const Program& program) {
+int32_t localSlotOf(const Instruction& instruction, const CompiledFunction& function,
+                    const Program& program) {
     if (instruction.op != OpCode::LoadName && instruction.op != OpCode::StoreName) return kNoLocalSlot;
     const auto* name = getStringConstantPtr(program, instruction.a);
     if (!name) return kNoLocalSlot;

@@ -36,7 +36,8 @@ void TextBuilder::addValue(const RubyValue& value, const ContainerPath* outer) {
     }
 }
 
-void TextBuilder::addJoined(const RubyValue::Array& values, ek::string_view separator, const ContainerPath* outer) {
+void TextBuilder::addJoined(const RubyValue::Array& values, ek::string_view separator,
+                            const ContainerPath* outer) {
     for (const RubyValue& value : values) {
         if (&value != values.begin()) add(separator);
         addValue(value, outer);

@@ -12,7 +12,8 @@ class TextBuilder {
 public:
     void add(ek::string_view piece);
     void addValue(const RubyValue& value, const ContainerPath* outer = nullptr);
-    void addJoined(const RubyValue::Array& values, ek::string_view separator, const ContainerPath* outer = nullptr);
+    void addJoined(const RubyValue::Array& values, ek::string_view separator,
+                   const ContainerPath* outer = nullptr);
 
     ek::string_view view() const noexcept { return text.view(); }
     RubyValue finish() noexcept { return ek::move(text); }

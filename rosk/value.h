@@ -65,7 +65,9 @@ public:
 
     // Leaves nil behind. No payload minds being moved as plain bits.
     RubyValue(RubyValue&& other) noexcept : RubyValue(other.type, other.storage.integer) {
- other.type = Type::Nil; other.storage.integer = 0; }
+        other.type = Type::Nil;
+        other.storage.integer = 0;
+    }
 
     // The old content goes last, since the new one may have come out of it.
     RubyValue& operator=(RubyValue other) noexcept {
@@ -96,7 +98,9 @@ public:
     long long asInteger() const { return isInteger() ? storage.integer : convertToInteger(); }
     double asFloat() const { return type == Type::Float ? storage.real : static_cast<double>(asInteger()); }
     bool asBoolean() const { return require(Type::Boolean, "value is not boolean").integer != 0; }
-    const ek::shared_string& asString() const { return require(Type::String, "value is not a string").string; }
+    const ek::shared_string& asString() const {
+        return require(Type::String, "value is not a string").string;
+    }
     Array& asArray() const;
     Map& asMap() const;
 

@@ -74,8 +74,8 @@ RubyBytecode RubyVM::compileScript(const ek::string& source, const ek::string& c
     return Impl::compileScript(source, chunkName);
 }
 
-bool RubyVM::writeBytecodeFile(const ek::string& source, const ek::string& outputPath, const ek::string& chunkName,
-                               ek::string* error) {
+bool RubyVM::writeBytecodeFile(const ek::string& source, const ek::string& outputPath,
+                               const ek::string& chunkName, ek::string* error) {
     try {
         writeImage(compileScript(source, chunkName), outputPath);
         return true;

@@ -67,8 +67,8 @@ public:
     // Throws on a lexical or compile error.
     RubyBytecode compileScript(const ek::string& source, const ek::string& chunkName);
     // Leaves an existing file alone when the source does not compile. `error` may be null.
-    bool writeBytecodeFile(const ek::string& source, const ek::string& outputPath, const ek::string& chunkName,
-                           ek::string* error);
+    bool writeBytecodeFile(const ek::string& source, const ek::string& outputPath,
+                           const ek::string& chunkName, ek::string* error);
 
     RubyResult runScriptString(const ek::string& source, const ek::string& chunkName);
     RubyResult runScriptFile(const ek::string& path);

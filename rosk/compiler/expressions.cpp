@@ -77,7 +77,8 @@ void Compiler::compilePrimary(int function) {
     } else if (token.kind == TokenKind::LeftParen) {
         compileEnclosed(function, TokenKind::RightParen, "expected ')' after expression");
     } else if (token.kind == TokenKind::LeftBracket) {
-        const int32_t count = compileList(function, TokenKind::RightBracket, "expected ']' after array literal");
+        const int32_t count =
+            compileList(function, TokenKind::RightBracket, "expected ']' after array literal");
         emit(function, OpCode::MakeArray, count, 0, token.line);
     } else {
         emitConstant(function, OpCode::PushConstant, literalValue(token), token.line);
@@ -103,7 +104,8 @@ RubyValue Compiler::literalValue(const Token& token) const {
 void Compiler::compilePostfix(int function) {
     for (;;) {
         if (match(TokenKind::LeftParen)) {
-            const int32_t count = compileList(function, TokenKind::RightParen, "expected ')' after arguments");
+            const int32_t count =
+                compileList(function, TokenKind::RightParen, "expected ')' after arguments");
             emit(function, OpCode::Call, count, 0, previous().line);
         } else if (match(TokenKind::LeftBracket)) {
             const uint32_t line = previous().line;

@@ -87,7 +87,9 @@ public:
 
 private:
     bool atEnd() const { return position == source.size(); }
-    char peek(size_t ahead = 0) const { return position + ahead < source.size() ? source[position + ahead] : 0; }
+    char peek(size_t ahead = 0) const {
+        return position + ahead < source.size() ? source[position + ahead] : 0;
+    }
     ek::string_view lexeme() const { return source.substr(tokenStart, position - tokenStart); }
 
     void skip(size_t count) {

@@ -54,6 +54,6 @@ private:
 }  // namespace
 }  // namespace eskarn::ruby
 
-extern "C" uint64_t eskarnboot_rosk_entry() {
+extern "C" uint32_t eskarnboot_rosk_entry() {
     return ek::run_console<eskarn::ruby::Session>(eskarn::ruby::kEskarnRosk);
 }

@@ -76,7 +76,8 @@ RubyValue builtinLoad(const BuiltinCall& call) {
     constexpr char kName[] = "<load>";
     const ek::string source(call.string(0));
     const ek::string chunkName(call.has(1) ? call.string(1) : kName);
-    const auto program = ek::make_shared<Program>(deserializeProgram(call.vm.compileScript(source, chunkName)));
+    const auto program =
+        ek::make_shared<Program>(deserializeProgram(call.vm.compileScript(source, chunkName)));
     return makeFunctionValue(makeScriptFunction(kName, kMainFunction, program));
 }
 

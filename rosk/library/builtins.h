@@ -27,11 +27,12 @@ inline RubyValue countValue(size_t count) {
 }
 
 // basics.cpp
-Builtin builtinPuts, builtinPrint, builtinLen, builtinTimeMs, builtinToS, builtinToNumber, builtinCollectGarbage,
-    builtinLoad;
+Builtin builtinPuts, builtinPrint, builtinLen, builtinTimeMs, builtinToS, builtinToNumber,
+    builtinCollectGarbage, builtinLoad;
 
 // tables.cpp, sorting.cpp
-Builtin builtinMapNew, builtinKeys, builtinTableInsert, builtinTableRemove, builtinTableSort, builtinTableConcat;
+Builtin builtinMapNew, builtinKeys, builtinTableInsert, builtinTableRemove, builtinTableSort,
+    builtinTableConcat;
 
 // mathematics.cpp
 Builtin builtinMathFloor, builtinMathCeil, builtinMathAbs, builtinMathMin, builtinMathMax, builtinMathSin,

@@ -1,5 +1,5 @@
-// The search builtins. There is no pattern language: three fixed texts have a meaning, and every other pattern
-// is looked for as it stands.
+// The search builtins. There is no pattern language: three fixed texts have a meaning, and every other
+// pattern is looked for as it stands.
 #include "rosk/library/builtins.h"
 #include "rosk/text.h"
 #include "runtime/base/ctype.h"
@@ -31,7 +31,8 @@ Range nextRun(ek::string_view text, size_t from, bool (*inClass)(int)) {
 
 Ranges digitRuns(ek::string_view text) {
     Ranges runs;
-    for (Range run = nextRun(text, 0, isdigit); run.first < text.size(); run = nextRun(text, run.second, isdigit)) {
+    for (Range run = nextRun(text, 0, isdigit); run.first < text.size();
+         run = nextRun(text, run.second, isdigit)) {
         runs.push_back(run);
     }
     return runs;

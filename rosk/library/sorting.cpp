@@ -19,15 +19,6 @@ bool sortsBefore(const SortItem& a, const SortItem& b) {
     return a.text.storage.string.view() < b.text.storage.string.view();
 }
 
-void insertionSort(ek::vector<SortItem>& items) {
-    for (size_t next = 1; next < items.size(); ++next) {
-        SortItem item = ek::move(items[next]);
-        size_t place = next;
-        for (; place > 0 && sortsBefore(item, items[place - 1]); --place) items[place] = ek::move(items[place - 1]);
-        items[place] = ek::move(item);
-    }
-}
-
 }  // namespace
 
 RubyValue builtinTableSort(const BuiltinCall& call) {
@@ -48,7 +39,7 @@ RubyValue builtinTableSort(const BuiltinCall& call) {
     if (numbers == 0 || (onlyNumbers && !hasNan)) {
         ek::sort(items.begin(), items.end(), sortsBefore);
     } else {
-        insertionSort(items);
+        ek::insertion_sort(items.begin(), items.end(), sortsBefore);
     }
     for (size_t i = 0; i < items.size(); ++i) array[i] = ek::move(items[i].value);
     return nullptr;

@@ -43,8 +43,8 @@ ek::string describeArgumentMismatch(const CompiledFunction& function, size_t cou
     runtimeError(program, 0, describeArgumentMismatch(function, count));
 }
 
-RubyValue RubyVM::Impl::callValue(const ProgramPtr& program, const RubyValue& callee, const RubyValue* arguments,
-                                  size_t count, uint32_t line) {
+RubyValue RubyVM::Impl::callValue(const ProgramPtr& program, const RubyValue& callee,
+                                  const RubyValue* arguments, size_t count, uint32_t line) {
     if (!callee.isFunction()) runtimeError(*program, line, "attempted to call a non-function value");
     const RubyFunctionHandle* handle = callee.functionHandle();
     if (!handle) runtimeError(*program, line, "function handle is empty");
@@ -80,8 +80,8 @@ RubyValue RubyVM::Impl::callNative(const ProgramPtr& program, const RubyFunction
     }
 }
 
-[[gnu::noinline]] RubyValue RubyVM::Impl::callCallback(const NativeFunction& callback, const RubyValue* arguments,
-                                                       size_t count) {
+[[gnu::noinline]] RubyValue RubyVM::Impl::callCallback(const NativeFunction& callback,
+                                                       const RubyValue* arguments, size_t count) {
     RubyValue::Array copies = ek::move(spareArguments);
     for (size_t i = 0; i < count; ++i) copies.push_back(arguments[i]);
     RubyValue result = callback(*owner, copies);
@@ -101,10 +101,10 @@ RubyValue RubyVM::Impl::callNative(const ProgramPtr& program, const RubyFunction
     }
 }
 
-// The failures that can be foreseen are answered without the cost of an exception. For a guarded function that
-// shows: its message is reported whatever the global `error` holds.
-RubyValue RubyVM::Impl::attemptCall(const ProgramPtr& program, const RubyValue& callee, const RubyValue* arguments,
-                                    size_t count, uint32_t line) {
+// The failures that can be foreseen are answered without the cost of an exception. For a guarded function
+// that shows: its message is reported whatever the global `error` holds.
+RubyValue RubyVM::Impl::attemptCall(const ProgramPtr& program, const RubyValue& callee,
+                                    const RubyValue* arguments, size_t count, uint32_t line) {
     if (!callee.isFunction()) return outcome(false, "pcall expects a function");
     const RubyFunctionHandle* handle = callee.functionHandle();
     if (!handle) return outcome(false, "pcall function handle is empty");

@@ -48,12 +48,14 @@ size_t lastAddOfChain(const ek::vector<Instruction>& code, size_t first) {
 
 void RubyVM::Impl::performAdd(Frame& frame) {
     const RubyValue* pair = requireOperands(frame, 2);
-    if (!pair[0].isString()) return stack.replace(2, addValues(pair[0], pair[1], *frame.program, frame.line()));
+    if (!pair[0].isString())
+        return stack.replace(2, addValues(pair[0], pair[1], *frame.program, frame.line()));
 
     RubyValue& held = frame.heldString();
     if (held.isNil() && pair[0].storage.string.size() >= kLongString) {
         const size_t last = lastAddOfChain(frame.function.instructions, frame.index);
-        if (last != frame.index && frame.function.isAssignmentAt(last + 1)) return holdLeftString(frame, last);
+        if (last != frame.index && frame.function.isAssignmentAt(last + 1))
+            return holdLeftString(frame, last);
     } else if (!held.isNil() && frame.index == frame.joinIndex) {
         RubyValue* operands = stack.top - 2;
         operands[1] = addValues(operands[0], operands[1], *frame.program, frame.line());

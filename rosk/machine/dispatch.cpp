@@ -129,10 +129,11 @@ struct Operands {
     }
 }
 
-RubyValue RubyVM::Impl::executeFunction(const ProgramPtr& program, int functionIndex, const RubyValue* arguments,
-                                        size_t count) {
+RubyValue RubyVM::Impl::executeFunction(const ProgramPtr& program, int functionIndex,
+                                        const RubyValue* arguments, size_t count) {
     if (!program) fail("script function program is missing");
-    if (!isIndexOf(functionIndex, program->functions)) runtimeError(*program, 0, "function index is out of range");
+    if (!isIndexOf(functionIndex, program->functions))
+        runtimeError(*program, 0, "function index is out of range");
     const CompiledFunction& function = program->functions[functionIndex];
     if (count != function.parameters.size()) failArgumentMismatch(*program, function, count);
 

@@ -41,7 +41,8 @@ private:
         const Instruction& instruction = function.instructions[index];
         switch (instruction.op) {
             case OpCode::PushConstant: node.operand = instruction.a; return true;
-            case OpCode::LoadName: return describeName(instruction, function.instructionLocalSlots[index], node);
+            case OpCode::LoadName:
+                return describeName(instruction, function.instructionLocalSlots[index], node);
             case OpCode::MakeArray: return describeArray(instruction.a, node);
             default: return describeOperator(instruction.op, node);
         }
@@ -91,7 +92,8 @@ constexpr OpCode kGuardBranch[] = {OpCode::JumpIfFalse, OpCode::LoadName, OpCode
 constexpr size_t kGuardBranchLength = sizeof kGuardBranch / sizeof kGuardBranch[0];
 
 // The message of the guard's branch at `start`, or null when something else stands there.
-const ek::shared_string* guardMessage(const CompiledFunction& function, const Program& program, size_t start) {
+const ek::shared_string* guardMessage(const CompiledFunction& function, const Program& program,
+                                      size_t start) {
     const Instruction* branch = &function.instructions[start];
     for (size_t i = 0; i < kGuardBranchLength; ++i) {
         if (branch[i].op != kGuardBranch[i]) return nullptr;

@@ -30,7 +30,8 @@ private:
     }
 
     const FastNode& nodeAt(int index) const {
-        if (!isIndexOf(index, function.fastNodes)) runtimeError(program, 0, "fast callable node is out of range");
+        if (!isIndexOf(index, function.fastNodes))
+            runtimeError(program, 0, "fast callable node is out of range");
         return function.fastNodes[index];
     }
 
@@ -45,11 +46,13 @@ private:
         return requireConstant(program, node.operand, node.line);
     }
 
-    // Two leaves need no temporaries. The cases that do are kept apart, since each registers an exception frame.
+    // Two leaves need no temporaries. The cases that do are kept apart, since each registers an exception
+    // frame.
     RubyValue evaluateBinary(const FastNode& node) const {
         const FastNode& left = nodeAt(node.left);
         const FastNode& right = nodeAt(node.right);
-        if (left.kind != FastNodeKind::Value || right.kind != FastNodeKind::Value) return evaluateSubtrees(node);
+        if (left.kind != FastNodeKind::Value || right.kind != FastNodeKind::Value)
+            return evaluateSubtrees(node);
         const RubyValue& leftValue = leaf(left);
         return applyBinary(operatorOf(node), leftValue, leaf(right), program, node.line);
     }
@@ -71,8 +74,8 @@ private:
     }
 };
 
-RubyValue RubyVM::Impl::evaluateFastNode(const ProgramPtr& program, const CompiledFunction& function, int node,
-                                         const RubyValue* arguments) {
+RubyValue RubyVM::Impl::evaluateFastNode(const ProgramPtr& program, const CompiledFunction& function,
+                                         int node, const RubyValue* arguments) {
     return FastCall{*this, *program, function, arguments}.evaluate(node);
 }
 
@@ -80,7 +83,8 @@ RubyValue RubyVM::Impl::executeFastFunction(const ProgramPtr& program, const Com
                                             const RubyValue* arguments, size_t count) {
     if (count != function.parameters.size()) failArgumentMismatch(*program, function, count);
     if (function.fastMode == FastMode::Guarded) {
-        const bool refused = evaluateFastNode(program, function, function.fastGuardNode, arguments).isTruthy();
+        const bool refused =
+            evaluateFastNode(program, function, function.fastGuardNode, arguments).isTruthy();
         if (refused) raiseGuardMessage(program, function);
     }
     return evaluateFastNode(program, function, function.fastResultNode, arguments);

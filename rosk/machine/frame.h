@@ -28,7 +28,9 @@ struct Frame {
         marked.storage.integer = 1;
         return marked;
     }
-    static bool isUnassigned(const RubyValue& local) noexcept { return local.isNil() && local.storage.integer != 0; }
+    static bool isUnassigned(const RubyValue& local) noexcept {
+        return local.isNil() && local.storage.integer != 0;
+    }
 
     RubyValue& lastPopped() const noexcept { return operands[-1]; }
     const Instruction& instruction() const noexcept { return function.instructions[index]; }

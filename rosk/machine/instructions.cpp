@@ -69,7 +69,8 @@ RubyValue RubyVM::Impl::popStack(const Frame& frame) {
 // A local that this call has not assigned yet reads the global of the same name.
 void RubyVM::Impl::loadName(const Frame& frame) {
     const int32_t slot = frame.function.instructionLocalSlots[frame.index];
-    if (slot != kNoLocalSlot && !Frame::isUnassigned(frame.locals[slot])) return stack.push(frame.locals[slot]);
+    if (slot != kNoLocalSlot && !Frame::isUnassigned(frame.locals[slot]))
+        return stack.push(frame.locals[slot]);
     size_t& cachedSlot = frame.function.globalSlotCache[frame.index];
     stack.push(readGlobal(nameOperand(frame), cachedSlot, *frame.program, frame.line()));
 }

@@ -94,10 +94,11 @@ private:
     RubyValue* assignmentTarget(const Frame& frame, size_t index);
 
     // calls.cpp
-    RubyValue callNative(const ProgramPtr& program, const RubyFunctionHandle& handle, const RubyValue* arguments,
-                         size_t count, uint32_t line);
+    RubyValue callNative(const ProgramPtr& program, const RubyFunctionHandle& handle,
+                         const RubyValue* arguments, size_t count, uint32_t line);
     RubyValue callCallback(const NativeFunction& callback, const RubyValue* arguments, size_t count);
-    RubyValue callProtected(const ProgramPtr& program, const RubyValue* arguments, size_t count, uint32_t line);
+    RubyValue callProtected(const ProgramPtr& program, const RubyValue* arguments, size_t count,
+                            uint32_t line);
     RubyValue attemptCall(const ProgramPtr& program, const RubyValue& callee, const RubyValue* arguments,
                           size_t count, uint32_t line);
 
@@ -105,7 +106,8 @@ private:
     class FastCall;
     RubyValue executeFastFunction(const ProgramPtr& program, const CompiledFunction& function,
                                   const RubyValue* arguments, size_t count);
-    RubyValue evaluateFastNode(const ProgramPtr& program, const CompiledFunction& function, int node, const RubyValue* arguments);
+    RubyValue evaluateFastNode(const ProgramPtr& program, const CompiledFunction& function, int node,
+                               const RubyValue* arguments);
     void raiseGuardMessage(const ProgramPtr& program, const CompiledFunction& function);
 
     ValueStack stack;
@@ -115,6 +117,7 @@ private:
 
 // "function 'f' expected 2 arguments but received 1"
 ek::string describeArgumentMismatch(const CompiledFunction& function, size_t count);
-[[noreturn]] void failArgumentMismatch(const Program& program, const CompiledFunction& function, size_t count);
+[[noreturn]] void failArgumentMismatch(const Program& program, const CompiledFunction& function,
+                                       size_t count);
 
 }  // namespace eskarn::ruby

@@ -32,7 +32,8 @@ Step planStep(const CompiledFunction& function, const Program& program, size_t i
         case OpCode::GreaterEqual: return {StepKind::GreaterEqual};
         case OpCode::Jump: return when(function.isJumpTarget(a), {StepKind::Jump, a});
         case OpCode::JumpIfFalse:
-            return when(function.isJumpTarget(a) && static_cast<size_t>(a) > index, {StepKind::JumpIfFalse, a});
+            return when(function.isJumpTarget(a) && static_cast<size_t>(a) > index,
+                        {StepKind::JumpIfFalse, a});
         case OpCode::Call: return when(a >= 0, {StepKind::Call, a});
         case OpCode::Return: return {StepKind::Return};
         default: return {StepKind::Full};

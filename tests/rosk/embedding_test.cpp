@@ -1,7 +1,7 @@
 // What a host sees: values, globals, its own functions, files, and the memory that a run leaves behind.
 #include <gtest/gtest.h>
 
-#include "runtime/ek/exception.h"
+#include "runtime/base/file.h"
 #include "tests/host/checked_heap.h"
 #include "tests/host/program_sandbox.h"
 #include "tests/rosk/scripts.h"
@@ -74,8 +74,9 @@ TEST(RoskEmbedding, HostErrorsReachTheScript) {
 
 TEST(RoskEmbedding, StringsAreBytes) {
     RubyVM vm;
-    EXPECT_EQ(run(vm, "s = 'n\xC3\xA9'; [len(s), utf8_len(s), utf8_len('\x80'), string_byte(s, 2), s > 'nz']"),
-              "[3, 2, 0, [195], true]");
+    EXPECT_EQ(
+        run(vm, "s = 'n\xC3\xA9'; [len(s), utf8_len(s), utf8_len('\x80'), string_byte(s, 2), s > 'nz']"),
+        "[3, 2, 0, [195], true]");
     EXPECT_EQ(run(vm, "string_upper(s)"), "N\xC3\xA9");
     EXPECT_EQ(run(vm, "\xC3"), "error: test:1:1: unexpected character '\xC3'");
     vm.setGlobal("nul", ek::string("1\0", 2));
@@ -97,17 +98,20 @@ TEST(RoskEmbedding, BytecodeFilesRunUnderTheirChunkName) {
 TEST(RoskEmbedding, AFailedBytecodeFileIsReported) {
     host::ProgramSandbox sandbox;
     sandbox.files["old"] = "kept";
-    const auto errorOfWriting = [](const char* source, const char* path) {
+    RubyVM vm;
+    const auto errorOfWriting = [&](const char* source, const char* path) {
         ek::string error;
-        EXPECT_FALSE(RubyVM().writeBytecodeFile(source, path, "c", nullptr));
-        EXPECT_FALSE(RubyVM().writeBytecodeFile(source, path, "c", &error));
+        EXPECT_FALSE(vm.writeBytecodeFile(source, path, "c", nullptr));
+        EXPECT_FALSE(vm.writeBytecodeFile(source, path, "c", &error));
         return hosted(error);
     };
     EXPECT_EQ(errorOfWriting("(", "old"), "c:1:2: expected expression");
-    EXPECT_EQ(errorOfWriting("1", ""), "unable to open bytecode output file: ");
     sandbox.read_only = true;
     EXPECT_EQ(errorOfWriting("1", "old"), "unable to write bytecode output file: old");
     EXPECT_EQ(sandbox.files["old"], "kept");
+
+    const host::AllocationLimit noFileRecord(sizeof(EKFSFile) - 1);
+    EXPECT_EQ(errorOfWriting("1", "new"), "unable to open bytecode output file: new");
 }
 
 TEST(RoskEmbedding, ExhaustedMemoryIsAnErrorThatChangesNothing) {

@@ -48,11 +48,13 @@ TEST(RoskFastPath, AcceptsExactlyTwoShapes) {
 
 TEST(RoskFastPath, AgreesWithTheMachine) {
     std::vector<std::string> bodies = {"return [-a, !b]", "return missing + -a", "return -a + missing",
-                                       "return\t(a + global) * (b - 1)", "if a == b\nerror('same') end\nreturn a / b"};
+                                       "return\t(a + global) * (b - 1)",
+                                       "if a == b\nerror('same') end\nreturn a / b"};
     for (const char* op : {"+", "-", "*", "/", "%", "==", "!=", "<", "<=", ">", ">="}) {
         bodies.push_back(std::string("return a ") + op + " b");
     }
-    const std::string operands[] = {"0", "-1", "7", "9223372036854775807 + 1", "2.5", "true", "nil", "'s'", "[1]"};
+    const std::string operands[] = {"0",   "-1",  "7",  "9223372036854775807 + 1", "2.5", "true",
+                                    "nil", "'s'", "[1]"};
 
     RubyVM vm;
     vm.setGlobal("global", 3);

@@ -40,8 +40,8 @@ std::string instruction(char op, int32_t a, int32_t b, uint32_t line) {
 const std::string kHeader = "ERBC" + u32(1) + counted("chunk");
 
 TEST(RoskImage, HasTheDocumentedBytes) {
-    const std::string constants = u32(6) + "\x01\x02\x01\0\0\0\0\0\0"s + "\x02\0\0\0\0\0\0\x04\x40"s + "\x03\x01" +
-                                  "\0"s + "\x04" + counted("hi") + "\x04" + counted("f");
+    const std::string constants = u32(6) + "\x01\x02\x01\0\0\0\0\0\0"s + "\x02\0\0\0\0\0\0\x04\x40"s +
+                                  "\x03\x01" + "\0"s + "\x04" + counted("hi") + "\x04" + counted("f");
     const std::string main = counted("<main>") + u32(0) + u32(7) + instruction(0, 0, 0, 1) +
                              instruction(0, 1, 0, 1) + instruction(0, 2, 0, 1) + instruction(0, 3, 0, 1) +
                              instruction(24, 4, 0, 1) + instruction(3, 0, 0, 1) + instruction(22, 5, 1, 2);
@@ -49,7 +49,8 @@ TEST(RoskImage, HasTheDocumentedBytes) {
         counted("f") + u32(1) + counted("p") + u32(2) + instruction(0, 4, 0, 3) + instruction(23, 0, 0, 3);
     const std::string image = kHeader + constants + u32(2) + main + f;
 
-    const RubyBytecode compiled = RubyVM().compileScript("[258, 2.5, true, nil]\ndef f(p)\nreturn 'hi' end", "chunk");
+    const RubyBytecode compiled =
+        RubyVM().compileScript("[258, 2.5, true, nil]\ndef f(p)\nreturn 'hi' end", "chunk");
     EXPECT_EQ(bytesOf(compiled), image);
     EXPECT_EQ(bytesOf(serializeProgram(deserializeProgram(compiled))), image);
     EXPECT_EQ(runImage(image + "trailing bytes"), "[258, 2.500000, true, nil]");
@@ -61,7 +62,8 @@ TEST(RoskImage, HasTheDocumentedBytes) {
 TEST(RoskImage, HoldsTheDocumentedCode) {
     // The instructions as "code,a", with a slash wherever the line changes.
     const std::pair<const char*, const char*> cases[] = {
-        {"x = 1\nif x < 2 then puts('small') end", "0,0 2,1 3,0 / 1,2 0,3 13,0 20,12 1,4 0,5 21,1 3,0 19,12 "},
+        {"x = 1\nif x < 2 then puts('small') end",
+         "0,0 2,1 3,0 / 1,2 0,3 13,0 20,12 1,4 0,5 21,1 3,0 19,12 "},
         {"x = x + 1", "1,0 0,1 4,0 2,2 3,0 "},
         {"while a\n-b[c]\nend", "1,0 20,8 / 1,1 1,2 25,0 9,0 3,0 / 19,0 "},
         {"if a\nelsif b\nelse return end", "1,0 20,3 19,8 / 1,1 20,6 19,8 / 0,2 23,0 "},
@@ -111,7 +113,8 @@ std::string runCode(const std::vector<Code>& main, const std::vector<Code>& call
     Program program{"bad", {7, "name", false}, {}};
     for (const auto* code : {&main, &callee}) {
         auto& instructions = program.functions.emplace_back().instructions;
-        for (const auto& [op, a, b] : *code) instructions.push_back({op, a, b, uint32_t(instructions.size() + 1)});
+        for (const auto& [op, a, b] : *code)
+            instructions.push_back({op, a, b, uint32_t(instructions.size() + 1)});
     }
     return describe(RubyVM().runBytecode(serializeProgram(program)));
 }
@@ -138,7 +141,8 @@ TEST(RoskImage, MachineChecksEveryOperand) {
         {{kSeven, {Call, INT_MAX}}, "error: bad:2: call stack is incomplete"},
         {{{MakeArray, -1}}, "error: bad:1: array element count is invalid"},
         {{kSeven, {MakeArray, 2}}, "error: bad:2: array literal is missing values"},
-        {{{DefineFunction, kName, 2}, {LoadName, kName}, {Call}}, "error: bad:3: function index is out of range"},
+        {{{DefineFunction, kName, 2}, {LoadName, kName}, {Call}},
+         "error: bad:3: function index is out of range"},
         {{kSeven, {Pop}, {Return}}, "nil"},
         {{kSeven, {StoreName, kName}, {LoadName, kName}, {Add}, {OpCode{26}}, {Return}}, "14"},
         {{kSeven, {Jump, 0}}, "error: bad:2: stack overflow"},

@@ -8,11 +8,6 @@
 #include "tests/host/checked_heap.h"
 #include "tests/host/program_sandbox.h"
 
-// Containers that hold themselves are never freed, by design.
-extern "C" int __lsan_is_turned_off() {
-    return 1;
-}
-
 namespace eskarn::ruby {
 namespace {
 
@@ -45,7 +40,8 @@ void meterFunction(CompiledFunction& function, int32_t meters) {
     }
     newIndex.push_back(code.size());
     for (Instruction& instruction : code) {
-        if (isJump(instruction)) instruction.a = function.isJumpTarget(instruction.a) ? newIndex[instruction.a] : -1;
+        if (isJump(instruction))
+            instruction.a = function.isJumpTarget(instruction.a) ? newIndex[instruction.a] : -1;
     }
     function.instructions = ek::move(code);
 }
@@ -72,7 +68,8 @@ void bindMeter(RubyVM& vm, const char* name, int budget) {
 
 RubyValue loadMetered(RubyVM& vm, const ek::vector<RubyValue>& args) {
     const RubyBytecode image = vm.compileScript(args.empty() ? "" : args[0].toString(), "loaded");
-    return makeFunctionValue(makeScriptFunction("loaded", 0, ek::make_shared<Program>(meteredProgram(image))));
+    return makeFunctionValue(
+        makeScriptFunction("loaded", 0, ek::make_shared<Program>(meteredProgram(image))));
 }
 
 }  // namespace

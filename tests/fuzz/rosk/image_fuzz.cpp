@@ -16,7 +16,7 @@ RubyBytecode imageFrom(ek::string_view input) {
     const ek::string_view source = input.substr(0, input.find('~'));
     const ek::string_view damage = input.substr(source.size() + 1);
     RubyBytecode image = RubyVM().compileScript(source, "fuzz");
-    for (ek::ByteReader triples(damage.data(), damage.size()); !triples.at_end();) {
+    for (ek::ByteReader triples(damage.data(), damage.size()); triples.remaining() >= 3;) {
         const size_t offset = triples.read_le<uint16_t>() % image.bytes.size();
         image.bytes[offset] = triples.read_u8();
     }
