@@ -73,25 +73,26 @@ def prepare_language(binary):
     return prepare
 
 
-def verdict(ratio, target):
-    return f"{ratio:6.2f} {'ok  ' if ratio <= target else 'MISS'}"
+def report(what, seconds, yardstick_name, yardstick, target):
+    ratio = seconds / yardstick
+    print(f"{what}: {seconds * 1000:.0f} ms  vs {yardstick_name} {yardstick * 1000:.1f} ms  "
+          f"ratio {ratio:.2f} (target <= {target:g}){'' if ratio <= target else '  MISSED'}", flush=True)
 
 
-def time_script(script, language, python, target):
+def time_script(script, language, python, options):
     name, *given_size, _ = script.name.split(".")
     size = int(given_size[0]) if given_size else SIZES[name]
     seconds, printed = language.run(script, size)
     if any("autorun failed" in line or "error" in line.lower() for line in printed):
         sys.exit("\n".join([f"{script} failed:", *printed]))
 
-    comparison = ""
+    what = f"{options.binary.name} {name} ({size:,})"
     if not given_size:
         yardstick, expected = python.run(ROOT / f"bench/workloads/{name}.py", size)
         if expected[0] not in printed:
             sys.exit("\n".join([f"{script} should print {expected[0]}, not:", *printed]))
-        comparison = f"{yardstick:8.3f} s {verdict(seconds / yardstick, target)}"
-    scaling = verdict(seconds / language.run(script, size // 10)[0], SCALING_TARGET)
-    print(f"  {name:<14}{size:>9} {seconds:8.3f} s {comparison:<22}   {scaling}", flush=True)
+        report(what, seconds, "python3", yardstick, options.target)
+    report(what, seconds, "a tenth of the data", language.run(script, size // 10)[0], SCALING_TARGET)
 
 
 def main():
@@ -104,13 +105,10 @@ def main():
 
     language = Interpreter(options.runs, prepare_language(options.binary))
     python = Interpreter(options.runs, prepare_python)
-    print(f"{options.binary.name}: at most {options.target:g} times python3, "
-          f"and {SCALING_TARGET} times the cost of a tenth of the data")
-    print(f"  {'workload':<14}{'size':>9} {'time':>10} {'python3':>10} {'ratio':>6} {'scaling':>14}")
     scripts = options.scripts.glob("*.*") if options.scripts.is_dir() else [options.scripts]
     for script in sorted(scripts, key=lambda path: (path.name.count("."), path.name)):
         if script.name != "CMakeLists.txt":
-            time_script(script, language, python, options.target)
+            time_script(script, language, python, options)
 
 
 if __name__ == "__main__":

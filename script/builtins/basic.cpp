@@ -16,10 +16,10 @@ Variable parseInBase(const ek::shared_string& text, int base) {
     return Variable(static_cast<int>(value));
 }
 
-// A whole number too large for an int becomes a float.
+// A whole number too large for an int becomes a float, and one too large for a float nil.
 Variable parseDecimal(ek::string_view text) {
     if (int whole = 0; parseIntStrict(text, whole)) return Variable(whole);
-    if (float real = 0; parseFloatStrict(text, real)) return Variable(real);
+    if (float real = 0; parseFloatStrict(text, real) && !__builtin_isinf(real)) return Variable(real);
     return Variable();
 }
 
