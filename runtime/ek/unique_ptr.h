@@ -56,6 +56,13 @@ unique_ptr<T> make_unique(Arguments&&... arguments) {
     return unique_ptr<T>(new T(ek::forward<Arguments>(arguments)...));
 }
 
+// Null when memory has run out, where `make_unique` would halt.
+template <class T>
+unique_ptr<T> try_make_unique() noexcept {
+    void* block = ek::malloc(sizeof(T));
+    return unique_ptr<T>(block ? new (block) T() : nullptr);
+}
+
 struct free_delete {
     void operator()(void* block) const noexcept { ek::free(block); }
 };

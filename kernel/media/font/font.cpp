@@ -13,8 +13,8 @@ float usable_size(float pixel_size) {
 
 ek::unique_ptr<ek::font::FontBackend> make_backend(ek::ByteSpan bytes) {
     using namespace ek::font;
-    if (TrueTypeBackend::recognizes(bytes)) return ek::make_unique<TrueTypeBackend>();
-    if (Type1Backend::recognizes(bytes)) return ek::make_unique<Type1Backend>();
+    if (TrueTypeBackend::recognizes(bytes)) return ek::try_make_unique<TrueTypeBackend>();
+    if (Type1Backend::recognizes(bytes)) return ek::try_make_unique<Type1Backend>();
     return nullptr;
 }
 
@@ -23,9 +23,11 @@ ek::unique_ptr<ek::font::FontBackend> make_backend(ek::ByteSpan bytes) {
 FontHandle* ek_ttf_font_load_memory(const void* data, size_t size, float pixel_size) {
     if (!data) return nullptr;
     const ek::ByteSpan bytes(static_cast<const uint8_t*>(data), size);
-    auto backend = make_backend(bytes);
-    if (!backend || !backend->load(bytes)) return nullptr;
-    return new FontHandle{ek::move(backend), usable_size(pixel_size), {}};
+    auto font = ek::try_make_unique<FontHandle>();
+    if (!font) return nullptr;
+    font->backend = make_backend(bytes);
+    font->pixelSize = usable_size(pixel_size);
+    return font->backend && font->backend->load(bytes) ? font.release() : nullptr;
 }
 
 void ek_ttf_font_resize(FontHandle* font, float pixel_size) {

@@ -38,8 +38,8 @@ void add_colour(RenderedTextImage& image, uint8_t red, uint8_t green, uint8_t bl
 ek::unique_ptr<RenderedTextImage> ek_ttf_font_render(FontHandle* font, const char* text, int red, int green,
                                                      int blue, double alpha) {
     if (!font || !text) return nullptr;
-    auto image = ek::make_unique<RenderedTextImage>();
-    if (*text == '\0') return image;
+    auto image = ek::try_make_unique<RenderedTextImage>();
+    if (!image || *text == '\0') return image;
 
     ek::font::TextLayout layout;
     if (!ek::font::layout_text(*font, text, layout) ||
