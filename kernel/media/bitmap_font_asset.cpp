@@ -3,7 +3,7 @@
 
 #include "kernel/core/display/console_log.h"
 #include "kernel/core/display/glyphs.h"
-#include "kernel/core/platform/upward.h"
+#include "kernel/core/display/upcalls.h"
 #include "kernel/media/bytes.h"
 #include "kernel/storage/filesystem.h"
 

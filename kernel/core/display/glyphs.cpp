@@ -5,8 +5,8 @@
 #include "kernel/core/display/canvas.h"
 #include "kernel/core/display/screen.h"
 #include "kernel/core/display/surface.h"
+#include "kernel/core/display/upcalls.h"
 #include "kernel/core/platform/text_screen.h"
-#include "kernel/core/platform/upward.h"
 #include "runtime/base/cstring.h"
 #include "runtime/base/memory.h"
 

@@ -9,10 +9,10 @@
 #include "kernel/core/display/surface_text.h"
 #include "kernel/core/display/text_grid.h"
 #include "kernel/core/display/theme.h"
+#include "kernel/core/display/upcalls.h"
 #include "kernel/core/display/visual_layout.h"
 #include "kernel/core/platform/platform.h"
 #include "kernel/core/platform/text_screen.h"
-#include "kernel/core/platform/upward.h"
 #include "runtime/base/cstring.h"
 #include "runtime/ek/utility.h"
 

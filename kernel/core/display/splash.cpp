@@ -1,10 +1,10 @@
 // The texts of the splash.
 #include "kernel/core/display/splash.h"
 
+#include "kernel/core/display/upcalls.h"
 #include "kernel/core/display/visual_layout.h"
 #include "kernel/core/identity.h"
 #include "kernel/core/platform/platform.h"
-#include "kernel/core/platform/upward.h"
 #include "runtime/base/cstdio.h"
 #include "runtime/base/cstring.h"
 #include "runtime/base/runtime_state.h"
