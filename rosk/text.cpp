@@ -4,7 +4,7 @@
 #include "rosk/container_path.h"
 #include "rosk/vm.h"
 #include "runtime/base/decimal.h"
-#include "runtime/base/digits.h"
+#include "runtime/ek/charconv.h"
 
 namespace eskarn::ruby {
 
@@ -20,10 +20,7 @@ void TextBuilder::addValue(const RubyValue& value, const ContainerPath* outer) {
     using Type = RubyValue::Type;
     switch (value.type) {
         case Type::Nil: return add("nil");
-        case Type::Integer: {
-            const ek::Digits digits = ek::Digits::of_signed(value.storage.integer);
-            return add({digits.c_str(), digits.size()});
-        }
+        case Type::Integer: return add(ek::digits_of(value.storage.integer).c_str());
         case Type::Float: return add(ek::FixedDecimal(value.storage.real).c_str());
         case Type::Boolean: return add(value.asBoolean() ? "true" : "false");
         case Type::String: return add(value.asString());
@@ -66,11 +63,16 @@ void TextBuilder::addMap(const RubyValue::Map& map, const ContainerPath* outer) 
     add("}");
 }
 
-RubyValue textOf(const RubyValue& value) {
-    if (value.isString()) return value;
+// Kept out of textOf, whose common cases then register no exception frame.
+[[gnu::noinline]] static RubyValue buildText(const RubyValue& value) {
     TextBuilder text;
     text.addValue(value);
     return text.finish();
+}
+
+RubyValue textOf(const RubyValue& value) {
+    if (value.isString()) return value;
+    return value.isInteger() ? ek::digits_of(value.storage.integer).c_str() : buildText(value);
 }
 
 }  // namespace eskarn::ruby

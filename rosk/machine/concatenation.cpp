@@ -6,6 +6,7 @@
 #include "rosk/machine/interpreter.h"
 #include "rosk/operations.h"
 #include "rosk/text.h"
+#include "runtime/ek/charconv.h"
 
 namespace eskarn::ruby {
 namespace {
@@ -47,44 +48,44 @@ size_t lastAddOfChain(const ek::vector<Instruction>& code, size_t first) {
 }  // namespace
 
 void RubyVM::Impl::performAdd(Frame& frame) {
-    const RubyValue* pair = requireOperands(frame, 2);
-    if (!pair[0].isString())
-        return stack.replace(2, addValues(pair[0], pair[1], *frame.program, frame.line()));
-
-    RubyValue& held = frame.heldString();
-    if (held.isNil() && pair[0].storage.string.size() >= kLongString) {
-        const size_t last = lastAddOfChain(frame.function.instructions, frame.index);
-        if (last != frame.index && frame.function.isAssignmentAt(last + 1))
-            return holdLeftString(frame, last);
-    } else if (!held.isNil() && frame.index == frame.joinIndex) {
-        RubyValue* operands = stack.top - 2;
-        operands[1] = addValues(operands[0], operands[1], *frame.program, frame.line());
-        operands[0] = ek::move(held);
-    }
-    appendToLeftString(frame);
-}
-
-// The chain goes on with the text of the right operand in place of the sum.
-void RubyVM::Impl::holdLeftString(Frame& frame, size_t joinIndex) {
-    frame.heldString() = stack.top[-2];
-    frame.joinIndex = joinIndex;
-    stack.replace(2, textOf(stack.top[-1]));
-}
-
-void RubyVM::Impl::appendToLeftString(const Frame& frame) {
+    requireOperands(frame, 2);
     RubyValue& left = stack.top[-2];
     RubyValue& right = stack.top[-1];
-    if (!right.isString()) right = textOf(right);
+    if (!left.isString()) return stack.replace(2, addValues(left, right, *frame.program, frame.line()));
 
-    RubyValue* target = assignmentTarget(frame, frame.index + 1);
-    const bool extendsTarget =
-        target && target->isString() && target->storage.string.data() == left.storage.string.data();
-    if (extendsTarget) *target = frame.lastPopped() = RubyValue();
-    if (!left.storage.string.try_append(right.storage.string.view())) {
-        if (extendsTarget) *target = left;
-        failStringMemory();
+    RubyValue& held = frame.heldString();
+    if (held.isNil() && left.storage.string.size() >= kLongString) {
+        const size_t last = lastAddOfChain(frame.function.instructions, frame.index);
+        if (last != frame.index && frame.function.isAssignmentAt(last + 1)) {
+            // The chain goes on with the text of the right operand in place of the sum.
+            held = ek::move(left);
+            frame.joinIndex = last;
+            return stack.replace(2, textOf(right));
+        }
+    }
+    if (!held.isNil() && frame.index == frame.joinIndex) {
+        growString(frame, held, left.storage.string, right);
+        left = ek::move(held);
+    } else {
+        growString(frame, left, {}, right);
     }
     stack.dropTo(&right);
+}
+
+// Appends `middle` and the text of `last`. When that fails, the variable about to be assigned is as it was.
+void RubyVM::Impl::growString(const Frame& frame, RubyValue& head, ek::string_view middle, RubyValue& last) {
+    if (!last.isString() && !last.isInteger()) last = textOf(last);
+
+    ek::shared_string& text = head.storage.string;
+    RubyValue* target = assignmentTarget(frame, frame.index + 1);
+    const bool growsTarget = target && target->isString() && target->storage.string.data() == text.data();
+    if (growsTarget) *target = frame.lastPopped() = RubyValue();
+
+    const bool grown = last.isString() ? text.try_append(middle, last.storage.string)
+                                       : text.try_append(middle, ek::digits_of(last.storage.integer).c_str());
+    if (grown) return;
+    if (growsTarget) *target = head;
+    failStringMemory();
 }
 
 // The variable that the instruction at `index` assigns, or null when it is no assignment or has not run yet.

@@ -37,7 +37,16 @@ struct Operands {
     Operands operands{frame.operands, stack.top};
     const auto lastPopped = [&]() -> RubyValue& { return operands.base[-1]; };
 
-    for (size_t next = 0;;) {
+    // Most comparisons are conditions, whose jump can be decided at once.
+    size_t next = 0;
+    const auto compare = [&](auto relation) {
+        if (!operands.combineIntegers(relation)) return false;
+        if (steps[next].kind == StepKind::JumpIfFalse)
+            next = operands.pop().isTruthy() ? next + 1 : steps[next].operand;
+        return true;
+    };
+
+    for (;;) {
         const size_t index = next++;
         const int32_t operand = steps[index].operand;
         switch (steps[index].kind) {
@@ -72,6 +81,11 @@ struct Operands {
                 lastPopped() = operands.pop();
                 continue;
 
+            case StepKind::AddConstant:
+                if (operands.isEmpty() || !operands.top[-1].isInteger()) break;
+                operands.top[-1].storage.integer = wrappingAdd(operands.top[-1].storage.integer, operand);
+                ++next;
+                continue;
             case StepKind::Add:
                 if (operands.combineIntegers(wrappingAdd)) continue;
                 break;
@@ -86,22 +100,22 @@ struct Operands {
                 if (operands.combineIntegers(integerRemainder)) continue;
                 break;
             case StepKind::Equal:
-                if (operands.combineIntegers([](long long a, long long b) { return a == b; })) continue;
+                if (compare([](long long a, long long b) { return a == b; })) continue;
                 break;
             case StepKind::NotEqual:
-                if (operands.combineIntegers([](long long a, long long b) { return a != b; })) continue;
+                if (compare([](long long a, long long b) { return a != b; })) continue;
                 break;
             case StepKind::Less:
-                if (operands.combineIntegers([](long long a, long long b) { return a < b; })) continue;
+                if (compare([](long long a, long long b) { return a < b; })) continue;
                 break;
             case StepKind::LessEqual:
-                if (operands.combineIntegers([](long long a, long long b) { return a <= b; })) continue;
+                if (compare([](long long a, long long b) { return a <= b; })) continue;
                 break;
             case StepKind::Greater:
-                if (operands.combineIntegers([](long long a, long long b) { return a > b; })) continue;
+                if (compare([](long long a, long long b) { return a > b; })) continue;
                 break;
             case StepKind::GreaterEqual:
-                if (operands.combineIntegers([](long long a, long long b) { return a >= b; })) continue;
+                if (compare([](long long a, long long b) { return a >= b; })) continue;
                 break;
 
             case StepKind::Jump:

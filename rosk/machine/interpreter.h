@@ -89,8 +89,7 @@ private:
 
     // concatenation.cpp
     void performAdd(Frame& frame);
-    void holdLeftString(Frame& frame, size_t joinIndex);
-    void appendToLeftString(const Frame& frame);
+    void growString(const Frame& frame, RubyValue& head, ek::string_view middle, RubyValue& last);
     RubyValue* assignmentTarget(const Frame& frame, size_t index);
 
     // calls.cpp

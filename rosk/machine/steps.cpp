@@ -6,6 +6,20 @@
 namespace eskarn::ruby {
 namespace {
 
+Step planConstant(const CompiledFunction& function, const Program& program, size_t index) {
+    const int32_t constant = function.instructions[index].a;
+    if (!isIndexOf(constant, program.constants)) return {StepKind::Full};
+
+    const RubyValue& value = program.constants[constant];
+    const bool isSmall = value.isInteger() && value.asInteger() >= 0 && value.asInteger() <= INT32_MAX;
+    if (isSmall && index + 1 < function.instructions.size()) {
+        const auto amount = static_cast<int32_t>(value.asInteger());
+        if (function.instructions[index + 1].op == OpCode::Add) return {StepKind::AddConstant, amount};
+        if (function.instructions[index + 1].op == OpCode::Subtract) return {StepKind::AddConstant, -amount};
+    }
+    return {StepKind::PushConstant, constant};
+}
+
 Step planStep(const CompiledFunction& function, const Program& program, size_t index) {
     const ek::vector<Instruction>& code = function.instructions;
     const int32_t a = code[index].a;
@@ -14,7 +28,7 @@ Step planStep(const CompiledFunction& function, const Program& program, size_t i
     const auto when = [](bool isSound, Step step) { return isSound ? step : Step{StepKind::Full}; };
 
     switch (code[index].op) {
-        case OpCode::PushConstant: return when(isIndexOf(a, program.constants), {StepKind::PushConstant, a});
+        case OpCode::PushConstant: return planConstant(function, program, index);
         case OpCode::LoadName: return {isLocal ? StepKind::LoadLocal : StepKind::LoadGlobal, slot};
         case OpCode::StoreName:
             return when(function.isAssignmentAt(index),

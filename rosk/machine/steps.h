@@ -23,7 +23,8 @@ enum class StepKind : uint8_t {
     AssignLocal,  // StoreName and the Pop behind it
     AssignGlobal,
     Pop,
-    Add,  // the operators: on two integers
+    AddConstant,  // PushConstant of a small integer, and the Add or Subtract behind it
+    Add,          // the operators: on two integers
     Subtract,
     Multiply,
     Modulo,

@@ -44,6 +44,7 @@ public:
     // A sole owner appends in place, with room to spare, so that `s += x` in a loop stays linear.
     // Other owners keep the old text. `text` may lie in the string itself.
     [[nodiscard]] bool try_append(string_view text) noexcept { return try_append(text, {}); }
+    [[nodiscard]] bool try_append(string_view first, string_view second) noexcept;
     void append(string_view text) noexcept;
 
     // Other owners keep the old text.
@@ -69,7 +70,6 @@ private:
     };
 
     static Body* try_allocate(size_t capacity) noexcept;
-    bool try_append(string_view first, string_view second) noexcept;
 
     Body* body_ = nullptr;
 };

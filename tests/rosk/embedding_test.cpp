@@ -110,8 +110,11 @@ TEST(RoskEmbedding, AFailedBytecodeFileIsReported) {
     EXPECT_EQ(errorOfWriting("1", "old"), "unable to write bytecode output file: old");
     EXPECT_EQ(sandbox.files["old"], "kept");
 
-    const host::AllocationLimit noFileRecord(sizeof(EKFSFile) - 1);
-    EXPECT_EQ(errorOfWriting("1", "new"), "unable to open bytecode output file: new");
+    // Opening for writing fails only for want of a file record. The compiler's function list is as large.
+    const host::AllocationLimit noFileRecord(sizeof(EKFSFile) - 1, /*granted=*/1);
+    ek::string error;
+    EXPECT_FALSE(vm.writeBytecodeFile("1", "new", "c", &error));
+    EXPECT_EQ(hosted(error), "unable to open bytecode output file: new");
 }
 
 TEST(RoskEmbedding, ExhaustedMemoryIsAnErrorThatChangesNothing) {
