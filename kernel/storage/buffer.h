@@ -19,13 +19,3 @@ template <typename T>
     buffer.clear();
     return count <= SIZE_MAX / sizeof(T) && buffer.try_resize(static_cast<size_t>(count));
 }
-
-template <typename T>
-[[nodiscard]] bool try_append(ek::vector<T>& list, T item) {
-    constexpr size_t kFirstCapacity = 16;
-    if (list.size() == list.capacity() && !list.try_reserve(ek::max(kFirstCapacity, list.size() * 2))) {
-        return false;
-    }
-    list.push_back(ek::move(item));
-    return true;
-}

@@ -33,6 +33,7 @@ struct StorageDevice {
     bool is_partition() const { return partition_index > kWholeDiskIndex; }
     bool is_legacy_volume() const { return partition_index < kWholeDiskIndex; }
     bool has_mount_kind() const { return mount_kind != FilesystemKind::None; }
+    FilesystemKind effective_kind() const { return has_mount_kind() ? mount_kind : detected_kind; }
 };
 
 using DeviceList = ek::vector<StorageDevice>;
@@ -47,6 +48,9 @@ bool storage_ensure_scanned();
 
 StorageDevice* storage_find_device_by_id(uint32_t id);
 StorageDevice* storage_find_whole_disk_device(uint8_t drive);
+
+// Looks the id up in a table that is up to date, scanning first if need be.
+StorageDevice* storage_scan_for_device(uint32_t id);
 
 // The name with control bytes written as \xNN, or `fallback` (which may be null) for an empty name.
 void storage_format_device_name(const char* name, const char* fallback, DeviceDisplayName& out);

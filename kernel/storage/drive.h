@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "kernel/storage/buffer.h"
+#include "runtime/base/byte_cursor.h"
 
 constexpr uint32_t kSectorBytes = 512;
 constexpr uint8_t kFirstRamDrive = 0x70;
@@ -15,6 +16,14 @@ constexpr uint8_t kLastDiskDrive = 0x8F;
 struct Sector {
     uint8_t bytes[kSectorBytes] = {};
 };
+
+// Ends an MBR and a FAT boot sector alike.
+constexpr size_t kBootSignatureOffset = 510;
+constexpr uint16_t kBootSignature = 0xAA55;
+
+inline bool has_boot_signature(const Sector& sector) {
+    return ek::load_le<uint16_t>(sector.bytes + kBootSignatureOffset) == kBootSignature;
+}
 
 // A run of sectors on one drive.
 struct DriveExtent {

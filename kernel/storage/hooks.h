@@ -4,7 +4,7 @@
 #include <stdint.h>
 
 // The next value of the kernel's one random generator, for disk signatures and GUIDs.
-uint32_t storage_next_random();
+uint32_t es_next_random();
 
 // A volume has become the mounted one. The kernel unloads the bitmap font, allows another autoload and
 // rebuilds the text font.

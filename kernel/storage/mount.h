@@ -12,13 +12,17 @@ bool storage_mount_boot_volume();
 // Makes an open volume the mounted one, and `device` (null when it has no record) current.
 void storage_install_volume(FilesystemState volume, StorageDevice* device);
 
+bool storage_is_mounted_volume(const StorageDevice& device);
+
+// On success the device is current and has this mount kind.
 bool fs_load_device(StorageDevice& device, FilesystemKind kind);
 void fs_release_files();
 
 // Mounts a device with its mount kind and makes it current.
 bool storage_target_device_by_id(uint32_t id);
 
-// These sectors have changed under whatever lies on them: drops those mount kinds and unmounts.
+// These sectors have changed under whatever lies on them: drops those mount kinds, unmounts, and marks the
+// device table as out of date.
 void storage_invalidate_range(const DriveExtent& range);
 
 // After partitions have moved: hands mount kinds and the mount on by table slot instead of by position.
@@ -50,9 +54,6 @@ private:
     uint32_t home_id_ = kNoDevice;
     FilesystemState home_;
 };
-
-// The kind a boot record would be mounted with for the fallback below.
-FilesystemKind storage_boot_fallback_load_type(const StorageDevice& device);
 
 // Reads a file of the boot volume while another volume, or none, is mounted. False when the boot volume is
 // the mounted one. The mounted volume and the font stay as they are.

@@ -9,6 +9,7 @@
 #include "kernel/storage/kinds.h"
 
 constexpr uint32_t kVolumeReadOnly = 1;
+constexpr uint32_t kFirstCluster = 2;  // on every kind of volume
 
 // Sector numbers in both layouts count from the start of the volume.
 struct EkfsLayout {
@@ -18,7 +19,7 @@ struct EkfsLayout {
     uint32_t directory_bytes = 0;
     uint32_t next_free_hint = 0;
     bool directory_in_doubt = false;     // a failed update may have left other slots on disk than the table's
-    ek::vector<uint32_t> dirty_sectors;  // of the FAT: changed in the cache, not yet on disk
+    ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
 };
 
 struct FatGeometry {
@@ -30,6 +31,10 @@ struct FatGeometry {
 };
 
 struct FilesystemState {
+    constexpr FilesystemState() = default;
+    FilesystemState(const DriveExtent& extent, uint32_t flags)
+        : volume_flags(flags), drive(extent.drive), start_lba(extent.start_lba), available_sectors(extent.sector_count) {}
+
     bool mounted = false;
     FilesystemKind kind = FilesystemKind::None;
     uint32_t volume_flags = 0;
@@ -40,7 +45,6 @@ struct FilesystemState {
     uint32_t total_sectors = 0;      // what the file system claims
     uint32_t available_sectors = 0;  // what it may use; never less than the total
 
-    // Every kind numbers its clusters from 2.
     uint32_t sectors_per_cluster = 0;
     uint32_t data_start = 0;
     uint32_t cluster_count = 0;
@@ -52,9 +56,24 @@ struct FilesystemState {
     bool is_read_only() const { return (volume_flags & kVolumeReadOnly) != 0; }
     DriveExtent extent() const { return {drive, start_lba, available_sectors}; }
     uint32_t cluster_bytes() const { return sectors_per_cluster * kSectorBytes; }
+    uint32_t clusters_for(uint64_t bytes) const {
+        return static_cast<uint32_t>(divide_rounding_up(bytes, cluster_bytes()));
+    }
+    bool has_cluster(uint32_t cluster) const {
+        return cluster >= kFirstCluster && cluster - kFirstCluster < cluster_count;
+    }
+    uint64_t cluster_sector(uint32_t cluster) const {
+        return data_start + uint64_t{cluster - kFirstCluster} * sectors_per_cluster;
+    }
 };
 
-// The kind of file system that begins at the extent's first sector; an EK16 volume counts as EKFS32.
+struct VolumeProbe {
+    FilesystemKind kind = FilesystemKind::None;  // an EK16 volume counts as EKFS32
+    uint32_t needed_sectors = 0;                 // the file system does not survive in fewer
+};
+
+// Looks at the extent's first sector; false when that cannot be read.
+[[nodiscard]] bool storage_probe_volume(const DriveExtent& extent, VolumeProbe& probe);
 FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent);
 
 // Reads the directory of a volume that must be of the given kind. Contents are read on first use.

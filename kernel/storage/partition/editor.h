@@ -1,11 +1,8 @@
-// Writing MBR and GPT tables. This is the disk side only: the device table is the caller's business.
+// Writing partition tables. This is the disk side only: the device table is the caller's business.
 #pragma once
 
+#include "kernel/storage/partition/format.h"
 #include "kernel/storage/partition/table.h"
-
-struct Guid {
-    uint8_t bytes[16];
-};
 
 constexpr Guid kGptBasicDataType = {
     {0xA2, 0xA0, 0xD0, 0xEB, 0xE5, 0xB9, 0x33, 0x44, 0x87, 0xC0, 0x68, 0xB6, 0xB7, 0x26, 0x99, 0xC7}};
@@ -16,6 +13,9 @@ bool storage_can_create_table(StorageTableKind kind, uint32_t disk_sectors);
 
 // Zeroes any GPT and EBPT headers, which would otherwise show through whatever is written next.
 [[nodiscard]] bool storage_erase_table_headers(uint8_t drive, uint32_t disk_sectors);
+
+// Names an EBPT table (index 0) or one of its partitions.
+[[nodiscard]] bool storage_write_ebpt_name(uint8_t drive, uint32_t disk_sectors, int32_t index, const DeviceName& name);
 
 // Changes the entries of an existing table in memory, then writes them with commit().
 class PartitionEditor {
@@ -31,14 +31,13 @@ public:
                            const char* name = nullptr);
 
     // Gives the partition in slot `index` another range, which the caller has checked.
-    [[nodiscard]] bool place(int32_t index, uint32_t start_lba, uint32_t sector_count);
+    void place(int32_t index, uint32_t start_lba, uint32_t sector_count);
 
     // Stops at the first write that fails.
     [[nodiscard]] bool commit();
 
 private:
     bool open_gpt();
-    bool commit_gpt();
     bool is_gpt() const { return table_.kind == StorageTableKind::Gpt; }
     uint8_t* slot(int32_t index);
     int32_t find_free_slot();
@@ -46,5 +45,4 @@ private:
     StoragePartitionTable table_;
     Sector primary_;  // the MBR, or the first GPT header
     Sector backup_;
-    ByteBuffer gpt_entries_;
 };

@@ -33,6 +33,14 @@ struct StoragePartitionTable {
     uint32_t entry_array_sectors = 0;
     uint32_t backup_entries_lba = 0;
     uint32_t alternate_header_lba = 0;
+    ByteBuffer gpt_entries;
+
+    const PartitionEntry* find(int32_t index) const {
+        for (const PartitionEntry& entry : partitions) {
+            if (entry.index == index) return &entry;
+        }
+        return nullptr;
+    }
 
     DriveExtent extent_of(const PartitionEntry& entry) const {
         return {drive, static_cast<uint32_t>(entry.first_lba),

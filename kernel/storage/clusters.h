@@ -1,0 +1,71 @@
+// What EKFS and FAT have in common: an allocation table that links clusters into chains.
+//
+// Every transfer is checked against the volume's bounds, and neighbouring clusters move in one transfer.
+#pragma once
+
+#include "kernel/storage/volume.h"
+
+// FAT has this byte in its boot sector and again at the start of its table.
+constexpr uint8_t kFixedDiskMedia = 0xF8;
+
+// Sectors count from the start of the volume.
+[[nodiscard]] bool volume_read(const FilesystemState& volume, uint64_t sector, void* buffer, uint64_t bytes);
+[[nodiscard]] bool volume_write(const FilesystemState& volume, uint64_t sector, const void* data,
+                                uint64_t bytes);
+
+// The bytes of an allocation table for this many clusters, with its two reserved entries.
+uint64_t allocation_table_bytes(FilesystemKind kind, uint64_t cluster_count);
+
+inline uint64_t allocation_table_sectors(FilesystemKind kind, uint64_t cluster_count) {
+    return divide_rounding_up(allocation_table_bytes(kind, cluster_count), kSectorBytes);
+}
+
+// The entry of a chain's last cluster.
+uint32_t end_of_chain(FilesystemKind kind);
+
+uint32_t fat_entry_get(const uint8_t* table, FilesystemKind kind, uint32_t cluster);
+void fat_entry_set(uint8_t* table, FilesystemKind kind, uint32_t cluster, uint32_t value);
+
+// Fills in a new table: the reserved entries, and then one chain after the other.
+void start_allocation_table(uint8_t* table, FilesystemKind kind);
+void link_contiguous_chain(uint8_t* table, FilesystemKind kind, uint32_t first_cluster, uint32_t count);
+
+// Reads the table unless it is cached already. Everything below needs the cache.
+[[nodiscard]] bool load_fat_cache(FilesystemState& volume);
+
+inline uint32_t cluster_link(const FilesystemState& volume, uint32_t cluster) {
+    return fat_entry_get(volume.fat_cache.data(), volume.kind, cluster);
+}
+
+// The cluster `steps` links further on, or 0 when the chain breaks before it.
+uint32_t follow_chain(const FilesystemState& volume, uint32_t cluster, uint32_t steps);
+
+[[nodiscard]] bool read_chain(const FilesystemState& volume, uint32_t first_cluster, uint64_t size,
+                              ByteBuffer& content);
+
+// Writes whole clusters, the last one filled up with zeros.
+[[nodiscard]] bool write_chain(const FilesystemState& volume, uint32_t first_cluster, const ByteBuffer& content);
+
+// How a volume's sectors divide between its allocation tables and its clusters.
+struct ClusterPlan {
+    uint32_t table_sectors = 0;  // of each copy
+    uint32_t cluster_count = 0;  // 0 when the tables leave no room
+};
+
+ClusterPlan plan_clusters(FilesystemKind kind, uint32_t sectors, uint32_t table_copies,
+                          uint32_t sectors_per_cluster);
+
+// Gives each file of the table, in order, the next clusters from `first_cluster` on. Calls
+// visit(entry, first cluster or 0, cluster count) and stops when that returns false.
+template <typename Files, typename Visit>
+bool for_each_packed_file(Files& files, uint32_t cluster_bytes, uint32_t first_cluster, Visit visit) {
+    for (auto& entry : files) {
+        const auto count = static_cast<uint32_t>(divide_rounding_up(entry.size, cluster_bytes));
+        if (!visit(entry, count != 0 ? first_cluster : 0, count)) return false;
+        first_cluster += count;
+    }
+    return true;
+}
+
+// The clusters that the files' contents take up at this cluster size.
+uint64_t used_cluster_count(const FileTable& files, uint32_t cluster_bytes);

@@ -1,0 +1,77 @@
+// Checking and encoding the records of EKFS.
+#include "kernel/storage/ekfs/format.h"
+
+#include "kernel/storage/clusters.h"
+#include "runtime/base/byte_cursor.h"
+#include "runtime/base/cstring.h"
+
+namespace {
+
+constexpr uint32_t kSectorsPerClusterLimit = 0x800000;  // from here a cluster's bytes overflow 32 bits
+
+// The table must cover the clusters, lie between the superblock and `next_region`, and the clusters must
+// end inside the volume.
+template <typename Superblock>
+bool regions_are_valid(const Superblock& superblock, uint32_t next_region, uint32_t available_sectors) {
+    const EkfsSuperblockHead& head = superblock.head;
+    return head.sectors_per_cluster < kSectorsPerClusterLimit && head.fat_start != 0 &&
+           superblock.cluster_count <= UINT32_MAX - kFirstCluster &&
+           allocation_table_sectors(FilesystemKind::Ekfs32, superblock.cluster_count) <= head.fat_sectors &&
+           uint64_t{head.fat_start} + head.fat_sectors <= next_region &&
+           ekfs_used_sectors(superblock) <= (available_sectors != 0 ? available_sectors : UINT32_MAX);
+}
+
+}  // namespace
+
+bool ekfs_superblock_is_recognised(const EkfsSuperblockHead& head, uint64_t magic) {
+    return head.magic == magic && head.version == kEkfsVersion && head.bytes_per_sector == kSectorBytes &&
+           head.sectors_per_cluster != 0;
+}
+
+bool ekfs32_superblock_geometry_is_valid(const Ekfs32Superblock& superblock, uint32_t available_sectors) {
+    return ekfs_superblock_is_recognised(superblock.head, kEkfs32Magic) &&
+           regions_are_valid(superblock, superblock.directory_start, available_sectors) &&
+           superblock.entry_count <= kEkfs32MaxEntries &&
+           superblock.entry_count * kEkfsSlotBytes <= uint64_t{superblock.directory_sectors} * kSectorBytes &&
+           uint64_t{superblock.directory_start} + superblock.directory_sectors <= superblock.data_start;
+}
+
+bool ekfs64_superblock_geometry_is_valid(const Ekfs64Superblock& superblock, uint32_t available_sectors) {
+    return ekfs_superblock_is_recognised(superblock.head, kEkfs64Magic) &&
+           regions_are_valid(superblock, superblock.data_start, available_sectors) &&
+           superblock.entry_count <= kEkfs64MaxEntries &&
+           superblock.directory_bytes / kEkfsSlotBytes <= kEkfs64MaxEntries;
+}
+
+uint32_t ekfs64_recommended_sectors_per_cluster(uint32_t volume_sectors) {
+    // Keeps the allocation table, which is held in memory, below 128 MiB.
+    constexpr uint64_t kTableBytesLimit = 0x7FFFFF9;
+    uint32_t sectors_per_cluster = 8;
+    while (divide_rounding_up(volume_sectors, sectors_per_cluster) * sizeof(uint32_t) >= kTableBytesLimit) {
+        sectors_per_cluster *= 2;
+    }
+    return sectors_per_cluster;
+}
+
+void ekfs_fill_directory_entry(uint8_t* slot, const FileEntry& entry, uint32_t first_cluster) {
+    EkfsDirectoryEntry record = {{}, first_cluster, entry.size, entry.flags, 0};
+    memcpy(record.name, entry.path, strlen(entry.path));
+    ek::store_le(slot, record);
+}
+
+bool ekfs64_write_superblock(const FilesystemState& volume, size_t entry_count) {
+    const EkfsLayout& layout = volume.ekfs;
+    const Ekfs64Superblock superblock = {
+        .head = {kEkfs64Magic, kEkfsVersion, kSectorBytes, volume.sectors_per_cluster, layout.fat_start,
+                 layout.fat_sectors},
+        .data_start = volume.data_start,
+        .cluster_count = volume.cluster_count,
+        .directory_first_cluster = layout.directory_first_cluster,
+        .directory_bytes = layout.directory_bytes,
+        .entry_count = static_cast<uint32_t>(entry_count),
+        .total_sectors = volume.total_sectors,
+    };
+    Sector sector;
+    ek::store_le(sector.bytes, superblock);
+    return volume_write(volume, 0, sector.bytes, kSectorBytes);
+}

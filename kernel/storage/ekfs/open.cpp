@@ -1,0 +1,97 @@
+// Reads an EKFS superblock and directory into a volume.
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/ekfs/ekfs.h"
+#include "kernel/storage/ekfs/format.h"
+#include "runtime/base/byte_cursor.h"
+
+namespace {
+
+template <typename Superblock>
+void adopt_geometry(FilesystemState& volume, const Superblock& superblock) {
+    volume.sectors_per_cluster = superblock.head.sectors_per_cluster;
+    volume.ekfs.fat_start = superblock.head.fat_start;
+    volume.ekfs.fat_sectors = superblock.head.fat_sectors;
+    volume.data_start = superblock.data_start;
+    volume.cluster_count = superblock.cluster_count;
+
+    const uint32_t total = ek::max(static_cast<uint32_t>(ekfs_used_sectors(superblock)), superblock.total_sectors);
+    if (volume.available_sectors == 0) volume.available_sectors = total;
+    volume.total_sectors = ek::min(total, volume.available_sectors);
+}
+
+// EKFS64 writes into existing chains, so they are followed now. EKFS32 finds out when a file is read.
+bool chain_is_plausible(const FilesystemState& volume, uint32_t first_cluster, uint32_t size) {
+    if (size == 0) return first_cluster == 0;
+    const uint32_t clusters = volume.clusters_for(size);
+    const uint32_t steps = volume.kind == FilesystemKind::Ekfs64 ? clusters - 1 : 0;
+    return clusters <= volume.cluster_count && follow_chain(volume, first_cluster, steps) != 0;
+}
+
+// A delete shifts the later slots down in place. Cut short, it leaves one slot on both sides of a sector
+// boundary, which is no reason to refuse the volume.
+bool repeats_across_sectors(const ByteBuffer& directory, size_t offset) {
+    const uint8_t* slot = directory.data() + offset;
+    return offset != 0 && offset % kSectorBytes == 0 && memcmp(slot - kEkfsSlotBytes, slot, kEkfsSlotBytes) == 0;
+}
+
+bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
+    for (size_t offset = 0; offset + kEkfsSlotBytes <= directory.size(); offset += kEkfsSlotBytes) {
+        const auto record = ek::load_le<EkfsDirectoryEntry>(directory.data() + offset);
+        if (record.name[0] == '\0') continue;
+        if (volume.kind == FilesystemKind::Ekfs64 && repeats_across_sectors(directory, offset)) continue;
+        if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
+
+        FileEntry entry;
+        normalize_path(record.name, entry.path);
+        entry.size = record.size;
+        entry.flags = record.flags & ~kFileDirectory;
+        entry.first_cluster = record.first_cluster;
+        entry.cluster_count = volume.clusters_for(record.size);
+        if (!volume.files.append(ek::move(entry))) return false;
+    }
+    return true;
+}
+
+bool open_ekfs32(FilesystemState& volume, const Ekfs32Superblock& superblock) {
+    if (!ekfs32_superblock_geometry_is_valid(superblock, volume.available_sectors)) return false;
+    volume.kind = FilesystemKind::Ekfs32;
+    volume.files.set_limit(kEkfs32MaxEntries);
+    adopt_geometry(volume, superblock);
+
+    ByteBuffer directory;
+    return try_allocate(directory, superblock.entry_count * kEkfsSlotBytes) &&
+           volume_read(volume, superblock.directory_start, directory.data(), directory.size()) &&
+           add_files(volume, directory);
+}
+
+bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
+    if (!ekfs64_superblock_geometry_is_valid(superblock, volume.available_sectors)) return false;
+    volume.kind = FilesystemKind::Ekfs64;
+    volume.files.set_limit(kEkfs64MaxEntries);
+    adopt_geometry(volume, superblock);
+
+    EkfsLayout& layout = volume.ekfs;
+    layout.directory_first_cluster = superblock.directory_first_cluster;
+    layout.directory_bytes = superblock.directory_bytes;
+    layout.next_free_hint = kFirstCluster;
+
+    ByteBuffer directory;
+    return load_fat_cache(volume) &&
+           try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
+           chain_is_plausible(volume, layout.directory_first_cluster, layout.directory_bytes) &&
+           read_chain(volume, layout.directory_first_cluster, layout.directory_bytes, directory) &&
+           add_files(volume, directory);
+}
+
+}  // namespace
+
+bool fs_load_ekfs_volume(FilesystemState& volume, const DriveExtent& extent, uint32_t volume_flags) {
+    Sector sector;
+    if (!read_sector(extent.drive, extent.start_lba, sector)) return false;
+
+    volume = FilesystemState(extent, volume_flags);
+    volume.mounted = ek::load_le<uint64_t>(sector.bytes) == kEkfs64Magic
+                         ? open_ekfs64(volume, ek::load_le<Ekfs64Superblock>(sector.bytes))
+                         : open_ekfs32(volume, ek::load_le<Ekfs32Superblock>(sector.bytes));
+    return volume.mounted;
+}

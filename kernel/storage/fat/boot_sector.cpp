@@ -1,0 +1,156 @@
+// The geometry of a FAT volume: read from a boot sector, chosen for a new volume, and written back.
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/format.h"
+#include "runtime/base/byte_cursor.h"
+
+namespace {
+
+struct FatVariant {
+    FilesystemKind kind;
+    uint32_t min_clusters;  // the cluster count alone tells the three apart
+    uint32_t max_clusters;
+    FatGeometry fresh_geometry;
+    const char* type_text;
+};
+
+constexpr FatVariant kVariants[] = {
+    {FilesystemKind::Fat12, 1, 4084, {.reserved_sectors = 1, .fat_count = 2, .root_entries = 224}, "FAT12   "},
+    {FilesystemKind::Fat16, 4085, 65524, {.reserved_sectors = 1, .fat_count = 2, .root_entries = 512}, "FAT16   "},
+    {FilesystemKind::Fat32, 65525, 268435444, {.reserved_sectors = 32, .fat_count = 2}, "FAT32   "},
+};
+
+constexpr uint32_t kMaxSectorsPerCluster = 128;
+constexpr uint16_t kInfoSector = 1;
+constexpr uint16_t kBackupBootSector = 6;
+
+const FatVariant& variant_of(FilesystemKind kind) {
+    return kVariants[static_cast<uint32_t>(kind) - static_cast<uint32_t>(FilesystemKind::Fat12)];
+}
+
+FilesystemKind kind_for_cluster_count(uint32_t cluster_count) {
+    for (const FatVariant& variant : kVariants) {
+        if (cluster_count <= variant.max_clusters) return variant.kind;
+    }
+    return FilesystemKind::None;
+}
+
+// Places the data area behind the tables and the root; false when they leave nothing.
+bool place_data_area(FilesystemState& volume) {
+    const FatGeometry& geometry = volume.fat;
+    const uint64_t data_start = geometry.reserved_sectors + uint64_t{geometry.fat_count} * geometry.sectors_per_fat +
+                                fat_root_sectors(geometry);
+    if (data_start >= volume.total_sectors) return false;
+    volume.data_start = static_cast<uint32_t>(data_start);
+    volume.cluster_count = (volume.total_sectors - volume.data_start) / volume.sectors_per_cluster;
+    return true;
+}
+
+void encode_boot_sector(const FilesystemState& volume, uint8_t* sector) {
+    const FatGeometry& geometry = volume.fat;
+    const bool is_fat32 = volume.kind == FilesystemKind::Fat32;
+    const bool is_small = volume.total_sectors <= UINT16_MAX;
+
+    FatBootSector boot = {
+        .jump = {0xEB, 0x3C, 0x90},
+        .bytes_per_sector = kSectorBytes,
+        .sectors_per_cluster = static_cast<uint8_t>(volume.sectors_per_cluster),
+        .reserved_sectors = static_cast<uint16_t>(geometry.reserved_sectors),
+        .fat_count = static_cast<uint8_t>(geometry.fat_count),
+        .root_entries = static_cast<uint16_t>(geometry.root_entries),
+        .total_sectors_16 = static_cast<uint16_t>(is_small ? volume.total_sectors : 0),
+        .media = kFixedDiskMedia,
+        .sectors_per_fat_16 = static_cast<uint16_t>(is_fat32 ? 0 : geometry.sectors_per_fat),
+        .sectors_per_track = 63,
+        .heads = 255,
+        .total_sectors_32 = is_small ? 0 : volume.total_sectors,
+    };
+    memcpy(boot.maker, "ZIDIDEDI", sizeof boot.maker);
+    ek::store_le(sector, boot);
+
+    uint8_t* rest = sector + sizeof boot;
+    if (is_fat32) {
+        const bool has_backup = geometry.reserved_sectors > kBackupBootSector;
+        ek::store_le(rest, Fat32Fields{.sectors_per_fat = geometry.sectors_per_fat,
+                                       .root_cluster = kFirstCluster,
+                                       .info_sector = kInfoSector,
+                                       .backup_boot_sector = has_backup ? kBackupBootSector : uint16_t{0}});
+        rest += sizeof(Fat32Fields);
+    }
+
+    FatVolumeId id = {.drive_number = kFirstDiskDrive, .signature = 0x29};
+    memcpy(id.serial, "SFKE", sizeof id.serial);
+    memcpy(id.label, "REZORARAR  ", sizeof id.label);
+    memcpy(id.type, variant_of(volume.kind).type_text, sizeof id.type);
+    ek::store_le(rest, id);
+    ek::store_le(sector + kBootSignatureOffset, kBootSignature);
+}
+
+// Says only that the free count and the next free cluster are unknown.
+void encode_info_sector(uint8_t* sector) {
+    constexpr size_t kSecondSignatureOffset = 484;
+    constexpr size_t kCountsOffset = 488;
+    memcpy(sector, "RRaA", 4);
+    memcpy(sector + kSecondSignatureOffset, "rrAa", 4);
+    ek::store_le(sector + kCountsOffset, UINT64_MAX);
+    ek::store_le(sector + kBootSignatureOffset, kBootSignature);
+}
+
+}  // namespace
+
+bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume) {
+    const auto boot = ek::load_le<FatBootSector>(sector.bytes);
+    const auto fat32 = ek::load_le<Fat32Fields>(sector.bytes + sizeof boot);
+    FatGeometry& geometry = volume.fat;
+    geometry = {boot.reserved_sectors, boot.fat_count,
+                boot.sectors_per_fat_16 != 0 ? boot.sectors_per_fat_16 : fat32.sectors_per_fat, boot.root_entries,
+                fat32.root_cluster};
+    volume.sectors_per_cluster = boot.sectors_per_cluster;
+    volume.total_sectors = boot.total_sectors_16 != 0 ? boot.total_sectors_16 : boot.total_sectors_32;
+
+    if (!has_boot_signature(sector) || boot.bytes_per_sector != kSectorBytes ||
+        __builtin_popcount(volume.sectors_per_cluster) != 1 || geometry.reserved_sectors == 0 ||
+        geometry.fat_count == 0 ||
+        (volume.available_sectors != 0 && volume.total_sectors > volume.available_sectors) ||
+        !place_data_area(volume)) {
+        return false;
+    }
+
+    volume.kind = kind_for_cluster_count(volume.cluster_count);
+    if (volume.kind == FilesystemKind::None) return false;
+    // Formatters do make FAT32 volumes with too few clusters for the name.
+    if (boot.sectors_per_fat_16 == 0 && geometry.root_entries == 0) volume.kind = FilesystemKind::Fat32;
+
+    const bool has_root = volume.kind == FilesystemKind::Fat32
+                              ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
+                              : geometry.root_entries != 0;
+    return has_root && allocation_table_sectors(volume.kind, volume.cluster_count) <= geometry.sectors_per_fat;
+}
+
+bool fat_choose_geometry(FilesystemState& volume) {
+    const FatVariant& variant = variant_of(volume.kind);
+    FatGeometry& geometry = volume.fat;
+    geometry = variant.fresh_geometry;
+    const uint32_t fixed_sectors = geometry.reserved_sectors + fat_root_sectors(geometry);
+    if (fixed_sectors >= volume.total_sectors) return false;
+
+    for (uint32_t size = 1; size <= kMaxSectorsPerCluster; size *= 2) {
+        const ClusterPlan plan =
+            plan_clusters(volume.kind, volume.total_sectors - fixed_sectors, geometry.fat_count, size);
+        if (plan.cluster_count >= variant.min_clusters && plan.cluster_count <= variant.max_clusters) {
+            volume.sectors_per_cluster = size;
+            geometry.sectors_per_fat = plan.table_sectors;
+            return place_data_area(volume);
+        }
+    }
+    return false;
+}
+
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint8_t* image) {
+    encode_boot_sector(volume, image);
+    if (volume.kind != FilesystemKind::Fat32) return;
+    if (volume.fat.reserved_sectors > kInfoSector) encode_info_sector(image + kInfoSector * kSectorBytes);
+    if (volume.fat.reserved_sectors > kBackupBootSector) {
+        memcpy(image + kBackupBootSector * kSectorBytes, image, kSectorBytes);
+    }
+}

@@ -1,0 +1,24 @@
+// FAT12, FAT16 and FAT32 volumes. Any change rewrites the whole volume.
+#pragma once
+
+#include "kernel/storage/volume.h"
+
+// Fills in kind and geometry of a volume whose available sectors are set (0 for no limit).
+[[nodiscard]] bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume);
+
+// Fills in the geometry for a volume's kind and total sectors, with the smallest clusters that fit.
+[[nodiscard]] bool fat_choose_geometry(FilesystemState& volume);
+
+// Writes the volume's reserved sectors into zeroed memory.
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint8_t* image);
+
+// Reads the whole directory tree. A volume with a name that we could not store back unchanged is opened
+// read-only.
+[[nodiscard]] bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
+                                   uint32_t volume_flags);
+
+// 0 when a link leaves the volume. A chain that loops is cut at the volume's cluster count.
+uint32_t fat_chain_length(const FilesystemState& volume, uint32_t first_cluster);
+
+// Needs every file's content in memory.
+WriteOutcome fat_rewrite(FilesystemState& volume);

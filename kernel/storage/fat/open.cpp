@@ -1,0 +1,143 @@
+// Reads the directory tree of a FAT volume into its file table.
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/short_name.h"
+#include "runtime/base/cstring.h"
+
+namespace {
+
+// Collects the pieces of a long name, which arrive last first.
+class LongName {
+public:
+    bool empty() const { return start_ == kMaxPathLength; }
+    const char* text() const { return text_ + start_; }
+    bool lost_characters() const { return lost_characters_; }
+
+    void clear() {
+        start_ = kMaxPathLength;
+        lost_characters_ = false;
+    }
+
+    // False when the name grows too long for any path.
+    bool prepend(const uint8_t* record) {
+        char piece[kLongNameUnits];
+        size_t length = 0;
+        for (const uint8_t offset : kLongNameUnitOffsets) {
+            const auto unit = ek::load_le<uint16_t>(record + offset);
+            if (unit == 0) break;
+            if (unit == kLongNameFiller) continue;
+            lost_characters_ |= unit > UINT8_MAX;
+            piece[length++] = unit > UINT8_MAX ? '?' : static_cast<char>(unit);
+        }
+        if (length > start_) return false;
+        start_ -= length;
+        memcpy(text_ + start_, piece, length);
+        return true;
+    }
+
+private:
+    PathBuffer text_ = {};
+    size_t start_ = kMaxPathLength;
+    bool lost_characters_ = false;
+};
+
+// The recursion is bounded by the path length: once paths are cut they repeat, and the table refuses them.
+class TreeReader {
+public:
+    explicit TreeReader(FilesystemState& volume)
+        : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
+
+    bool read_root() {
+        if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "");
+        const uint32_t sectors = fat_root_sectors(volume_.fat);
+        ByteBuffer records;
+        return try_allocate(records, sectors * kSectorBytes) &&
+               volume_read(volume_, volume_.data_start - sectors, records.data(), records.size()) &&
+               read_records(records, "");
+    }
+
+private:
+    // Directories that share clusters could multiply without end. A sound tree needs one pass over the
+    // volume at most, and each chain that loops needs one more.
+    static constexpr uint32_t kVolumePasses = 4;
+
+    bool read_directory(uint32_t first_cluster, const char* path) {
+        const uint32_t clusters = fat_chain_length(volume_, first_cluster);
+        if (clusters == 0 || clusters > cluster_budget_) return false;
+        cluster_budget_ -= clusters;
+        ByteBuffer records;
+        return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), records) &&
+               read_records(records, path);
+    }
+
+    bool read_records(const ByteBuffer& records, const char* parent) {
+        LongName long_name;
+        for (size_t offset = 0; offset < records.size(); offset += kFatRecordBytes) {
+            const uint8_t* bytes = records.data() + offset;
+            if (bytes[0] == kFatEndOfDirectory) break;
+            const auto record = ek::load_le<FatRecord>(bytes);
+            const bool in_use = bytes[0] != kFatDeleted;
+            if (in_use && record.attributes == kFatLongName) {
+                if (!long_name.prepend(bytes)) return false;
+                continue;
+            }
+            if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent)) return false;
+            long_name.clear();
+        }
+        return true;
+    }
+
+    bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
+        FatShortNameText short_name;
+        fat_short_name_to_path(record.name, short_name);
+        const ek::string_view name = long_name.empty() ? short_name : long_name.text();
+        if (name == "." || name == "..") return true;
+
+        char path[2 * sizeof(PathBuffer)];
+        size_t length = strlen(strcpy(path, parent));
+        if (length != 0) path[length++] = '/';
+        strcpy(path + length, name.data());
+
+        // The next rewrite would store an altered name for good.
+        FileEntry entry;
+        normalize_path(path, entry.path);
+        if (long_name.lost_characters() || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
+        path[kMaxPathLength] = '\0';
+
+        const bool is_directory = record.attributes & kFatDirectory;
+        const uint32_t first_cluster = uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
+        entry.flags = (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
+        entry.size = is_directory ? 0 : record.size;
+        entry.first_cluster = first_cluster;
+        entry.cluster_count = volume_.clusters_for(entry.size);
+        if (!volume_.files.append(ek::move(entry))) return false;
+        return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
+    }
+
+    FilesystemState& volume_;
+    uint64_t cluster_budget_;
+};
+
+}  // namespace
+
+uint32_t fat_chain_length(const FilesystemState& volume, uint32_t cluster) {
+    const uint32_t lowest_end_mark = end_of_chain(volume.kind) - 7;
+    for (uint32_t length = 1; volume.has_cluster(cluster); ++length) {
+        cluster = cluster_link(volume, cluster);
+        if (cluster == 0 || cluster >= lowest_end_mark || length == volume.cluster_count) return length;
+    }
+    return 0;
+}
+
+bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
+                     uint32_t volume_flags) {
+    volume = FilesystemState(extent, volume_flags);
+    Sector sector;
+    if (!read_sector(extent.drive, extent.start_lba, sector) || !fat_parse_boot_sector(sector, volume) ||
+        volume.kind != kind) {
+        return false;
+    }
+    volume.available_sectors = volume.total_sectors;
+    volume.mounted = load_fat_cache(volume) && TreeReader(volume).read_root();
+    return volume.mounted;
+}

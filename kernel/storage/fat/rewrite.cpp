@@ -1,0 +1,153 @@
+// Writes a FAT volume anew in its present geometry: directories first, then the files, each contiguous.
+//
+// The image is built in memory up to the last used cluster, so nothing is written unless everything fits.
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/tree.h"
+#include "runtime/base/cstring.h"
+
+namespace {
+
+void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes, uint32_t first_cluster,
+                   uint32_t size) {
+    ek::store_le(directory.next_record, FatRecord{.name = name,
+                                                  .attributes = attributes,
+                                                  .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
+                                                  .first_cluster_low = static_cast<uint16_t>(first_cluster),
+                                                  .size = size});
+    directory.next_record += kFatRecordBytes;
+}
+
+void append_dot_record(FatTreeNode& directory, size_t dots, uint32_t first_cluster) {
+    FatShortName name;
+    memset(name.text, ' ', sizeof name.text);
+    memset(name.text, '.', dots);
+    append_record(directory, name, kFatDirectory, first_cluster, 0);
+}
+
+uint16_t long_name_unit(ek::string_view name, size_t position) {
+    if (position < name.size()) return static_cast<uint8_t>(name[position]);
+    return position == name.size() ? 0 : kLongNameFiller;
+}
+
+void append_long_name(FatTreeNode& directory, const FatTreeNode& child) {
+    const uint8_t checksum = fat_short_name_checksum(child.short_name);
+    for (uint32_t piece = child.long_name_records; piece > 0; --piece) {
+        uint8_t* record = directory.next_record;
+        record[0] = static_cast<uint8_t>(piece | (piece == child.long_name_records ? kLongNameLastPiece : 0));
+        record[offsetof(FatRecord, attributes)] = kFatLongName;
+        record[kLongNameChecksumOffset] = checksum;
+        size_t position = (piece - 1) * kLongNameUnits;
+        for (const uint8_t offset : kLongNameUnitOffsets) {
+            ek::store_le(record + offset, long_name_unit(child.name, position++));
+        }
+        directory.next_record += kFatRecordBytes;
+    }
+}
+
+class ImageWriter {
+public:
+    explicit ImageWriter(FilesystemState& volume) : volume_(volume) {}
+
+    WriteOutcome write() {
+        if (volume_.cluster_count == 0 || !tree_.build(volume_.files) || !assign_clusters() ||
+            !try_allocate(image_, volume_.cluster_sector(next_cluster_) * kSectorBytes)) {
+            return WriteOutcome::Refused;
+        }
+        fat_encode_reserved_sectors(volume_, image_.data());
+        encode_allocation_tables();
+        encode_tree();
+        if (!volume_write(volume_, 0, image_.data(), image_.size())) return WriteOutcome::Torn;
+        adopt_layout();
+        return WriteOutcome::Done;
+    }
+
+private:
+    FatTreeNode& root() { return tree_.nodes[FatTree::kRoot]; }
+    bool has_fixed_root() const { return volume_.kind != FilesystemKind::Fat32; }
+    uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
+    uint8_t* cluster_at(uint32_t cluster) { return sector_at(volume_.cluster_sector(cluster)); }
+
+    bool take_clusters(FatTreeNode& node, uint64_t bytes) {
+        node.cluster_count = volume_.clusters_for(bytes);
+        if (node.cluster_count > volume_.cluster_count - (next_cluster_ - kFirstCluster)) return false;
+        node.first_cluster = node.cluster_count != 0 ? next_cluster_ : 0;
+        next_cluster_ += node.cluster_count;
+        return true;
+    }
+
+    bool assign_clusters() {
+        if (has_fixed_root() && root().record_count > volume_.fat.root_entries) return false;
+        for (FatTreeNode& node : tree_.nodes) {
+            if (!node.is_directory || (&node == &root() && has_fixed_root())) continue;
+            if (!take_clusters(node, node.record_count * kFatRecordBytes)) return false;
+        }
+        for (FatTreeNode& node : tree_.nodes) {
+            if (!node.is_directory && !take_clusters(node, volume_.files[node.file_index].size)) return false;
+        }
+        return true;
+    }
+
+    void encode_allocation_tables() {
+        const FatGeometry& geometry = volume_.fat;
+        uint8_t* table = sector_at(geometry.reserved_sectors);
+        start_allocation_table(table, volume_.kind);
+        for (const FatTreeNode& node : tree_.nodes) {
+            link_contiguous_chain(table, volume_.kind, node.first_cluster, node.cluster_count);
+        }
+        const size_t table_bytes = size_t{geometry.sectors_per_fat} * kSectorBytes;
+        for (uint32_t copy = 1; copy < geometry.fat_count; ++copy) {
+            memcpy(table + copy * table_bytes, table, table_bytes);
+        }
+    }
+
+    void encode_tree() {
+        root().next_record = has_fixed_root() ? sector_at(volume_.data_start - fat_root_sectors(volume_.fat))
+                                              : cluster_at(root().first_cluster);
+        for (size_t index = FatTree::kRoot + 1; index < tree_.nodes.size(); ++index) {
+            encode_node(tree_.nodes[index]);
+        }
+    }
+
+    void encode_node(FatTreeNode& node) {
+        FatTreeNode& parent = tree_.nodes[node.parent];
+        uint32_t size = 0;
+        if (node.is_directory) {
+            node.next_record = cluster_at(node.first_cluster);
+            append_dot_record(node, 1, node.first_cluster);
+            // ".." names the root as cluster 0, even on FAT32, where it has a real one.
+            append_dot_record(node, 2, &parent == &root() ? 0 : parent.first_cluster);
+        } else {
+            const FileEntry& entry = volume_.files[node.file_index];
+            size = entry.size;
+            if (size != 0) memcpy(cluster_at(node.first_cluster), entry.data.data(), size);
+        }
+        const uint8_t attributes =
+            (node.is_directory ? kFatDirectory : kFatArchive) | (node.is_read_only ? kFatReadOnly : 0);
+        append_long_name(parent, node);
+        append_record(parent, node.short_name, attributes, node.first_cluster, size);
+    }
+
+    void adopt_layout() {
+        for (const FatTreeNode& node : tree_.nodes) {
+            if (node.file_index == kNoFile) continue;
+            volume_.files[node.file_index].first_cluster = node.first_cluster;
+            volume_.files[node.file_index].cluster_count = node.cluster_count;
+        }
+        volume_.fat.root_cluster = root().first_cluster;
+        if (!volume_.fat_cache.empty()) {
+            memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors), volume_.fat_cache.size());
+        }
+    }
+
+    FilesystemState& volume_;
+    FatTree tree_;
+    ByteBuffer image_;
+    uint32_t next_cluster_ = kFirstCluster;
+};
+
+}  // namespace
+
+WriteOutcome fat_rewrite(FilesystemState& volume) {
+    return ImageWriter(volume).write();
+}

@@ -1,0 +1,84 @@
+// Builds the tree, and gives each node a short name that is unique among its siblings.
+#include "kernel/storage/fat/tree.h"
+
+namespace {
+
+constexpr uint32_t kAbsent = HashIndex::kAbsent;
+constexpr uint32_t kRootOwnRecords = 1;
+constexpr uint32_t kDirectoryOwnRecords = 3;
+
+uint32_t hash_in_directory(uint32_t parent, const void* name, size_t length) {
+    return hash_bytes(name, length, hash_bytes(&parent, sizeof parent));
+}
+
+uint32_t fat_required_lfn_entries(ek::string_view name, const FatShortName& short_name) {
+    FatShortNameText read_back;
+    fat_short_name_to_path(short_name, read_back);
+    return name == read_back ? 0 : static_cast<uint32_t>(divide_rounding_up(name.size(), kLongNameUnits));
+}
+
+}  // namespace
+
+bool FatTree::build(const FileTable& files) {
+    if (!nodes.try_reserve(kMaxNodes) || !by_name_.reset(kMaxNodes) || !by_short_name_.reset(kMaxNodes)) {
+        return false;
+    }
+    nodes.push_back({.record_count = kRootOwnRecords});
+    for (size_t index = 0; index < files.size(); ++index) {
+        if (!add_path(files[index], index)) return false;
+    }
+    return true;
+}
+
+bool FatTree::add_path(const FileEntry& entry, size_t file_index) {
+    ek::string_view rest = entry.path;
+    uint32_t node = kRoot;
+    for (size_t slash; (slash = rest.find('/')) != ek::string_view::npos; rest = rest.substr(slash + 1)) {
+        node = find_or_add(node, rest.substr(0, slash), true);
+        if (node == kAbsent) return false;
+    }
+    node = find_or_add(node, rest, entry.is_directory());
+    if (node == kAbsent) return false;
+    nodes[node].file_index = file_index;
+    nodes[node].is_read_only = entry.is_read_only();
+    return true;
+}
+
+uint32_t FatTree::find_or_add(uint32_t parent, ek::string_view name, bool is_directory) {
+    const uint32_t hash = hash_in_directory(parent, name.data(), name.size());
+    const uint32_t found =
+        by_name_.find(hash, [&](uint32_t at) { return nodes[at].parent == parent && nodes[at].name == name; });
+    if (found != kAbsent) return nodes[found].is_directory == is_directory ? found : kAbsent;
+    if (nodes.size() == kMaxNodes) return kAbsent;
+
+    FatTreeNode node = {.parent = parent, .name = name, .is_directory = is_directory};
+    node.short_name = choose_short_name(parent, name);
+    node.long_name_records = fat_required_lfn_entries(name, node.short_name);
+    node.record_count = kDirectoryOwnRecords;
+    nodes[parent].record_count += 1 + node.long_name_records;
+
+    const auto index = static_cast<uint32_t>(nodes.size());
+    by_name_.insert(hash, index);
+    by_short_name_.insert(hash_in_directory(parent, &node.short_name, sizeof(FatShortName)), index);
+    nodes.push_back(node);
+    return index;
+}
+
+uint32_t FatTree::find_short_name(uint32_t parent, const FatShortName& name) const {
+    return by_short_name_.find(hash_in_directory(parent, &name, sizeof name), [&](uint32_t at) {
+        return nodes[at].parent == parent && nodes[at].short_name == name;
+    });
+}
+
+FatShortName FatTree::choose_short_name(uint32_t parent, ek::string_view name) {
+    FatShortName candidate;
+    if (fat_plain_short_name(name, candidate) && find_short_name(parent, candidate) == kAbsent) return candidate;
+
+    // The holder of "~1" remembers how far its look-alikes have counted, so none of them starts over.
+    candidate = fat_numbered_short_name(name, 1);
+    const uint32_t holder = find_short_name(parent, candidate);
+    while (find_short_name(parent, candidate) != kAbsent) {
+        candidate = fat_numbered_short_name(name, ++nodes[holder].next_number);
+    }
+    return candidate;
+}

@@ -1,0 +1,40 @@
+// The directory tree that a FAT rewrite derives from the flat file table.
+#pragma once
+
+#include "kernel/storage/fat/short_name.h"
+
+struct FatTreeNode {
+    uint32_t parent = 0;
+    ek::string_view name;          // points into the file table
+    size_t file_index = kNoFile;   // none for a directory that only other paths imply
+    bool is_directory = true;
+    bool is_read_only = false;
+    FatShortName short_name = {};
+    uint32_t long_name_records = 0;
+    uint32_t record_count = 0;  // of a directory: its children's, "." and "..", and the end mark
+    uint32_t next_number = 1;   // for siblings whose first stand-in is this node's short name
+    uint32_t first_cluster = 0;
+    uint32_t cluster_count = 0;
+    uint8_t* next_record = nullptr;  // of a directory, while it is written
+};
+
+// Parents come before their children.
+class FatTree {
+public:
+    static constexpr uint32_t kRoot = 0;
+    static constexpr size_t kMaxNodes = 512;
+
+    // Fails when there are too many nodes, or one name is both a file and a directory.
+    [[nodiscard]] bool build(const FileTable& files);
+
+    ek::vector<FatTreeNode> nodes;
+
+private:
+    bool add_path(const FileEntry& entry, size_t file_index);
+    uint32_t find_or_add(uint32_t parent, ek::string_view name, bool is_directory);
+    uint32_t find_short_name(uint32_t parent, const FatShortName& name) const;
+    FatShortName choose_short_name(uint32_t parent, ek::string_view name);
+
+    HashIndex by_name_;
+    HashIndex by_short_name_;
+};

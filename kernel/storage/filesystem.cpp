@@ -1,0 +1,41 @@
+// The file operations of the mounted volume.
+#include "kernel/storage/filesystem.h"
+
+#include "kernel/storage/mount.h"
+
+constinit FilesystemState gFilesystem;
+
+size_t fs_find_file(const char* path) {
+    PathBuffer normalized;
+    normalize_path(path, normalized);
+    return gFilesystem.files.find(normalized);
+}
+
+bool fs_read_file(const char* path, const uint8_t** data, uint64_t* size) {
+    const size_t index = fs_find_file(path);
+    if (!data || !size || index == kNoFile) return false;
+
+    FileEntry& entry = gFilesystem.files[index];
+    if (!volume_load_content(gFilesystem, entry)) return false;
+    *data = entry.size != 0 ? entry.data.data() : nullptr;
+    *size = entry.size;
+    return true;
+}
+
+bool fs_write_file(const char* path, const void* data, uint64_t size) {
+    return volume_write_file(gFilesystem, path, data, size);
+}
+
+bool fs_delete_file(const char* path) {
+    return volume_delete_file(gFilesystem, path);
+}
+
+bool fs_flush() {
+    const WriteOutcome outcome = volume_flush(gFilesystem);
+    // The other kinds are whole again after their next write. EKFS64 would go on updating a layout that
+    // is no longer there.
+    if (outcome == WriteOutcome::Torn && gFilesystem.kind == FilesystemKind::Ekfs64) {
+        storage_invalidate_range(gFilesystem.extent());
+    }
+    return outcome == WriteOutcome::Done;
+}

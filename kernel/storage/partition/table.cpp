@@ -1,0 +1,148 @@
+// Recognises a disk's partition table and lists its entries.
+#include "kernel/storage/partition/table.h"
+
+#include "kernel/storage/partition/format.h"
+
+namespace {
+
+constexpr uint32_t kGptMaxEntries = 4096;
+
+bool is_all_zero(const uint8_t* begin, const uint8_t* end) {
+    while (begin != end && *begin == 0) ++begin;
+    return begin == end;
+}
+
+MbrEntry mbr_entry(const Sector& sector, uint32_t slot) {
+    return ek::load_le<MbrEntry>(sector.bytes + kMbrEntriesOffset + slot * sizeof(MbrEntry));
+}
+
+// A FAT boot sector has the same signature, so an MBR must have partitions or else be entirely blank.
+bool is_mbr(const Sector& sector) {
+    if (!has_boot_signature(sector)) return false;
+    for (uint32_t slot = 0; slot < kMbrEntryCount; ++slot) {
+        if (mbr_entry(sector, slot).is_partition()) return true;
+    }
+    const uint8_t* disk_signature = sector.bytes + kMbrDiskSignatureOffset;
+    return is_all_zero(sector.bytes, disk_signature) &&
+           is_all_zero(disk_signature + sizeof(uint32_t), sector.bytes + kBootSignatureOffset);
+}
+
+bool read_mbr(const Sector& sector, StoragePartitionTable& table) {
+    table.kind = StorageTableKind::Mbr;
+    table.first_usable_lba = 1;
+    table.last_usable_lba = table.disk_sectors - 1;
+    table.entry_count = kMbrEntryCount;
+    for (uint32_t slot = 0; slot < kMbrEntryCount; ++slot) {
+        const MbrEntry entry = mbr_entry(sector, slot);
+        table.hides_gpt |= entry.type == kMbrProtectiveType;
+        if (!entry.is_partition()) continue;
+        const PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
+                                          .first_lba = entry.start_lba,
+                                          .last_lba = uint64_t{entry.start_lba} + entry.sector_count - 1,
+                                          .listed = entry.start_lba != 0};
+        if (!table.partitions.try_push_back(partition)) return false;
+    }
+    return true;
+}
+
+uint64_t gpt_array_sectors(const GptHeader& header) {
+    return divide_rounding_up(uint64_t{header.entry_count} * header.entry_size, kSectorBytes);
+}
+
+// In order on the disk: this header, the array, the usable area, the backup array, the backup header.
+bool is_gpt(const GptHeader& header, uint32_t disk_sectors) {
+    const uint64_t array_sectors = gpt_array_sectors(header);
+    return header.is_well_formed() && header.my_lba == kGptHeaderLba && header.entry_count >= 1 &&
+           header.entry_count <= kGptMaxEntries && header.entry_size >= sizeof(GptEntry) &&
+           header.entry_size % 8 == 0 && header.entries_lba > kGptHeaderLba && header.entries_lba < disk_sectors &&
+           header.entries_lba + array_sectors <= header.first_usable_lba &&
+           header.first_usable_lba <= header.last_usable_lba && header.last_usable_lba < disk_sectors &&
+           header.last_usable_lba + array_sectors < header.alternate_lba && header.alternate_lba < disk_sectors;
+}
+
+void copy_gpt_name(const GptEntry& entry, DeviceName& name) {
+    for (size_t i = 0; i < kDeviceNameLength && entry.name[i] != 0; ++i) {
+        name[i] = entry.name[i] >= ' ' && entry.name[i] <= '~' ? static_cast<char>(entry.name[i]) : '?';
+    }
+}
+
+bool read_gpt(const GptHeader& header, StoragePartitionTable& table) {
+    table.kind = StorageTableKind::Gpt;
+    table.first_usable_lba = static_cast<uint32_t>(header.first_usable_lba);
+    table.last_usable_lba = static_cast<uint32_t>(header.last_usable_lba);
+    table.entry_count = header.entry_count;
+    table.entry_size = header.entry_size;
+    table.entries_lba = static_cast<uint32_t>(header.entries_lba);
+    table.entry_array_sectors = static_cast<uint32_t>(gpt_array_sectors(header));
+    table.alternate_header_lba = static_cast<uint32_t>(header.alternate_lba);
+    table.backup_entries_lba = table.alternate_header_lba - table.entry_array_sectors;
+
+    ByteBuffer& array = table.gpt_entries;
+    if (!try_allocate(array, uint64_t{table.entry_array_sectors} * kSectorBytes) ||
+        !load_drive_bytes(table.drive, table.entries_lba, array.data(), array.size())) {
+        return false;
+    }
+    for (uint32_t slot = 0; slot < table.entry_count; ++slot) {
+        const auto entry = ek::load_le<GptEntry>(array.data() + size_t{slot} * table.entry_size);
+        if (!entry.is_used() || entry.first_lba == 0 || entry.first_lba > entry.last_lba) continue;
+        PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
+                                    .first_lba = entry.first_lba,
+                                    .last_lba = entry.last_lba,
+                                    .listed = entry.last_lba < table.disk_sectors};
+        copy_gpt_name(entry, partition.name);
+        if (!table.partitions.try_push_back(partition)) return false;
+    }
+    return true;
+}
+
+bool read_ebpt(const EbptHeader& header, StoragePartitionTable& table) {
+    table.kind = StorageTableKind::Ebpt;
+    table.first_usable_lba = kEbptLba + 1;
+    table.last_usable_lba = table.disk_sectors - 1;
+    table.entry_count = header.entry_count;
+    memcpy(table.name, header.name, kDeviceNameLength);
+
+    for (uint32_t slot = 0; slot < table.entry_count; ++slot) {
+        const EbptEntry& entry = header.entries[slot];
+        if (!entry.used || entry.start_lba >= table.disk_sectors) continue;
+        const uint64_t end = entry.sector_count != 0 ? uint64_t{entry.start_lba} + entry.sector_count
+                                                     : table.disk_sectors;
+        PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
+                                    .first_lba = entry.start_lba,
+                                    .last_lba = end - 1,
+                                    .volume_flags = entry.type,
+                                    .listed = entry.start_lba > kEbptLba && end <= table.disk_sectors};
+        memcpy(partition.name, entry.name, kDeviceNameLength);
+        if (!table.partitions.try_push_back(partition)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StoragePartitionTable& table) {
+    table = {.drive = drive, .disk_sectors = disk_sectors};
+    Sector sector;
+    if (disk_sectors == 0 || !read_sector(drive, 0, sector)) return false;
+    if (is_mbr(sector)) return read_mbr(sector, table);
+
+    if (disk_sectors > kGptHeaderLba && read_sector(drive, kGptHeaderLba, sector)) {
+        const auto header = ek::load_le<GptHeader>(sector.bytes);
+        if (is_gpt(header, disk_sectors)) return read_gpt(header, table);
+    }
+    if (disk_sectors > kEbptLba && read_sector(drive, kEbptLba, sector)) {
+        const auto header = ek::load_le<EbptHeader>(sector.bytes);
+        if (header.is_valid_on(disk_sectors)) return read_ebpt(header, table);
+    }
+    return true;
+}
+
+bool partition_range_is_free(const StoragePartitionTable& table, uint32_t start_lba, uint32_t sector_count,
+                             int32_t except) {
+    const uint64_t last_lba = uint64_t{start_lba} + sector_count - 1;
+    if (sector_count == 0 || start_lba < table.first_usable_lba || last_lba > table.last_usable_lba) return false;
+    for (const PartitionEntry& other : table.partitions) {
+        if (other.index != except && other.first_lba <= last_lba && start_lba <= other.last_lba) return false;
+    }
+    return true;
+}

@@ -1,0 +1,182 @@
+// File operations on an open volume, and the choice between the file systems.
+#include "kernel/storage/volume.h"
+
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/ekfs/ekfs.h"
+#include "kernel/storage/ekfs/format.h"
+#include "kernel/storage/ekfs/update.h"
+#include "kernel/storage/fat/fat.h"
+#include "runtime/base/byte_cursor.h"
+
+namespace {
+
+constexpr uint32_t kEkfs32SectorsPerCluster = 8;
+constexpr size_t kFreshVolumeMaxEntries = 256;
+
+WriteOutcome rewrite(FilesystemState& volume) {
+    if (is_fat(volume.kind)) return fat_rewrite(volume);
+    return volume.kind == FilesystemKind::Ekfs64 ? ekfs64_rewrite(volume) : ekfs32_rewrite(volume);
+}
+
+// A rewrite that fails may have run over the clusters of the file being replaced or deleted, so its content
+// must be in memory to be put back. A file that cannot be read can still be replaced.
+void keep_content_for_undo(FilesystemState& volume, FileEntry& entry) {
+    if (volume.kind != FilesystemKind::Ekfs64) static_cast<void>(volume_load_content(volume, entry));
+}
+
+// Brings the disk up to a change of the file table, or calls `undo` to take the change back.
+template <typename Undo>
+bool commit(FilesystemState& volume, const TableChange& change, Undo undo) {
+    if (volume.kind == FilesystemKind::Ekfs64) {
+        Ekfs64Update update(volume, change);
+        if (update.apply()) return true;
+        undo();
+        update.roll_back();
+        return false;
+    }
+
+    const WriteOutcome outcome = volume_flush(volume);
+    if (outcome == WriteOutcome::Done) return true;
+    undo();
+    if (outcome == WriteOutcome::Torn) {
+        // Only what is in memory can be trusted now. Try to get it back onto the disk at once.
+        for (FileEntry& entry : volume.files) {
+            if (!entry.loaded) entry.first_cluster = 0;
+        }
+        volume.fat_cache.clear();
+        static_cast<void>(volume_flush(volume));
+    }
+    return false;
+}
+
+bool is_writable(const FilesystemState& volume) {
+    return volume.mounted && !volume.is_read_only();
+}
+
+}  // namespace
+
+bool storage_probe_volume(const DriveExtent& extent, VolumeProbe& probe) {
+    probe = {};
+    Sector sector;
+    if (!read_sector(extent.drive, extent.start_lba, sector)) return false;
+
+    const auto ekfs32 = ek::load_le<Ekfs32Superblock>(sector.bytes);
+    const auto ekfs64 = ek::load_le<Ekfs64Superblock>(sector.bytes);
+    FilesystemState fat(extent, 0);
+    if (ekfs32_superblock_geometry_is_valid(ekfs32, extent.sector_count)) {
+        probe = {FilesystemKind::Ekfs32, static_cast<uint32_t>(ekfs_used_sectors(ekfs32))};
+    } else if (ekfs_superblock_is_recognised(ekfs64.head, kEkfs64Magic)) {
+        probe = {FilesystemKind::Ekfs64, ekfs64.total_sectors};
+    } else if (fat_parse_boot_sector(sector, fat)) {
+        probe = {fat.kind, fat.total_sectors};
+    }
+    return true;
+}
+
+FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent) {
+    VolumeProbe probe;
+    return storage_probe_volume(extent, probe) ? probe.kind : FilesystemKind::None;
+}
+
+bool volume_open(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
+                 uint32_t volume_flags) {
+    if (is_fat(kind)) return fat_open_volume(volume, extent, kind, volume_flags);
+    if (!is_ekfs(kind) || !fs_load_ekfs_volume(volume, extent, volume_flags)) return false;
+    if (kind == FilesystemKind::Ekfs32Legacy) {
+        volume.kind = kind;
+        volume.volume_flags |= kVolumeReadOnly;
+    }
+    return volume.kind == kind;
+}
+
+bool volume_format(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind) {
+    volume = FilesystemState(extent, 0);
+    volume.mounted = true;
+    volume.kind = kind;
+    volume.total_sectors = extent.sector_count;
+    volume.files.set_limit(kind == FilesystemKind::Ekfs64 ? kEkfs64MaxEntries : kFreshVolumeMaxEntries);
+
+    if (is_fat(kind)) return fat_choose_geometry(volume);
+    volume.sectors_per_cluster = kind == FilesystemKind::Ekfs64
+                                     ? ekfs64_recommended_sectors_per_cluster(extent.sector_count)
+                                     : kEkfs32SectorsPerCluster;
+    return (kind == FilesystemKind::Ekfs32 || kind == FilesystemKind::Ekfs64) &&
+           extent.sector_count > kEkfsFatStart;
+}
+
+bool volume_load_content(FilesystemState& volume, FileEntry& entry) {
+    if (entry.is_directory()) return false;
+    if (!entry.loaded && entry.size != 0) {
+        if (!load_fat_cache(volume)) return false;
+        if (is_fat(volume.kind) && fat_chain_length(volume, entry.first_cluster) < entry.cluster_count) return false;
+        if (!read_chain(volume, entry.first_cluster, entry.size, entry.data)) return false;
+    }
+    entry.loaded = true;
+    return true;
+}
+
+bool volume_load_all_contents(FilesystemState& volume) {
+    for (FileEntry& entry : volume.files) {
+        if (!entry.is_directory() && !volume_load_content(volume, entry)) return false;
+    }
+    return true;
+}
+
+bool volume_write_file(FilesystemState& volume, const char* path, const void* data, uint64_t size) {
+    if (!path || !is_writable(volume) || (!data && size != 0) || size > UINT32_MAX) return false;
+
+    // `data` may be the file's present content, so it is copied before anything changes.
+    FileEntry entry;
+    normalize_path(path, entry.path);
+    if (!try_allocate(entry.data, size)) return false;
+    if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
+    entry.size = static_cast<uint32_t>(size);
+    entry.loaded = true;
+
+    FileTable& files = volume.files;
+    const size_t index = files.find(entry.path);
+    if (index == kNoFile) {
+        const size_t last = files.size();
+        return files.append(ek::move(entry)) &&
+               commit(volume, {TableChange::Kind::Added, last}, [&] { files.remove(last); });
+    }
+
+    if (files[index].is_directory() || files[index].is_read_only()) return false;
+    keep_content_for_undo(volume, files[index]);
+    FileEntry old = ek::move(files[index]);
+    files[index] = ek::move(entry);
+    return commit(volume, {TableChange::Kind::Replaced, index, old.first_cluster, old.cluster_count},
+                  [&] { files[index] = ek::move(old); });
+}
+
+bool volume_delete_file(FilesystemState& volume, const char* path) {
+    if (!path || !is_writable(volume)) return false;
+    PathBuffer normalized;
+    normalize_path(path, normalized);
+
+    FileTable& files = volume.files;
+    const size_t index = files.find(normalized);
+    if (index == kNoFile || files[index].is_read_only()) return false;
+
+    keep_content_for_undo(volume, files[index]);
+    FileEntry old = files.remove(index);
+    return commit(volume, {TableChange::Kind::Removed, index, old.first_cluster, old.cluster_count},
+                  [&] { files.put_back(index, ek::move(old)); });
+}
+
+WriteOutcome volume_flush(FilesystemState& volume) {
+    ek::vector<size_t> loaded_for_this;
+    for (size_t index = 0; index < volume.files.size(); ++index) {
+        if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index)) return WriteOutcome::Refused;
+    }
+    if (!volume.mounted || !volume_load_all_contents(volume)) return WriteOutcome::Refused;
+
+    const WriteOutcome outcome = rewrite(volume);
+    if (outcome == WriteOutcome::Done) {
+        for (const size_t index : loaded_for_this) {
+            volume.files[index].data = ByteBuffer();
+            volume.files[index].loaded = false;
+        }
+    }
+    return outcome;
+}
