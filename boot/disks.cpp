@@ -4,7 +4,7 @@
 // if there is one, and then the boot disk.
 #include "boot/firmware.h"
 #include "boot/stage.h"
-#include "kernel/storage/ekfs_magic.h"
+#include "kernel/storage/ekfs/magic.h"
 
 namespace boot {
 namespace {

@@ -66,10 +66,10 @@ uint64_t allocation_table_bytes(FilesystemKind kind, uint64_t cluster_count) {
 
 uint32_t end_of_chain(FilesystemKind kind) {
     switch (kind) {
-    case FilesystemKind::Fat12: return kFat12EntryMask;
-    case FilesystemKind::Fat16: return UINT16_MAX;
-    case FilesystemKind::Fat32: return kFat32EntryMask;
-    default: return UINT32_MAX;
+        case FilesystemKind::Fat12: return kFat12EntryMask;
+        case FilesystemKind::Fat16: return UINT16_MAX;
+        case FilesystemKind::Fat32: return kFat32EntryMask;
+        default: return UINT32_MAX;
     }
 }
 
@@ -78,10 +78,10 @@ uint32_t end_of_chain(FilesystemKind kind) {
 uint32_t fat_entry_get(const uint8_t* table, FilesystemKind kind, uint32_t cluster) {
     const size_t index = cluster;
     switch (kind) {
-    case FilesystemKind::Fat12:
-        return (ek::load_le<uint16_t>(table + index + index / 2) >> (index % 2 * 4)) & kFat12EntryMask;
-    case FilesystemKind::Fat16: return ek::load_le<uint16_t>(table + index * 2);
-    default: return ek::load_le<uint32_t>(table + index * 4) & end_of_chain(kind);
+        case FilesystemKind::Fat12:
+            return (ek::load_le<uint16_t>(table + index + index / 2) >> (index % 2 * 4)) & kFat12EntryMask;
+        case FilesystemKind::Fat16: return ek::load_le<uint16_t>(table + index * 2);
+        default: return ek::load_le<uint32_t>(table + index * 4) & end_of_chain(kind);
     }
 }
 
@@ -120,7 +120,8 @@ bool load_fat_cache(FilesystemState& volume) {
     const uint32_t start = is_fat(volume.kind) ? volume.fat.reserved_sectors : volume.ekfs.fat_start;
     ByteBuffer table;
     if (!try_allocate(table, allocation_table_sectors(volume.kind, volume.cluster_count) * kSectorBytes) ||
-        !volume_read(volume, start, table.data(), allocation_table_bytes(volume.kind, volume.cluster_count))) {
+        !volume_read(volume, start, table.data(),
+                     allocation_table_bytes(volume.kind, volume.cluster_count))) {
         return false;
     }
     volume.fat_cache = ek::move(table);
@@ -146,9 +147,10 @@ bool read_chain(const FilesystemState& volume, uint32_t first_cluster, uint64_t 
 }
 
 bool write_chain(const FilesystemState& volume, uint32_t first_cluster, const ByteBuffer& content) {
-    return for_each_run(volume, first_cluster, content.size(), [&](uint64_t sector, size_t offset, size_t count) {
-        return write_padded_run(volume, sector, content.data() + offset, count);
-    });
+    return for_each_run(volume, first_cluster, content.size(),
+                        [&](uint64_t sector, size_t offset, size_t count) {
+                            return write_padded_run(volume, sector, content.data() + offset, count);
+                        });
 }
 
 // More clusters need a larger table, which leaves room for fewer clusters. The back and forth either

@@ -44,7 +44,8 @@ uint32_t follow_chain(const FilesystemState& volume, uint32_t cluster, uint32_t 
                               ByteBuffer& content);
 
 // Writes whole clusters, the last one filled up with zeros.
-[[nodiscard]] bool write_chain(const FilesystemState& volume, uint32_t first_cluster, const ByteBuffer& content);
+[[nodiscard]] bool write_chain(const FilesystemState& volume, uint32_t first_cluster,
+                               const ByteBuffer& content);
 
 // How a volume's sectors divide between its allocation tables and its clusters.
 struct ClusterPlan {

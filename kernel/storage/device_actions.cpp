@@ -25,8 +25,8 @@ bool storage_unmount_device(uint32_t id) {
 bool storage_wipe_device(uint32_t id, FilesystemKind kind) {
     StorageDevice* device = storage_scan_for_device(id);
     FilesystemState volume;
-    if (!device || (device->volume_flags & kVolumeReadOnly) || (kind != FilesystemKind::Ekfs32 && !is_fat(kind)) ||
-        !volume_format(volume, device->extent, kind)) {
+    if (!device || (device->volume_flags & kVolumeReadOnly) ||
+        (kind != FilesystemKind::Ekfs32 && !is_fat(kind)) || !volume_format(volume, device->extent, kind)) {
         return false;
     }
     volume.volume_flags = device->volume_flags;
@@ -65,7 +65,8 @@ bool storage_rename_device(uint32_t id, const DeviceName& name) {
     if (!device || device->table_kind != StorageTableKind::Ebpt) return false;
     const uint8_t drive = device->extent.drive;
     const StorageDevice* disk = storage_find_whole_disk_device(drive);
-    if (!storage_write_ebpt_name(drive, disk->extent.sector_count, device->partition_index, name)) return false;
+    if (!storage_write_ebpt_name(drive, disk->extent.sector_count, device->partition_index, name))
+        return false;
     storage_invalidate_range({drive, kEbptLba, 1});
     return storage_scan_devices();
 }

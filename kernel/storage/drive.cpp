@@ -27,7 +27,8 @@ bool storage_allocate_ramdisk(uint32_t sector_count, uint8_t* drive) {
     for (uint8_t slot = 0; slot < kRamDiskSlots; ++slot) {
         StorageRamDisk& disk = gStorageRamDisks[slot];
         if (disk.sector_count != 0) continue;
-        if (sector_count == 0 || !try_allocate(disk.data, uint64_t{sector_count} * kSectorBytes)) return false;
+        if (sector_count == 0 || !try_allocate(disk.data, uint64_t{sector_count} * kSectorBytes))
+            return false;
         disk.sector_count = sector_count;
         *drive = kFirstRamDrive + slot;
         return true;

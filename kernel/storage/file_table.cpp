@@ -4,8 +4,8 @@
 #include "runtime/base/cstring.h"
 
 size_t FileTable::find(const char* path) const {
-    const uint32_t found =
-        index_.find(fs_hash_path(path), [&](uint32_t index) { return strcmp(entries_[index].path, path) == 0; });
+    const uint32_t found = index_.find(
+        fs_hash_path(path), [&](uint32_t index) { return strcmp(entries_[index].path, path) == 0; });
     return found == HashIndex::kAbsent ? kNoFile : found;
 }
 

@@ -1,7 +1,7 @@
 // The names of file systems and partition tables.
 #include "kernel/storage/kinds.h"
 
-#include "runtime/base/ctype.h"
+#include "runtime/ek/string_view.h"
 
 namespace {
 
@@ -26,14 +26,6 @@ constexpr KindName<StorageTableKind> kTableNames[] = {
     {StorageTableKind::Ek16, "EK16"},
 };
 
-bool spells(const char* text, const char* upper_case_name) {
-    while (*upper_case_name != '\0' && toupper(*text) == *upper_case_name) {
-        ++text;
-        ++upper_case_name;
-    }
-    return *text == '\0' && *upper_case_name == '\0';
-}
-
 template <typename Kind, size_t N>
 const char* name_of(const KindName<Kind> (&names)[N], Kind kind, const char* otherwise) {
     for (const auto& entry : names) {
@@ -46,7 +38,7 @@ template <typename Kind, size_t N>
 bool kind_of(const KindName<Kind> (&names)[N], const char* text, Kind* kind) {
     if (!text || !kind) return false;
     for (const auto& entry : names) {
-        if (spells(text, entry.name)) {
+        if (ek::equals_ignoring_case(text, entry.name)) {
             *kind = entry.kind;
             return true;
         }

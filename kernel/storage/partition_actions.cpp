@@ -45,7 +45,8 @@ bool move_sectors(const DriveExtent& from, uint32_t to_lba) {
     for (uint32_t done = 0, count; done < from.sector_count; done += count) {
         count = ek::min(kMoveChunkSectors, from.sector_count - done);
         const uint32_t offset = backwards ? from.sector_count - done - count : done;
-        if (!load_drive_bytes(from.drive, from.start_lba + offset, chunk.data(), count * kSectorBytes)) return false;
+        if (!load_drive_bytes(from.drive, from.start_lba + offset, chunk.data(), count * kSectorBytes))
+            return false;
         if (done == 0) {
             storage_invalidate_range(from);
             storage_invalidate_range(to);
@@ -86,7 +87,8 @@ public:
 
         // A half-moved volume must not be mounted again, however sound its first sector looks.
         for (StorageDevice& old : old_devices_) {
-            if (old.extent.drive == drive_ && old.partition_index == index) old.mount_kind = FilesystemKind::None;
+            if (old.extent.drive == drive_ && old.partition_index == index)
+                old.mount_kind = FilesystemKind::None;
         }
         return false;
     }
@@ -125,7 +127,8 @@ bool close_gap_before(const StorageDevice& device) {
     StoragePartitionGeometry geometry;
     if (!storage_build_partition_geometry(device, geometry) || geometry.table.hides_gpt) return false;
     return geometry.free_before == 0 ||
-           Rearrangement(device.extent.drive).move(device.partition_index, geometry.start_lba - geometry.free_before);
+           Rearrangement(device.extent.drive)
+               .move(device.partition_index, geometry.start_lba - geometry.free_before);
 }
 
 bool compact_volume(const StorageDevice& device) {
@@ -138,9 +141,11 @@ bool compact_volume(const StorageDevice& device) {
 
 bool storage_create_table(uint32_t disk_id, StorageTableKind kind) {
     const StorageDevice* disk = storage_scan_for_device(disk_id);
-    if (!disk || !disk->is_whole_disk() || !storage_can_create_table(kind, disk->extent.sector_count)) return false;
+    if (!disk || !disk->is_whole_disk() || !storage_can_create_table(kind, disk->extent.sector_count))
+        return false;
     storage_invalidate_range(disk->extent);
-    return storage_write_new_table(disk->extent.drive, disk->extent.sector_count, kind) && storage_scan_devices();
+    return storage_write_new_table(disk->extent.drive, disk->extent.sector_count, kind) &&
+           storage_scan_devices();
 }
 
 bool storage_create_partition(uint32_t disk_id, uint32_t start_lba, uint32_t sector_count) {
@@ -164,16 +169,19 @@ bool storage_resize_partition(uint32_t id, uint32_t sector_count) {
     const StorageDevice* device = storage_scan_for_device(id);
     StoragePartitionGeometry geometry;
     if (!device || device->detected_kind == FilesystemKind::Ekfs64 ||
-        device->mount_kind == FilesystemKind::Ekfs64 || !storage_build_partition_geometry(*device, geometry)) {
+        device->mount_kind == FilesystemKind::Ekfs64 ||
+        !storage_build_partition_geometry(*device, geometry)) {
         return false;
     }
     if (sector_count == geometry.sector_count) return true;
 
     const DriveExtent old = device->extent;
-    const bool fits = sector_count < old.sector_count ||
-                      partition_range_is_free(geometry.table, geometry.end_lba + 1, sector_count - old.sector_count);
+    const bool fits =
+        sector_count < old.sector_count ||
+        partition_range_is_free(geometry.table, geometry.end_lba + 1, sector_count - old.sector_count);
     PartitionEditor editor;
-    if (sector_count < geometry.minimum_sectors || !fits || !open_editor_on_partition(editor, *device)) return false;
+    if (sector_count < geometry.minimum_sectors || !fits || !open_editor_on_partition(editor, *device))
+        return false;
 
     editor.place(device->partition_index, old.start_lba, sector_count);
     storage_invalidate_range({old.drive, old.start_lba, ek::max(old.sector_count, sector_count)});

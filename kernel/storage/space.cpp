@@ -45,7 +45,8 @@ bool measure_mounted_volume(uint64_t& free_bytes, uint64_t& total_bytes) {
 }
 
 bool holds_mounted_volume(const StorageDevice* device) {
-    return device && storage_is_mounted_volume(*device) && device->extent.sector_count >= gFilesystem.total_sectors;
+    return device && storage_is_mounted_volume(*device) &&
+           device->extent.sector_count >= gFilesystem.total_sectors;
 }
 
 bool is_ekfs32(FilesystemKind kind) {
@@ -61,7 +62,8 @@ uint32_t sectors_around_mounted_volume() {
         if (holds_mounted_volume(&device)) return device.extent.sector_count;
     }
     const bool is_legacy_boot_volume = gRuntimeState && gFilesystem.drive == storage_boot_drive() &&
-                                       gFilesystem.start_lba == kLegacyVolumeLba && is_ekfs32(gFilesystem.kind);
+                                       gFilesystem.start_lba == kLegacyVolumeLba &&
+                                       is_ekfs32(gFilesystem.kind);
     return is_legacy_boot_volume ? boot_filesystem_available_sectors() : 0;
 }
 
@@ -112,8 +114,8 @@ uint32_t storage_refresh_mounted_filesystem_available_sectors() {
 
 bool storage_query_mounted_device_space_by_id(uint32_t id, uint64_t* free_bytes, uint64_t* total_bytes) {
     DeviceVisit visit;
-    return free_bytes && total_bytes && visit.switch_to(id) && measure_mounted_volume(*free_bytes, *total_bytes) &&
-           visit.come_back();
+    return free_bytes && total_bytes && visit.switch_to(id) &&
+           measure_mounted_volume(*free_bytes, *total_bytes) && visit.come_back();
 }
 
 uint32_t ek_kernel_expand_disk() {

@@ -108,7 +108,8 @@ bool volume_load_content(FilesystemState& volume, FileEntry& entry) {
     if (entry.is_directory()) return false;
     if (!entry.loaded && entry.size != 0) {
         if (!load_fat_cache(volume)) return false;
-        if (is_fat(volume.kind) && fat_chain_length(volume, entry.first_cluster) < entry.cluster_count) return false;
+        if (is_fat(volume.kind) && fat_chain_length(volume, entry.first_cluster) < entry.cluster_count)
+            return false;
         if (!read_chain(volume, entry.first_cluster, entry.size, entry.data)) return false;
     }
     entry.loaded = true;
@@ -167,7 +168,8 @@ bool volume_delete_file(FilesystemState& volume, const char* path) {
 WriteOutcome volume_flush(FilesystemState& volume) {
     ek::vector<size_t> loaded_for_this;
     for (size_t index = 0; index < volume.files.size(); ++index) {
-        if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index)) return WriteOutcome::Refused;
+        if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index))
+            return WriteOutcome::Refused;
     }
     if (!volume.mounted || !volume_load_all_contents(volume)) return WriteOutcome::Refused;
 

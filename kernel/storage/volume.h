@@ -18,8 +18,8 @@ struct EkfsLayout {
     uint32_t directory_first_cluster = 0;  // EKFS64 only, like the rest
     uint32_t directory_bytes = 0;
     uint32_t next_free_hint = 0;
-    bool directory_in_doubt = false;     // a failed update may have left other slots on disk than the table's
-    ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
+    bool directory_in_doubt = false;  // a failed update may have left other slots on disk than the table's
+    ByteBuffer dirty_fat_sectors;     // a flag for each: changed in the cache, not yet on disk
 };
 
 struct FatGeometry {
@@ -33,7 +33,10 @@ struct FatGeometry {
 struct FilesystemState {
     constexpr FilesystemState() = default;
     FilesystemState(const DriveExtent& extent, uint32_t flags)
-        : volume_flags(flags), drive(extent.drive), start_lba(extent.start_lba), available_sectors(extent.sector_count) {}
+        : volume_flags(flags),
+          drive(extent.drive),
+          start_lba(extent.start_lba),
+          available_sectors(extent.sector_count) {}
 
     bool mounted = false;
     FilesystemKind kind = FilesystemKind::None;

@@ -67,7 +67,8 @@ void log_device(const StorageDevice& device) {
     storage_format_device_name(device.name, nullptr, name);
     char size[kCompactBytesSize];
     format_compact_bytes(uint64_t{device.extent.sector_count} * kSectorBytes, size);
-    console_logf("  %s %u: drive $%02X %s %s %s", flags, device.id, device.extent.drive, description, name, size);
+    console_logf("  %s %u: drive $%02X %s %s %s", flags, device.id, device.extent.drive, description, name,
+                 size);
 }
 
 bool list_devices(Request& request) {
@@ -162,7 +163,8 @@ bool rename_device(Request& request) {
     for (size_t length = 0; *text != '\0'; ++length) {
         name[length] = take_name_byte(text);
         if (name[length] == '\0' || length == kDeviceNameLength) {
-            return request.call.fail("rename expects a name of at most %u bytes", unsigned{kDeviceNameLength});
+            return request.call.fail("rename expects a name of at most %u bytes",
+                                     unsigned{kDeviceNameLength});
         }
     }
     DeviceDisplayName shown;
@@ -185,25 +187,27 @@ bool unmount_device(Request& request) {
 }
 
 bool wipe_device(Request& request) {
-    return request.conclude(storage_wipe_device(request.device(), request.filesystem), "wipe failed", "WIPE %d %s",
-                            storage_fs_name(request.filesystem));
+    return request.conclude(storage_wipe_device(request.device(), request.filesystem), "wipe failed",
+                            "WIPE %d %s", storage_fs_name(request.filesystem));
 }
 
 bool create_table(Request& request) {
-    return request.conclude(storage_create_table(request.device(), request.table), "table failed", "TABLE %d %s",
-                            storage_partition_table_name(request.table));
+    return request.conclude(storage_create_table(request.device(), request.table), "table failed",
+                            "TABLE %d %s", storage_partition_table_name(request.table));
 }
 
 bool create_device(Request& request) {
     const auto [start, count] = request.numbers;
-    const bool created = request.id == kNewRamDiskId ? start == 0 && storage_create_ramdisk(count)
-                                                     : storage_create_partition(request.device(), start, count);
+    const bool created = request.id == kNewRamDiskId
+                             ? start == 0 && storage_create_ramdisk(count)
+                             : storage_create_partition(request.device(), start, count);
     return request.conclude(created, "create failed", "CREATE %d %u %u", start, count);
 }
 
 bool move_partition(Request& request) {
     const uint32_t start = request.numbers[0];
-    return request.conclude(storage_move_partition_by_id(request.device(), start), "move failed", "MOVE %d %u", start);
+    return request.conclude(storage_move_partition_by_id(request.device(), start), "move failed",
+                            "MOVE %d %u", start);
 }
 
 bool defragment_device(Request& request) {
@@ -212,7 +216,8 @@ bool defragment_device(Request& request) {
 
 bool resize_partition(Request& request) {
     const uint32_t count = request.numbers[0];
-    return request.conclude(storage_resize_partition(request.device(), count), "resize failed", "RESIZE %d %u", count);
+    return request.conclude(storage_resize_partition(request.device(), count), "resize failed",
+                            "RESIZE %d %u", count);
 }
 
 // What follows the action's name.
@@ -252,16 +257,20 @@ bool read_arguments(Request& request, Takes takes) {
         return es_require_argc(call, argc) && es_expect_int_arg(call, 1, request.id);
     };
     const auto read_id_and_text = [&] { return read_id(3) && es_expect_string_arg(call, 2, request.text); };
-    const auto read_number = [&](size_t which) { return es_expect_uint32_arg(call, 2 + which, request.numbers[which]); };
+    const auto read_number = [&](size_t which) {
+        return es_expect_uint32_arg(call, 2 + which, request.numbers[which]);
+    };
 
     switch (takes) {
-    case Takes::Nothing: return es_require_argc(call, 1);
-    case Takes::Id: return read_id(2);
-    case Takes::IdAndText: return read_id_and_text();
-    case Takes::IdAndFilesystem: return read_id_and_text() && storage_fs_type_from_text(request.text, &request.filesystem);
-    case Takes::IdAndTable: return read_id_and_text() && storage_table_kind_from_text(request.text, &request.table);
-    case Takes::IdAndNumber: return read_id(3) && read_number(0);
-    case Takes::IdAndTwoNumbers: return read_id(4) && read_number(0) && read_number(1);
+        case Takes::Nothing: return es_require_argc(call, 1);
+        case Takes::Id: return read_id(2);
+        case Takes::IdAndText: return read_id_and_text();
+        case Takes::IdAndFilesystem:
+            return read_id_and_text() && storage_fs_type_from_text(request.text, &request.filesystem);
+        case Takes::IdAndTable:
+            return read_id_and_text() && storage_table_kind_from_text(request.text, &request.table);
+        case Takes::IdAndNumber: return read_id(3) && read_number(0);
+        case Takes::IdAndTwoNumbers: return read_id(4) && read_number(0) && read_number(1);
     }
     return false;
 }

@@ -4,10 +4,9 @@
 // chain and is updated file by file. All fields are little-endian; sectors count from the superblock.
 #pragma once
 
+#include "kernel/storage/ekfs/magic.h"
 #include "kernel/storage/volume.h"
 
-constexpr uint64_t kEkfs32Magic = 0x323353464B45;  // "EKFS32"
-constexpr uint64_t kEkfs64Magic = 0x343653464B45;  // "EKFS64"
 constexpr uint32_t kEkfsVersion = 1;
 constexpr uint32_t kEkfs32MaxEntries = 256;
 constexpr uint32_t kEkfs64MaxEntries = 65535;

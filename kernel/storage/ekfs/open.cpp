@@ -14,7 +14,8 @@ void adopt_geometry(FilesystemState& volume, const Superblock& superblock) {
     volume.data_start = superblock.data_start;
     volume.cluster_count = superblock.cluster_count;
 
-    const uint32_t total = ek::max(static_cast<uint32_t>(ekfs_used_sectors(superblock)), superblock.total_sectors);
+    const uint32_t total =
+        ek::max(static_cast<uint32_t>(ekfs_used_sectors(superblock)), superblock.total_sectors);
     if (volume.available_sectors == 0) volume.available_sectors = total;
     volume.total_sectors = ek::min(total, volume.available_sectors);
 }
@@ -31,7 +32,8 @@ bool chain_is_plausible(const FilesystemState& volume, uint32_t first_cluster, u
 // boundary, which is no reason to refuse the volume.
 bool repeats_across_sectors(const ByteBuffer& directory, size_t offset) {
     const uint8_t* slot = directory.data() + offset;
-    return offset != 0 && offset % kSectorBytes == 0 && memcmp(slot - kEkfsSlotBytes, slot, kEkfsSlotBytes) == 0;
+    return offset != 0 && offset % kSectorBytes == 0 &&
+           memcmp(slot - kEkfsSlotBytes, slot, kEkfsSlotBytes) == 0;
 }
 
 bool add_files(FilesystemState& volume, const ByteBuffer& directory) {

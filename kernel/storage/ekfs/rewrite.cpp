@@ -99,7 +99,8 @@ WriteOutcome ekfs32_rewrite(FilesystemState& volume) {
     for_each_packed_file(files, fresh.cluster_bytes(), kFirstCluster,
                          [&](const FileEntry& entry, uint32_t first, uint32_t count) {
                              if (count != 0) {
-                                 memcpy(sector_at(fresh.cluster_sector(first)), entry.data.data(), entry.size);
+                                 memcpy(sector_at(fresh.cluster_sector(first)), entry.data.data(),
+                                        entry.size);
                              }
                              return true;
                          });

@@ -173,7 +173,8 @@ bool Ekfs64Update::write_directory(const Chain& directory) {
             ekfs_fill_directory_entry(slots.data() + (index - begin) * kEkfsSlotBytes, files[index],
                                       files[index].first_cluster);
         }
-        const uint32_t cluster = follow_chain(volume_, directory.first, static_cast<uint32_t>(skipped_clusters));
+        const uint32_t cluster =
+            follow_chain(volume_, directory.first, static_cast<uint32_t>(skipped_clusters));
         if (!write_chain(volume_, cluster, slots)) return false;
     }
     layout_.directory_in_doubt = !ekfs64_write_superblock(volume_, files.size());

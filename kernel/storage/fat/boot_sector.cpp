@@ -15,8 +15,16 @@ struct FatVariant {
 };
 
 constexpr FatVariant kVariants[] = {
-    {FilesystemKind::Fat12, 1, 4084, {.reserved_sectors = 1, .fat_count = 2, .root_entries = 224}, "FAT12   "},
-    {FilesystemKind::Fat16, 4085, 65524, {.reserved_sectors = 1, .fat_count = 2, .root_entries = 512}, "FAT16   "},
+    {FilesystemKind::Fat12,
+     1,
+     4084,
+     {.reserved_sectors = 1, .fat_count = 2, .root_entries = 224},
+     "FAT12   "},
+    {FilesystemKind::Fat16,
+     4085,
+     65524,
+     {.reserved_sectors = 1, .fat_count = 2, .root_entries = 512},
+     "FAT16   "},
     {FilesystemKind::Fat32, 65525, 268435444, {.reserved_sectors = 32, .fat_count = 2}, "FAT32   "},
 };
 
@@ -38,7 +46,8 @@ FilesystemKind kind_for_cluster_count(uint32_t cluster_count) {
 // Places the data area behind the tables and the root; false when they leave nothing.
 bool place_data_area(FilesystemState& volume) {
     const FatGeometry& geometry = volume.fat;
-    const uint64_t data_start = geometry.reserved_sectors + uint64_t{geometry.fat_count} * geometry.sectors_per_fat +
+    const uint64_t data_start = geometry.reserved_sectors +
+                                uint64_t{geometry.fat_count} * geometry.sectors_per_fat +
                                 fat_root_sectors(geometry);
     if (data_start >= volume.total_sectors) return false;
     volume.data_start = static_cast<uint32_t>(data_start);
@@ -103,8 +112,8 @@ bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume) {
     const auto fat32 = ek::load_le<Fat32Fields>(sector.bytes + sizeof boot);
     FatGeometry& geometry = volume.fat;
     geometry = {boot.reserved_sectors, boot.fat_count,
-                boot.sectors_per_fat_16 != 0 ? boot.sectors_per_fat_16 : fat32.sectors_per_fat, boot.root_entries,
-                fat32.root_cluster};
+                boot.sectors_per_fat_16 != 0 ? boot.sectors_per_fat_16 : fat32.sectors_per_fat,
+                boot.root_entries, fat32.root_cluster};
     volume.sectors_per_cluster = boot.sectors_per_cluster;
     volume.total_sectors = boot.total_sectors_16 != 0 ? boot.total_sectors_16 : boot.total_sectors_32;
 
@@ -124,7 +133,8 @@ bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume) {
     const bool has_root = volume.kind == FilesystemKind::Fat32
                               ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
                               : geometry.root_entries != 0;
-    return has_root && allocation_table_sectors(volume.kind, volume.cluster_count) <= geometry.sectors_per_fat;
+    return has_root &&
+           allocation_table_sectors(volume.kind, volume.cluster_count) <= geometry.sectors_per_fat;
 }
 
 bool fat_choose_geometry(FilesystemState& volume) {

@@ -81,7 +81,8 @@ private:
                 if (!long_name.prepend(bytes)) return false;
                 continue;
             }
-            if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent)) return false;
+            if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
+                return false;
             long_name.clear();
         }
         return true;
@@ -101,12 +102,14 @@ private:
         // The next rewrite would store an altered name for good.
         FileEntry entry;
         normalize_path(path, entry.path);
-        if (long_name.lost_characters() || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
+        if (long_name.lost_characters() || strcmp(path, entry.path) != 0)
+            volume_.volume_flags |= kVolumeReadOnly;
         path[kMaxPathLength] = '\0';
 
         const bool is_directory = record.attributes & kFatDirectory;
         const uint32_t first_cluster = uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
-        entry.flags = (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
+        entry.flags =
+            (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
         entry.cluster_count = volume_.clusters_for(entry.size);

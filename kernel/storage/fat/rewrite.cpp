@@ -8,13 +8,14 @@
 
 namespace {
 
-void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes, uint32_t first_cluster,
-                   uint32_t size) {
-    ek::store_le(directory.next_record, FatRecord{.name = name,
-                                                  .attributes = attributes,
-                                                  .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
-                                                  .first_cluster_low = static_cast<uint16_t>(first_cluster),
-                                                  .size = size});
+void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes,
+                   uint32_t first_cluster, uint32_t size) {
+    ek::store_le(directory.next_record,
+                 FatRecord{.name = name,
+                           .attributes = attributes,
+                           .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
+                           .first_cluster_low = static_cast<uint16_t>(first_cluster),
+                           .size = size});
     directory.next_record += kFatRecordBytes;
 }
 
@@ -136,7 +137,8 @@ private:
         }
         volume_.fat.root_cluster = root().first_cluster;
         if (!volume_.fat_cache.empty()) {
-            memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors), volume_.fat_cache.size());
+            memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors),
+                   volume_.fat_cache.size());
         }
     }
 

@@ -46,8 +46,8 @@ bool FatTree::add_path(const FileEntry& entry, size_t file_index) {
 
 uint32_t FatTree::find_or_add(uint32_t parent, ek::string_view name, bool is_directory) {
     const uint32_t hash = hash_in_directory(parent, name.data(), name.size());
-    const uint32_t found =
-        by_name_.find(hash, [&](uint32_t at) { return nodes[at].parent == parent && nodes[at].name == name; });
+    const uint32_t found = by_name_.find(
+        hash, [&](uint32_t at) { return nodes[at].parent == parent && nodes[at].name == name; });
     if (found != kAbsent) return nodes[found].is_directory == is_directory ? found : kAbsent;
     if (nodes.size() == kMaxNodes) return kAbsent;
 
@@ -72,7 +72,8 @@ uint32_t FatTree::find_short_name(uint32_t parent, const FatShortName& name) con
 
 FatShortName FatTree::choose_short_name(uint32_t parent, ek::string_view name) {
     FatShortName candidate;
-    if (fat_plain_short_name(name, candidate) && find_short_name(parent, candidate) == kAbsent) return candidate;
+    if (fat_plain_short_name(name, candidate) && find_short_name(parent, candidate) == kAbsent)
+        return candidate;
 
     // The holder of "~1" remembers how far its look-alikes have counted, so none of them starts over.
     candidate = fat_numbered_short_name(name, 1);

@@ -5,8 +5,8 @@
 
 struct FatTreeNode {
     uint32_t parent = 0;
-    ek::string_view name;          // points into the file table
-    size_t file_index = kNoFile;   // none for a directory that only other paths imply
+    ek::string_view name;         // points into the file table
+    size_t file_index = kNoFile;  // none for a directory that only other paths imply
     bool is_directory = true;
     bool is_read_only = false;
     FatShortName short_name = {};

@@ -78,7 +78,8 @@ bool write_new_gpt(uint8_t drive, uint32_t disk_sectors) {
     if (!try_allocate(table.gpt_entries, kNewGptArraySectors * kSectorBytes)) return false;
 
     Sector mbr = make_empty_mbr();
-    ek::store_le(mbr.bytes + kMbrEntriesOffset, make_mbr_entry(0, kMbrProtectiveType, kGptHeaderLba, last_lba));
+    ek::store_le(mbr.bytes + kMbrEntriesOffset,
+                 make_mbr_entry(0, kMbrProtectiveType, kGptHeaderLba, last_lba));
 
     GptHeader header = {.signature = kGptSignature,
                         .revision = kGptRevision,
@@ -122,7 +123,8 @@ bool erase_gpt_headers(uint8_t drive, uint32_t disk_sectors) {
 }  // namespace
 
 bool storage_can_create_table(StorageTableKind kind, uint32_t disk_sectors) {
-    return kind == StorageTableKind::Mbr || (kind == StorageTableKind::Gpt && disk_sectors >= kSmallestGptDisk);
+    return kind == StorageTableKind::Mbr ||
+           (kind == StorageTableKind::Gpt && disk_sectors >= kSmallestGptDisk);
 }
 
 bool storage_write_new_table(uint8_t drive, uint32_t disk_sectors, StorageTableKind kind) {

@@ -15,7 +15,8 @@ bool storage_can_create_table(StorageTableKind kind, uint32_t disk_sectors);
 [[nodiscard]] bool storage_erase_table_headers(uint8_t drive, uint32_t disk_sectors);
 
 // Names an EBPT table (index 0) or one of its partitions.
-[[nodiscard]] bool storage_write_ebpt_name(uint8_t drive, uint32_t disk_sectors, int32_t index, const DeviceName& name);
+[[nodiscard]] bool storage_write_ebpt_name(uint8_t drive, uint32_t disk_sectors, int32_t index,
+                                           const DeviceName& name);
 
 // Changes the entries of an existing table in memory, then writes them with commit().
 class PartitionEditor {

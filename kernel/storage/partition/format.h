@@ -20,7 +20,9 @@ struct MbrEntry {
     uint32_t start_lba;
     uint32_t sector_count;
 
-    bool is_partition() const { return type != kMbrUnusedType && type != kMbrProtectiveType && sector_count != 0; }
+    bool is_partition() const {
+        return type != kMbrUnusedType && type != kMbrProtectiveType && sector_count != 0;
+    }
 };
 
 static_assert(sizeof(MbrEntry) == 16);
@@ -96,8 +98,8 @@ struct EbptHeader {
     EbptEntry entries[kEbptMaxEntries];
 
     bool is_valid_on(uint32_t disk_sectors) const {
-        return disk_sectors > kEbptLba + 1 && magic == kEbptMagic && version == kEbptVersion && entry_count >= 1 &&
-               entry_count <= kEbptMaxEntries;
+        return disk_sectors > kEbptLba + 1 && magic == kEbptMagic && version == kEbptVersion &&
+               entry_count >= 1 && entry_count <= kEbptMaxEntries;
     }
 };
 

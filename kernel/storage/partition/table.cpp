@@ -54,10 +54,12 @@ bool is_gpt(const GptHeader& header, uint32_t disk_sectors) {
     const uint64_t array_sectors = gpt_array_sectors(header);
     return header.is_well_formed() && header.my_lba == kGptHeaderLba && header.entry_count >= 1 &&
            header.entry_count <= kGptMaxEntries && header.entry_size >= sizeof(GptEntry) &&
-           header.entry_size % 8 == 0 && header.entries_lba > kGptHeaderLba && header.entries_lba < disk_sectors &&
+           header.entry_size % 8 == 0 && header.entries_lba > kGptHeaderLba &&
+           header.entries_lba < disk_sectors &&
            header.entries_lba + array_sectors <= header.first_usable_lba &&
            header.first_usable_lba <= header.last_usable_lba && header.last_usable_lba < disk_sectors &&
-           header.last_usable_lba + array_sectors < header.alternate_lba && header.alternate_lba < disk_sectors;
+           header.last_usable_lba + array_sectors < header.alternate_lba &&
+           header.alternate_lba < disk_sectors;
 }
 
 void copy_gpt_name(const GptEntry& entry, DeviceName& name) {
@@ -105,8 +107,8 @@ bool read_ebpt(const EbptHeader& header, StoragePartitionTable& table) {
     for (uint32_t slot = 0; slot < table.entry_count; ++slot) {
         const EbptEntry& entry = header.entries[slot];
         if (!entry.used || entry.start_lba >= table.disk_sectors) continue;
-        const uint64_t end = entry.sector_count != 0 ? uint64_t{entry.start_lba} + entry.sector_count
-                                                     : table.disk_sectors;
+        const uint64_t end =
+            entry.sector_count != 0 ? uint64_t{entry.start_lba} + entry.sector_count : table.disk_sectors;
         PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
                                     .first_lba = entry.start_lba,
                                     .last_lba = end - 1,
@@ -140,7 +142,8 @@ bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StorageP
 bool partition_range_is_free(const StoragePartitionTable& table, uint32_t start_lba, uint32_t sector_count,
                              int32_t except) {
     const uint64_t last_lba = uint64_t{start_lba} + sector_count - 1;
-    if (sector_count == 0 || start_lba < table.first_usable_lba || last_lba > table.last_usable_lba) return false;
+    if (sector_count == 0 || start_lba < table.first_usable_lba || last_lba > table.last_usable_lba)
+        return false;
     for (const PartitionEntry& other : table.partitions) {
         if (other.index != except && other.first_lba <= last_lba && start_lba <= other.last_lba) return false;
     }
