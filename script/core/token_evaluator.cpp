@@ -116,10 +116,7 @@ Variable TokenEvaluator::parseLiteral(const TokenAnalysis& token) {
         if (vm_.varargStack.empty()) return {};
         return Variable::makeMulti(copyOfValues(vm_.varargStack.back()));
     }
-    const ek::string& text = *vm_.currentToken;
-    if (token.tokenClass != TokenClass::Number) vm_.throwError("Unknown token: " + text, text);
-    if (evaluating()) vm_.throwError("Invalid numeric format", text);
-    return {};
+    vm_.throwError("Unknown token: " + *vm_.currentToken, *vm_.currentToken);
 }
 
 Variable TokenEvaluator::parseArrayLiteral() {

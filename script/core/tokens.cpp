@@ -84,8 +84,9 @@ bool tokenLooksNumeric(ek::string_view token) {
 // An integer too large for an int is a float.
 Variable numberValue(ek::string_view token) {
     if (int whole = 0; parseIntStrict(token, whole)) return Variable(whole);
-    if (float real = 0; parseFloatStrict(token, real)) return Variable(real);
-    return {};
+    float real = 0;
+    parseFloatStrict(token, real);
+    return Variable(real);
 }
 
 bool isStringLiteral(ek::string_view token) {

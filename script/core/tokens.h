@@ -24,7 +24,7 @@ struct TokenAnalysis {
     char punctuation = 0;  // the byte of a one-byte token of class Other
     BinaryOperatorKind binaryOperator = BinaryOperatorKind::None;
     Symbol* symbol = nullptr;  // of anything spelled like a name: `true = 1` assigns what nothing can read
-    Variable constant;         // of a literal; nil for a number that no float can hold
+    Variable constant;         // of a literal
 };
 
 // `where` holds the statement, and places the error for an unterminated string literal.

@@ -140,9 +140,8 @@ bool parseIntStrict(ek::string_view text, int& out) {
 bool parseFloatStrict(ek::string_view text, float& out) {
     const ek::string terminated(text);
     char* end = nullptr;
-    ek_errno = 0;
     const float value = strtof(terminated.c_str(), &end);
-    if (text.empty() || end != terminated.c_str() + text.size() || ek_errno != 0) return false;
+    if (text.empty() || end != terminated.c_str() + text.size()) return false;
     out = value;
     return true;
 }

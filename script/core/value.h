@@ -183,7 +183,7 @@ inline int truncateToInt(double value) {
     return ek::truncate_or_lowest<int>(value);
 }
 
-// True when the whole text is one number within the type's range.
+// True when the whole text is one number. An int must fit; a float that is too large is infinite.
 bool parseIntStrict(ek::string_view text, int& out);
 bool parseFloatStrict(ek::string_view text, float& out);
 
