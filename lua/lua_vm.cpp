@@ -24,7 +24,7 @@ void LuaVM::bindFunction(const ek::string& name, HostFunction callback) {
 }
 
 void LuaVM::setGlobal(const ek::string& name, const LuaValue& value) {
-    impl->setGlobalValue(name, Impl::publicToValue(value));
+    impl->setGlobalValue(name, impl->publicToValue(value));
 }
 
 bool LuaVM::getGlobal(const ek::string& name, LuaValue& out) const {

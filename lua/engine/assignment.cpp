@@ -1,6 +1,6 @@
 // Assignments. All values are evaluated first; a target's table and key only when its turn comes.
 
-#include "lua/engine/interpreter.h"
+#include "lua/engine/walker.h"
 #include "lua/values/operators.h"
 
 namespace eskarn::lua {
@@ -18,14 +18,14 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
         return;
     }
     evaluateExpressionList(assignment.values, env);
-    stack.resize(values, count);
+    stack.resizeTo(values + count);
     for (size_t i = 0; i < count; ++i) assignTarget(assignment.targets[i], values[i], env);
     stack.popTo(values);
 }
 
 // In `s = s .. piece` the old s is about to be overwritten. Letting go of it before joining usually leaves
 // the left operand as the only owner of its text, which then grows in place: building a string stays linear.
-void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined,
+[[gnu::noinline]] void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined,
                                       Environment* env) {
     Value* const operands = stack.end();
     evaluateExpression(*joined.left, env);

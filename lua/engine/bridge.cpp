@@ -40,6 +40,12 @@ LuaValue tableToPublic(Table& table) {
 
 }  // namespace
 
+// A function made by another interpreter names globals by that one's slots. It must not reach beyond ours.
+Value LuaVM::Impl::admitFunction(const ek::shared_ptr<LuaFunctionHandle>& handle) {
+    if (handle && handle->globalSlotCount > globalValues.size()) globalValues.resize(handle->globalSlotCount);
+    return makeFunctionValue(handle);
+}
+
 Value LuaVM::Impl::publicToValue(const LuaValue& value) {
     switch (value.tag()) {
         case LuaValue::Tag::Nil: return Value();
@@ -47,7 +53,7 @@ Value LuaVM::Impl::publicToValue(const LuaValue& value) {
         case LuaValue::Tag::Float: return Value::makeFloat(value.asFloat());
         case LuaValue::Tag::Boolean: return Value::makeBoolean(value.asBoolean());
         case LuaValue::Tag::String: return Value(value.asString());
-        case LuaValue::Tag::Function: return makeFunctionValue(value.asFunction());
+        case LuaValue::Tag::Function: return admitFunction(value.asFunction());
         case LuaValue::Tag::Array:
         case LuaValue::Tag::Map: break;
     }
@@ -84,7 +90,7 @@ void LuaVM::Impl::bindFunction(const ek::string& name, HostFunction callback) {
         ek::vector<LuaValue> converted;
         for (const Value& argument : arguments) converted.push_back(valueToPublic(argument));
         try {
-            return publicToValue(callback(vm, converted));
+            return of(vm).publicToValue(callback(vm, converted));
         } catch (const RuntimeError&) {
             throw;
         } catch (const ek::exception& error) {

@@ -3,12 +3,34 @@
 // The caller pushes the callee and the arguments. A script function takes the arguments, where they lie, as
 // its first slots, while the callee's value below them keeps the function's tree and closure alive.
 
-#include "lua/engine/interpreter.h"
+#include "lua/engine/walker.h"
 #include "runtime/ek/scope_exit.h"
 
 namespace eskarn::lua {
 
-void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env) {
+[[gnu::always_inline]] inline void LuaVM::Impl::callHandle(Value* callee, unsigned int line, Results wanted) {
+    if (!callee->is<LuaFunctionHandle>()) failAttempt(line, "call", *callee);
+    const LuaFunctionHandle& handle = callee->as<LuaFunctionHandle>();
+    if (handle.kind == LuaFunctionHandle::Kind::Native) {
+        callNative(callee, line);
+    } else {
+        const FunctionExpr& function = *handle.body;
+        Value* const arguments = callee + 1;
+        stack.popTo(arguments + function.parameters.size());
+
+        // An error skips the line that restores callLine, and so its handler learns in which call it arose.
+        const unsigned int outerLine = ek::exchange(callLine, line);
+        const Flow flow = executeBlock(function.body, handle.closure.get(), arguments, BlockRole::Plain);
+        callLine = outerLine;
+
+        if (flow == Flow::Break) throw BreakSignal{breakLine};
+        stack.erase(callee, flow == Flow::Return ? returned : stack.end());
+    }
+    if (wanted == Results::First) stack.resizeTo(callee + 1);
+}
+
+void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env, Results wanted) {
+    requireRoomToRecurse();
     Value* const callee = stack.end();
     if (call.receiver) {
         evaluateExpression(*call.receiver, env);
@@ -18,41 +40,23 @@ void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env) {
         evaluateExpression(*call.callee, env);
     }
     evaluateExpressionList(call.arguments, env);
-    callHandle(callee, call.line);
-}
-
-void LuaVM::Impl::callHandle(Value* callee, unsigned int line) {
-    if (!callee->is<LuaFunctionHandle>()) failAttempt(line, "call", *callee);
-    const LuaFunctionHandle& handle = callee->as<LuaFunctionHandle>();
-    if (handle.kind == LuaFunctionHandle::Kind::Native) return callNative(callee, line);
-
-    const FunctionExpr& function = *handle.body;
-    Value* const arguments = callee + 1;
-    stack.resize(arguments, function.parameters.size());
-
-    // An error skips the line that restores callLine, and so the handler learns in which call it arose.
-    const unsigned int outerLine = ek::exchange(callLine, line);
-    const Flow flow = executeBlock(function.body, handle.closure.get(), arguments, BlockRole::Plain);
-    callLine = outerLine;
-
-    if (flow == Flow::Break) throw BreakSignal{breakLine};
-    stack.keepTop(callee, flow == Flow::Return ? returnCount : 0);
+    callHandle(callee, call.line, wanted);
 }
 
 [[gnu::noinline]] void LuaVM::Impl::callNative(Value* callee, unsigned int line) {
-    const ValueSpan arguments(callee + 1, stack.end() - (callee + 1));
-    const MultiValue results = callee->as<LuaFunctionHandle>().native(*owner, arguments, line);
+    const MultiValue results = callee->as<LuaFunctionHandle>().native(*owner, stack.from(callee + 1), line);
     stack.popTo(callee);
     for (const Value& result : results.span()) stack.push(result);
 }
 
 MultiValue LuaVM::Impl::callValue(const Value& callee, ValueSpan arguments, unsigned int line) {
+    requireRoomToRecurse();
     Value* const first = &stack.push(callee);
     for (const Value& argument : arguments) stack.push(argument);
-    callHandle(first, line);
+    callHandle(first, line, Results::All);
 
     MultiValue results;
-    results.append(ValueSpan(first, stack.end() - first));
+    results.append(stack.from(first));
     stack.popTo(first);
     return results;
 }
@@ -85,6 +89,7 @@ void LuaVM::Impl::pushScriptFunction(const char* name, const FunctionExpr& funct
     handle->kind = LuaFunctionHandle::Kind::Script;
     handle->name = name;
     handle->body = function.self.lock();
+    handle->globalSlotCount = globalValues.size();
     handle->closure = Ref(closure);
     stack.push(makeFunctionValue(handle));
 }

@@ -1,6 +1,6 @@
 // Expressions. An operator's result takes the place of its first operand on the value stack.
 
-#include "lua/engine/interpreter.h"
+#include "lua/engine/walker.h"
 #include "lua/values/operators.h"
 
 namespace eskarn::lua {
@@ -60,34 +60,27 @@ void applyArithmetic(Value& left, const Value& right, Op op, unsigned int line) 
     }
 }
 
-// The short cut for two integers. False, with `left` untouched, when the general rules have to decide.
-bool tryIntegerOperator(Value& left, long long b, Op op) {
-    const long long a = left.integer();
-    long long result;
+// The short cut for two integers. It builds its value over `result`, or returns false when the general rules
+// have to decide.
+[[gnu::always_inline]] inline bool tryIntegerOperator(long long a, long long b, Op op, void* result) {
+    const auto yield = [&](Value value) { 
+new (result) Value(ek::move(value));
+return true;
+ };
+    long long number;
     switch (op) {
-        case Op::Plus:
-            if (__builtin_add_overflow(a, b, &result)) return false;
-            break;
-        case Op::Minus:
-            if (__builtin_sub_overflow(a, b, &result)) return false;
-            break;
-        case Op::Star:
-            if (__builtin_mul_overflow(a, b, &result)) return false;
-            break;
-        case Op::Percent:
-            if (b <= 0) return false;
-            result = a % b;
-            break;
-        case Op::Equal: left.setBoolean(a == b); return true;
-        case Op::NotEqual: left.setBoolean(a != b); return true;
-        case Op::Less: left.setBoolean(a < b); return true;
-        case Op::LessEqual: left.setBoolean(a <= b); return true;
-        case Op::Greater: left.setBoolean(a > b); return true;
-        case Op::GreaterEqual: left.setBoolean(a >= b); return true;
+        case Op::Plus: return ek::checked_add(a, b, number) && yield(Value::makeInteger(number));
+        case Op::Minus: return ek::checked_subtract(a, b, number) && yield(Value::makeInteger(number));
+        case Op::Star: return ek::checked_multiply(a, b, number) && yield(Value::makeInteger(number));
+        case Op::Percent: return b > 0 && yield(Value::makeInteger(a % b));
+        case Op::Equal: return yield(Value::makeBoolean(a == b));
+        case Op::NotEqual: return yield(Value::makeBoolean(a != b));
+        case Op::Less: return yield(Value::makeBoolean(a < b));
+        case Op::LessEqual: return yield(Value::makeBoolean(a <= b));
+        case Op::Greater: return yield(Value::makeBoolean(a > b));
+        case Op::GreaterEqual: return yield(Value::makeBoolean(a >= b));
         default: return false;
     }
-    left.setInteger(result);
-    return true;
 }
 
 size_t lengthOf(const Value& value, unsigned int line) {
@@ -98,14 +91,15 @@ size_t lengthOf(const Value& value, unsigned int line) {
 
 }  // namespace
 
-void LuaVM::Impl::evaluateCompound(const Expr& expression, Environment* env) {
+void LuaVM::Impl::evaluateOther(const Expr& expression, Environment* env) {
     requireRoomToRecurse();
     Value* const result = stack.end();
     switch (expression.kind) {
         case ExprKind::Literal:
-        case ExprKind::Variable: __builtin_unreachable();
+        case ExprKind::Variable:
+        case ExprKind::Binary:
+        case ExprKind::Call: __builtin_unreachable();
         case ExprKind::Unary: return evaluateUnary(expression.as<UnaryExpr>(), env);
-        case ExprKind::Binary: return evaluateBinary(expression.as<BinaryExpr>(), env);
         case ExprKind::Table: return evaluateTable(expression.as<TableExpr>(), env);
         case ExprKind::Field:
             evaluateExpression(*expression.as<FieldExpr>().object, env);
@@ -115,19 +109,7 @@ void LuaVM::Impl::evaluateCompound(const Expr& expression, Environment* env) {
             evaluateExpression(*expression.as<IndexExpr>().key, env);
             indexValue(result[0], result[1], expression.line);
             return stack.pop();
-        case ExprKind::Call: evaluateCall(expression.as<CallExpr>(), env); return stack.resize(result, 1);
         case ExprKind::Function: return pushScriptFunction("<anonymous>", expression.as<FunctionExpr>(), env);
-    }
-}
-
-void LuaVM::Impl::evaluateExpressionList(const ExprList& expressions, Environment* env) {
-    for (const ExprPtr& expression : expressions) {
-        if (expression->kind == ExprKind::Call && &expression == &expressions.back()) {
-            requireRoomToRecurse();
-            evaluateCall(expression->as<CallExpr>(), env);
-        } else {
-            evaluateExpression(*expression, env);
-        }
     }
 }
 
@@ -141,7 +123,21 @@ void LuaVM::Impl::evaluateExpressionList(const ExprList& expressions, Environmen
     operand = negateNumber(operand);
 }
 
-inline void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
+// Most operators stand between two names or literals that are integers, such as `n - 1` or `i < limit`.
+void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
+    if (isLeaf(*binary.left) && isLeaf(*binary.right) && !stack.isFull()) {
+        const Value& left = valueOfLeaf(*binary.left, env);
+        const Value& right = valueOfLeaf(*binary.right, env);
+        if (left.isInteger() && right.isInteger() &&
+            tryIntegerOperator(left.integer(), right.integer(), binary.op, stack.end())) {
+            return stack.adoptNext();
+        }
+    }
+    evaluateOperands(binary, env);
+}
+
+[[gnu::noinline]] void LuaVM::Impl::evaluateOperands(const BinaryExpr& binary, Environment* env) {
+    requireRoomToRecurse();
     evaluateExpression(*binary.left, env);
     Value& left = stack.top();
     if (binary.op == Op::And || binary.op == Op::Or) {
@@ -152,7 +148,7 @@ inline void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* e
 
     evaluateExpression(*binary.right, env);
     const Value& right = stack.top();
-    if (!left.isInteger() || !right.isInteger() || !tryIntegerOperator(left, right.integer(), binary.op)) {
+    if (!left.isInteger() || !right.isInteger() || !tryIntegerOperator(left.integer(), right.integer(), binary.op, &left)) {
         applyOperator(left, right, binary.op, binary.line);
     }
     stack.pop();

@@ -7,7 +7,8 @@
 namespace eskarn::lua {
 namespace {
 
-[[gnu::noinline]] void indexWithOtherKey(Value& table, Value key, unsigned int line) {
+[[gnu::noinline]] void indexWithOtherKey(Value& table, const Value& index, unsigned int line) {
+    TableKey key = index;
     if (!tryMakeKeyFromValue(key)) failRuntime(line, kUnusableIndex);
     table = table.as<Table>().get(key);
 }
@@ -34,7 +35,7 @@ void LuaVM::Impl::indexValue(Value& object, const Value& key, unsigned int line)
 
 // Whatever the global `string` holds at this moment, so scripts can add methods of their own.
 const Value& LuaVM::Impl::stringMethod(const Value& key, unsigned int line) {
-    const Value& library = globalAt(stringLibrarySlot);
+    const Value& library = globalValues[stringLibrarySlot];
     const Value* method = key.isString() && library.is<Table>() ? library.as<Table>().find(key) : nullptr;
     if (!method) failRuntime(line, "string indexing only supports library methods");
     return *method;

@@ -34,8 +34,9 @@ size_t LuaVM::Impl::resolveGlobalSlot(const ek::string& name) {
     return entry->second;
 }
 
-void LuaVM::Impl::addGlobalSlots(size_t count) noexcept {
-    globalValues.resize(count);
+Value& LuaVM::Impl::globalAt(const ek::string& name) {
+    const size_t slot = resolveGlobalSlot(name);
+    return globalValues[slot];
 }
 
 void LuaVM::Impl::restore(const Checkpoint& saved) noexcept {

@@ -26,14 +26,14 @@ public:
 
     // Globals and open files (interpreter.cpp). A name keeps its slot for good, even when it is set to nil.
     size_t resolveGlobalSlot(const ek::string& name);
-    const Value& getGlobalValue(const ek::string& name) { return globalAt(resolveGlobalSlot(name)); }
+    const Value& getGlobalValue(const ek::string& name) { return globalAt(name); }
     void setGlobalValue(const ek::string& name, Value value) {
-        globalAt(resolveGlobalSlot(name)) = ek::move(value);
+        globalAt(name) = ek::move(value);
     }
     void closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file);
 
     // Crossing to and from the host (bridge.cpp).
-    static Value publicToValue(const LuaValue& value);
+    Value publicToValue(const LuaValue& value);
     static LuaValue valueToPublic(const Value& value);
     void bindFunction(const ek::string& name, HostFunction callback);
 
@@ -58,21 +58,25 @@ private:
     Checkpoint checkpoint() const { return {stack.end(), runningLoops, callLine}; }
     void restore(const Checkpoint& saved) noexcept;
 
+    Value& globalAt(const ek::string& name);
+
     static void requireRoomToRecurse() {
         if (!ek::stack_has_room()) failStackOverflow();
     }
 
-    // Slots beyond the end belong to a function that the host brought over from another interpreter.
-    Value& globalAt(size_t slot) noexcept {
-        if (slot >= globalValues.size()) [[unlikely]]
-            addGlobalSlots(slot + 1);
-        return globalValues[slot];
-    }
-    void addGlobalSlots(size_t count) noexcept;
-    Value& variableAt(const Binding& binding, Environment* env) noexcept {
-        if (binding.isGlobal()) return globalAt(binding.globalSlot);
-        return resolveLocalEnvironment(env, binding.depth)->slots[binding.slot];
-    }
+    // walker.h. An expression pushes one value; a list pushes all the results of a call in its last place.
+    enum class BlockRole : uint8_t { Plain, LoopBody };
+    inline Value& variableAt(const Binding& binding, Environment* env) noexcept;
+    inline const Value& valueOfLeaf(const Expr& leaf, Environment* env) noexcept;
+    inline void evaluateExpression(const Expr& expression, Environment* env);
+    inline void evaluateExpressionList(const ExprList& expressions, Environment* env);
+    inline bool evaluateCondition(const Expr& condition, Environment* env);
+    inline Flow executeReturn(const ReturnStmt& statement, Environment* env);
+    inline Flow executeStatements(const Block& block, Environment* env);
+    inline Flow executeBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
+
+    // bridge.cpp
+    Value admitFunction(const ek::shared_ptr<LuaFunctionHandle>& handle);
 
     // run.cpp
     void bindGlobalSlots(const ek::vector<GlobalUse>& uses);
@@ -80,10 +84,7 @@ private:
     static LuaResult makeSuccess(const MultiValue& values);
 
     // statements.cpp
-    enum class BlockRole : uint8_t { Plain, LoopBody };
-    Flow executeBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
     Flow executeSharedBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
-    Flow executeStatements(const Block& block, Environment* env);
     Flow executeStatement(const Stmt& statement, Environment* env);
     Flow executeIf(const IfStmt& statement, Environment* env);
     void declareFunction(const FunctionDeclarationStmt& declaration, Environment* env);
@@ -103,11 +104,9 @@ private:
     Flow executeGenericFor(const GenericForStmt& loop, Environment* env);
     Flow executeLoopBody(const Block& body, Environment* env, Value* variables);
 
-    // expressions.cpp. Each pushes one value, but for a list, whose last call pushes all its results.
-    void evaluateExpression(const Expr& expression, Environment* env);
-    void evaluateCompound(const Expr& expression, Environment* env);
-    void evaluateExpressionList(const ExprList& expressions, Environment* env);
-    bool evaluateCondition(const Expr& condition, Environment* env);
+    // expressions.cpp
+    void evaluateOther(const Expr& expression, Environment* env);
+    void evaluateOperands(const BinaryExpr& binary, Environment* env);
     void evaluateUnary(const UnaryExpr& unary, Environment* env);
     void evaluateBinary(const BinaryExpr& binary, Environment* env);
     void evaluateTable(const TableExpr& constructor, Environment* env);
@@ -117,8 +116,9 @@ private:
     const Value& stringMethod(const Value& key, unsigned int line);
 
     // calls.cpp. A call replaces the callee and the arguments above it with the results.
-    void evaluateCall(const CallExpr& call, Environment* env);
-    void callHandle(Value* callee, unsigned int line);
+    enum class Results : uint8_t { First, All };  // the first of none is nil
+    void evaluateCall(const CallExpr& call, Environment* env, Results wanted);
+    void callHandle(Value* callee, unsigned int line, Results wanted);
     void callNative(Value* callee, unsigned int line);
     void pushScriptFunction(const char* name, const FunctionExpr& function, Environment* env);
 
@@ -128,28 +128,10 @@ private:
     ek::vector<ek::weak_ptr<ek::io::fstream>> openFiles;
 
     ValueStack stack;
-    size_t returnCount = 0;      // with Flow::Return: how many results are on top of the stack
+    Value* returned = nullptr;  // with Flow::Return: the results, from here to the top of the stack
     unsigned int breakLine = 0;  // with Flow::Break
     size_t runningLoops = 0;     // loop bodies being executed, in all the calls in progress
     unsigned int callLine = 0;   // of the innermost script call in progress; 0 for none
 };
-
-// Names and literals are most of any tree, and are pushed without a call.
-inline void LuaVM::Impl::evaluateExpression(const Expr& expression, Environment* env) {
-    if (expression.kind == ExprKind::Variable) {
-        stack.push(variableAt(expression.as<VariableExpr>(), env));
-    } else if (expression.kind == ExprKind::Literal) {
-        stack.push(expression.as<LiteralExpr>().value);
-    } else {
-        evaluateCompound(expression, env);
-    }
-}
-
-inline bool LuaVM::Impl::evaluateCondition(const Expr& condition, Environment* env) {
-    evaluateExpression(condition, env);
-    const bool holds = stack.top().isTruthy();
-    stack.pop();
-    return holds;
-}
 
 }  // namespace eskarn::lua

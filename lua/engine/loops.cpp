@@ -1,6 +1,6 @@
 // The three loops. Each iteration gets fresh slots, with the loop variables in the first of them.
 
-#include "lua/engine/interpreter.h"
+#include "lua/engine/walker.h"
 #include "lua/values/iterator.h"
 #include "lua/values/operators.h"
 
@@ -9,6 +9,7 @@ namespace eskarn::lua {
 // A break in a called function ends the innermost loop whose body is running, and arrives as an exception.
 // Being the only function here with a handler, this one pays for it once a loop, not once an iteration.
 LuaVM::Impl::Flow LuaVM::Impl::executeLoop(const Stmt& loop, Environment* env) {
+    requireRoomToRecurse();
     const Checkpoint start = checkpoint();
     try {
         const Flow flow = loop.kind == StmtKind::While ? executeWhile(loop.as<WhileStmt>(), env)
@@ -90,13 +91,13 @@ LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environme
                                                                    Environment* env) {
     Value* const iterator = stack.end();
     evaluateExpressionList(loop.iterators, env);
-    stack.resize(iterator, 1);
+    stack.resizeTo(iterator + 1);
     if (!iterator->is<IteratorState>()) failRuntime(loop.line, "generic for loop expects an iterator");
 
     Flow flow = Flow::Normal;
     while (flow == Flow::Normal) {
         Value* const variables = stack.end();
-        stack.resize(variables, loop.names.size());
+        stack.padTo(variables + loop.names.size());
         if (!iterator->as<IteratorState>().nextIteratorItem({variables, loop.names.size()})) break;
         flow = executeLoopBody(loop.body, env, variables);
     }

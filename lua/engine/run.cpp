@@ -49,7 +49,7 @@ MultiValue LuaVM::Impl::executeChunk(const ParsedChunk& chunk) {
     const Flow flow = executeSharedBlock(chunk, nullptr, stack.end(), BlockRole::Plain);
     if (flow == Flow::Break) throw BreakSignal{breakLine};
     MultiValue values;
-    if (flow == Flow::Return) values.append({stack.end() - returnCount, returnCount});
+    if (flow == Flow::Return) values.append(stack.from(returned));
     return values;
 }
 

@@ -8,7 +8,7 @@
 #pragma once
 
 #include "lua/values/errors.h"
-#include "lua/values/value.h"
+#include "lua/values/multi_value.h"
 
 namespace eskarn::lua {
 
@@ -28,25 +28,35 @@ public:
     Value* end() const noexcept { return next; }
     Value& top() const noexcept { return next[-1]; }
 
+    ValueSpan from(const Value* first) const noexcept { return ValueSpan(first, next - first); }
+
     Value& push(const Value& value) { return *new (claim()) Value(value); }
     Value& pushNil() { return *new (claim()) Value(); }
 
+    // For a value that was built at end(), after a look at isFull().
+    bool isFull() const noexcept { return next == limit; }
+    void adoptNext() noexcept { ++next; }
+
     void pop() noexcept { (--next)->~Value(); }
+    // Pops down to `position`, if the stack reaches beyond it.
     void popTo(Value* position) noexcept {
         while (next > position) pop();
     }
-
-    // Leaves exactly `count` values from `first` on, dropping the surplus or padding with nil.
-    void resize(Value* first, size_t count) {
-        while (static_cast<size_t>(next - first) > count) pop();
-        while (static_cast<size_t>(next - first) < count) pushNil();
+    // Pushes nils up to `position`, if the stack ends before it.
+    void padTo(Value* position) {
+        while (next < position) pushNil();
+    }
+    void resizeTo(Value* position) {
+        if (next == position) return;
+        popTo(position);
+        padTo(position);
     }
 
-    // Drops everything from `position` on except the topmost `count` values, which move down to it.
-    void keepTop(Value* position, size_t count) noexcept {
-        Value* kept = next - count;
-        for (size_t i = 0; i < count; ++i) position[i] = ek::move(kept[i]);
-        popTo(position + count);
+    // Takes out the values from `first` up to `kept`; those from `kept` on move down in their place.
+    void erase(Value* first, Value* kept) noexcept {
+        for (Value* value = first; value != kept; ++value) value->~Value();
+        for (Value* const last = next; kept != last; ++kept) new (first++) Value(ek::move(*kept));
+        next = first;
     }
 
 private:
@@ -54,7 +64,7 @@ private:
     static constexpr size_t kCapacity = 256 * 1024;
 
     void* claim() {
-        if (next == limit) failStackOverflow();
+        if (isFull()) failStackOverflow();
         return next++;
     }
 

@@ -66,6 +66,11 @@ const Class* asExpr(const Expr& expression) {
     return expression.kind == Class::kKind ? &expression.as<Class>() : nullptr;
 }
 
+// A literal or a name: it has no effect and cannot fail, so its value can be looked at where it lies.
+inline bool isLeaf(const Expr& expression) {
+    return expression.kind == ExprKind::Literal || expression.kind == ExprKind::Variable;
+}
+
 // Statements that share one scope, and so one Environment at run time.
 struct Block {
     ek::vector<StmtPtr> statements;

@@ -13,6 +13,7 @@ struct Environment {
 };
 
 inline Environment* resolveLocalEnvironment(Environment* env, int32_t depth) noexcept {
+#pragma nounroll  // the depth is seldom more than two
     for (; depth > 0; --depth) env = env->parent;
     return env;
 }

@@ -23,7 +23,7 @@ Value makeNativeFunction(const ek::string& name, NativeFunction native) {
     return makeFunctionValue(handle);
 }
 
-ek::string displayName(const LuaFunctionHandle* handle) {
+ek::string displayName(const LuaFunctionHandle* handle) noexcept {
     return handle && !handle->name.empty() ? handle->name : ek::string("anonymous");
 }
 

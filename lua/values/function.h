@@ -26,6 +26,7 @@ struct LuaFunctionHandle final : Counted {
     NativeFunction native;
     ek::shared_ptr<FunctionExpr> body;
     Ref<SharedEnvironment> closure;
+    size_t globalSlotCount = 0;  // the body uses no global slot from this one on
     ek::shared_ptr<LuaFunctionHandle> self;
 };
 
@@ -34,6 +35,6 @@ Value makeFunctionValue(const ek::shared_ptr<LuaFunctionHandle>& handle);
 Value makeNativeFunction(const ek::string& name, NativeFunction native);
 
 // "anonymous" for a missing handle or name.
-ek::string displayName(const LuaFunctionHandle* handle);
+ek::string displayName(const LuaFunctionHandle* handle) noexcept;
 
 }  // namespace eskarn::lua

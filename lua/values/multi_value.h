@@ -15,10 +15,10 @@ template <size_t N>
 class SmallValueStore {
 public:
     SmallValueStore() = default;
-    SmallValueStore(Value value) : inlineValues{ek::move(value)}, inlineCount(1) {}
-    SmallValueStore(std::initializer_list<Value> values) { append({values.begin(), values.size()}); }
+    SmallValueStore(Value value) noexcept : inlineValues{ek::move(value)}, inlineCount(1) {}
+    SmallValueStore(std::initializer_list<Value> values) noexcept { append({values.begin(), values.size()}); }
 
-    void push(Value value) {
+    void push(Value value) noexcept {
         if (!spilled() && inlineCount < N) {
             inlineValues[inlineCount++] = ek::move(value);
             return;
@@ -30,7 +30,7 @@ public:
         overflow.push_back(ek::move(value));
     }
 
-    void append(ValueSpan values) {
+    void append(ValueSpan values) noexcept {
         for (const Value& value : values) push(value);
     }
 

@@ -14,6 +14,19 @@ bool bothIntegers(const Value& a, const Value& b) {
     return a.isInteger() && b.isInteger();
 }
 
+// The text of a value, without a copy when it is a string.
+class TextOf {
+public:
+    explicit TextOf(const Value& value) noexcept : value(value) {
+        if (!value.isString()) converted = value.toString();
+    }
+    operator ek::string_view() const noexcept { return value.isString() ? value.text() : converted.view(); }
+
+private:
+    const Value& value;
+    ek::string converted;
+};
+
 }  // namespace
 
 Value numericResult(double value) noexcept {
@@ -90,12 +103,12 @@ bool tryMakeKeyFromValue(Value& value) noexcept {
 }
 
 void concatenate(Value& left, const Value& right) noexcept {
-    if (!left.isString()) left = Value(left.toString());
-    if (right.isString()) {
-        left.string().append(right.text());
-    } else {
-        left.string().append(right.toString());
-    }
+    const TextOf suffix(right);
+    if (left.isString()) return left.string().append(suffix);
+
+    Value joined("");
+    if (!joined.string().try_assign(TextOf(left), suffix)) abort();
+    left = ek::move(joined);
 }
 
 }  // namespace eskarn::lua

@@ -7,6 +7,15 @@
 
 namespace eskarn::lua {
 
+namespace {
+
+ek::string describeObject(const Value& value) noexcept {
+    if (value.is<LuaFunctionHandle>()) return "function: " + displayName(&value.as<LuaFunctionHandle>());
+    return (std::ostringstream() << describeValueType(value) << ": " << value.identity()).str();
+}
+
+}  // namespace
+
 ek::string Value::toString() const noexcept {
     switch (tag_) {
         case ValueTag::Nil: return "nil";
@@ -14,8 +23,7 @@ ek::string Value::toString() const noexcept {
         case ValueTag::Float: return ek::to_string(asFloat());
         case ValueTag::Boolean: return isTruthy() ? "true" : "false";
         case ValueTag::String: return ek::string(text());
-        case ValueTag::Function: return "function: " + displayName(&as<LuaFunctionHandle>());
-        default: return (std::ostringstream() << describeValueType(*this) << ": " << identity()).str();
+        default: return describeObject(*this);
     }
 }
 

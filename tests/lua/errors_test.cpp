@@ -104,15 +104,15 @@ TEST_F(Errors, NestingIsLimitedOnlyByTheStack) {
             return "x = " + repeated(shape.open, depth) + shape.core + repeated(shape.close, depth);
         };
         EXPECT_EQ(run(nested(300)), "nil") << nested(2);
-        EXPECT_TRUE(run(nested(150'000)).ends_with(": source is nested too deeply")) << nested(2);
+        EXPECT_TRUE(run(nested(80'000)).ends_with(": source is nested too deeply")) << nested(2);
     }
 }
 
 TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
-    const std::string sum = "0" + repeated(" + 1", 5000);
-    EXPECT_EQ(
-        run("function f() local ok, n = pcall(f); if ok then return n end return " + sum + " end return f()"),
-        "5000");
+    // Dives until the stack is used up, then retries the sum at every hundredth level on the way back.
+    run("function sum() return 0" + repeated(" + 1", 20'000) + " end");
+    EXPECT_EQ(run("function f(n) local ok, total = pcall(f, n + 1); if total == 20000 then return total end "
+                  "if n % 100 == 0 then return sum() end end return f(0)"), "20000");
     EXPECT_EQ(run("return pcall(function() return math.max(0" + repeated(", 0", 300'000) + ") end)"),
               "[false, stack overflow]");
 }
