@@ -26,7 +26,7 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
 // In `s = s .. piece` the old s is about to be overwritten. Letting go of it before joining usually leaves
 // the left operand as the only owner of its text, which then grows in place: building a string stays linear.
 [[gnu::noinline]] void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined,
-                                      Environment* env) {
+                                                        Environment* env) {
     Value* const operands = stack.end();
     evaluateExpression(*joined.left, env);
     evaluateExpression(*joined.right, env);

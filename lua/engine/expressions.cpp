@@ -63,10 +63,10 @@ void applyArithmetic(Value& left, const Value& right, Op op, unsigned int line) 
 // The short cut for two integers. It builds its value over `result`, or returns false when the general rules
 // have to decide.
 [[gnu::always_inline]] inline bool tryIntegerOperator(long long a, long long b, Op op, void* result) {
-    const auto yield = [&](Value value) { 
-new (result) Value(ek::move(value));
-return true;
- };
+    const auto yield = [&](Value value) {
+        new (result) Value(ek::move(value));
+        return true;
+    };
     long long number;
     switch (op) {
         case Op::Plus: return ek::checked_add(a, b, number) && yield(Value::makeInteger(number));
@@ -148,7 +148,8 @@ void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
 
     evaluateExpression(*binary.right, env);
     const Value& right = stack.top();
-    if (!left.isInteger() || !right.isInteger() || !tryIntegerOperator(left.integer(), right.integer(), binary.op, &left)) {
+    if (!left.isInteger() || !right.isInteger() ||
+        !tryIntegerOperator(left.integer(), right.integer(), binary.op, &left)) {
         applyOperator(left, right, binary.op, binary.line);
     }
     stack.pop();

@@ -27,9 +27,7 @@ public:
     // Globals and open files (interpreter.cpp). A name keeps its slot for good, even when it is set to nil.
     size_t resolveGlobalSlot(const ek::string& name);
     const Value& getGlobalValue(const ek::string& name) { return globalAt(name); }
-    void setGlobalValue(const ek::string& name, Value value) {
-        globalAt(name) = ek::move(value);
-    }
+    void setGlobalValue(const ek::string& name, Value value) { globalAt(name) = ek::move(value); }
     void closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file);
 
     // Crossing to and from the host (bridge.cpp).
@@ -128,7 +126,7 @@ private:
     ek::vector<ek::weak_ptr<ek::io::fstream>> openFiles;
 
     ValueStack stack;
-    Value* returned = nullptr;  // with Flow::Return: the results, from here to the top of the stack
+    Value* returned = nullptr;   // with Flow::Return: the results, from here to the top of the stack
     unsigned int breakLine = 0;  // with Flow::Break
     size_t runningLoops = 0;     // loop bodies being executed, in all the calls in progress
     unsigned int callLine = 0;   // of the innermost script call in progress; 0 for none

@@ -13,7 +13,9 @@ LuaVM::Impl::Flow LuaVM::Impl::executeStatement(const Stmt& statement, Environme
         case StmtKind::Return: return executeReturn(statement.as<ReturnStmt>(), env);
         case StmtKind::Break: breakLine = statement.line; return Flow::Break;
         case StmtKind::Assignment: executeAssignment(statement.as<AssignmentStmt>(), env); break;
-        case StmtKind::FunctionDeclaration: declareFunction(statement.as<FunctionDeclarationStmt>(), env); break;
+        case StmtKind::FunctionDeclaration:
+            declareFunction(statement.as<FunctionDeclarationStmt>(), env);
+            break;
         case StmtKind::Expression:
             evaluateCall(statement.as<ExpressionStmt>().expression->as<CallExpr>(), env, Results::First);
             stack.pop();
@@ -34,7 +36,8 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeIf(const IfStmt& statement, Environ
     return executeBlock(*chosen, env, stack.end(), BlockRole::Plain);
 }
 
-[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeSharedBlock(const Block& block, Environment* enclosing,
+[[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeSharedBlock(const Block& block,
+                                                                    Environment* enclosing,
                                                                     Value* initialSlots, BlockRole role) {
     const Ref env(new SharedEnvironment(block.slotCount, requireSharedEnvironment(enclosing)));
     env->isLoopBody = role == BlockRole::LoopBody;

@@ -32,7 +32,7 @@ ExprList Parser::parseExpressionList() {
 
 ExprPtr Parser::parseLeftGrouping(Kinds operators, ExprPtr (Parser::*parseOperand)()) {
     ExprPtr left = (this->*parseOperand)();
-    while (match(operators)) {
+    for (size_t links = 0; match(operators); addChainLink(links)) {
         const Token& op = previous();
         ExprPtr right = (this->*parseOperand)();
         const bool isLogical = op.kind == Or || op.kind == And;
@@ -76,7 +76,7 @@ ExprPtr Parser::parseUnary() {
 
 ExprPtr Parser::parsePrefixExpression() {
     ExprPtr expression = parsePrimary();
-    while (true) {
+    for (size_t links = 0;; addChainLink(links)) {
         if (match(Dot)) {
             expression = parseField(ek::move(expression));
         } else if (match(LeftBracket)) {

@@ -38,6 +38,12 @@ void Parser::requireRoomToNest() const {
     if (!ek::stack_has_room()) errorAt(peek(), kNestedTooDeeply);
 }
 
+// A chain such as a + b + c or a.b.c is parsed in a loop, but every link makes the tree one level deeper.
+void Parser::addChainLink(size_t& links) const {
+    constexpr size_t kLongestChain = 32'000;
+    if (++links > kLongestChain) errorAt(peek(), kNestedTooDeeply);
+}
+
 void Parser::skipSemicolons() {
     while (match(TokenKind::Semicolon)) continue;
 }

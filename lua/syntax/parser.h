@@ -29,6 +29,7 @@ private:
     const Token& consumeName(const char* message) { return consume(TokenKind::Identifier, message); }
     [[noreturn]] void errorAt(const Token& token, const char* message) const;
     void requireRoomToNest() const;
+    void addChainLink(size_t& links) const;
     void skipSemicolons();
 
     // Statements (parse_statement.cpp).

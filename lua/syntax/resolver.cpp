@@ -49,7 +49,7 @@ void Resolver::resolveName(const ek::string& name, Binding& binding) {
     if (!findLocal(name, binding.depth, binding.slot)) globalUses.push_back({&name, &binding});
 }
 
-// The parser builds a chain such as 1 + 1 + 1 ... in a loop, so a tree can be deeper than its parse was.
+// Chains within chains can make a tree deeper than its parse ever was.
 void Resolver::requireRoomToNest(uint32_t line) const {
     if (!ek::stack_has_room()) failParse(chunkName, line, 1, kNestedTooDeeply);
 }

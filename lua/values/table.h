@@ -17,7 +17,9 @@ inline constexpr char kUnusableIndex[] = "table index must be a number, string, 
 
 struct TableKeyHash {
     uint64_t operator()(const TableKey& key) const noexcept {
-        return key.isString() ? key.string().hash() : ek::hash<long long>()(key.integer());
+        if (key.isString()) return key.string().hash();
+        // Neighbouring integers get neighbouring buckets, which spares large tables most cache misses.
+        return ek::hash<long long>()(key.integer() >> 6) + (key.integer() & 63);
     }
 };
 

@@ -91,7 +91,7 @@ std::string repeated(const std::string& piece, int count) {
     return text;
 }
 
-TEST_F(Errors, NestingIsLimitedOnlyByTheStack) {
+TEST_F(Errors, DeepNestingIsASyntaxError) {
     struct Shape {
         const char *open, *core, *close;
     };
@@ -106,13 +106,16 @@ TEST_F(Errors, NestingIsLimitedOnlyByTheStack) {
         EXPECT_EQ(run(nested(300)), "nil") << nested(2);
         EXPECT_TRUE(run(nested(80'000)).ends_with(": source is nested too deeply")) << nested(2);
     }
+    const std::string chains = repeated("(", 8) + "1" + repeated(repeated("+1", 30'000) + ")", 8);
+    EXPECT_EQ(run("x = " + chains), "failed c:1:1: source is nested too deeply");
 }
 
 TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
     // Dives until the stack is used up, then retries the sum at every hundredth level on the way back.
     run("function sum() return 0" + repeated(" + 1", 20'000) + " end");
     EXPECT_EQ(run("function f(n) local ok, total = pcall(f, n + 1); if total == 20000 then return total end "
-                  "if n % 100 == 0 then return sum() end end return f(0)"), "20000");
+                  "if n % 100 == 0 then return sum() end end return f(0)"),
+              "20000");
     EXPECT_EQ(run("return pcall(function() return math.max(0" + repeated(", 0", 300'000) + ") end)"),
               "[false, stack overflow]");
 }
