@@ -76,10 +76,13 @@ bool decode_png(ek::ByteSpan input, Arguments) {
 bool decode_wav(ek::ByteSpan input, Arguments arguments) {
     EkBaremetalProgramPcmInfo pcm;
     const uint32_t target = std::atoi(arguments[0]);
-    if (!fill_record(pcm, [&](auto out) { return ek_media_wav_decode_memory(input.data(), input.size(), target, out); })) {
+    if (!fill_record(pcm, [&](auto out) {
+            return ek_media_wav_decode_memory(input.data(), input.size(), target, out);
+        })) {
         return false;
     }
-    require(pcm.bitsPerSample == 16 && pcm.size == 2 * pcm.sampleCount && pcm.sampleCount == pcm.frames * pcm.channels,
+    require(pcm.bitsPerSample == 16 && pcm.size == 2 * pcm.sampleCount &&
+                pcm.sampleCount == pcm.frames * pcm.channels,
             "the sizes agree");
     print_result(adopt(pcm.samples).get(), pcm.size, pcm.sampleRate, pcm.channels);
     return true;
@@ -98,7 +101,8 @@ bool inflate(ek::ByteSpan input, Arguments arguments) {
 bool save_png(ek::ByteSpan input, Arguments arguments) {
     host::ProgramSandbox volume;
     volume.read_only = std::strcmp(arguments[2], "read-only") == 0;
-    if (!ek::png::save_rgba8_file("out.png", input.data(), std::atoi(arguments[0]), std::atoi(arguments[1]))) {
+    if (!ek::png::save_rgba8_file("out.png", input.data(), std::atoi(arguments[0]),
+                                  std::atoi(arguments[1]))) {
         require(volume.files.empty(), "no file was made");
         return false;
     }
@@ -110,7 +114,8 @@ bool save_png(ek::ByteSpan input, Arguments arguments) {
 }
 
 Font load_font(ek::ByteSpan input, const char* size) {
-    return Font(static_cast<FontHandle*>(ek_media_ttf_load_memory(input.data(), input.size(), std::atof(size))));
+    return Font(
+        static_cast<FontHandle*>(ek_media_ttf_load_memory(input.data(), input.size(), std::atof(size))));
 }
 
 // SIZE TEXT RED GREEN BLUE ALPHA [NEW_SIZE]; with a new size, the text is rendered at the old one first.

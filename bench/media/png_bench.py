@@ -1,0 +1,33 @@
+"""Decoding a photograph-like PNG of 4 megapixels, beside Pillow. The argument is the path of png_timer."""
+
+import io
+import subprocess
+import sys
+import time
+import timeit
+
+from PIL import Image, ImageChops
+
+SIZE = (2448, 1634)
+TARGET = 1.5
+
+
+def photograph():
+    """Smooth shapes under a sensor's grain."""
+
+    def channel():
+        shapes = Image.effect_noise((60, 40), 60).resize(SIZE, Image.BICUBIC)
+        return ImageChops.add(shapes, Image.effect_noise(SIZE, 3), offset=-128)
+
+    file = io.BytesIO()
+    Image.merge("RGB", [channel() for _ in "rgb"]).save(file, "PNG")
+    return file.getvalue()
+
+
+png = photograph()
+ours = float(subprocess.run([sys.argv[1]], input=png, stdout=subprocess.PIPE, check=True).stdout)
+pillow = min(timeit.repeat(lambda: Image.open(io.BytesIO(png)).load(), timer=time.process_time, number=1))
+print(
+    f"4-megapixel PNG: {ours * 1e3:.3f} ms  vs Pillow {pillow * 1e3:.3f} ms",
+    f" ratio {ours / pillow:.2f} (target <= {TARGET}){'' if ours <= TARGET * pillow else '  MISS'}",
+)
