@@ -81,11 +81,3 @@ bool es_reserve(ek::vector<T>& items, size_t needed) {
     while (capacity < needed) capacity = capacity > SIZE_MAX / 2 ? needed : capacity * 2;
     return items.try_reserve(capacity);
 }
-
-// Takes the item by value, so it may be one of the vector's own.
-template <class T>
-bool es_push(ek::vector<T>& items, T item) {
-    if (!es_reserve(items, items.size() + 1)) return false;
-    items.push_back(ek::move(item));
-    return true;
-}

@@ -75,7 +75,7 @@ private:
 };
 
 inline EsTable& EsValue::table() const {
-    return *static_cast<EsTable*>(record());
+    return *static_cast<EsTable*>(holder());
 }
 
 // Field setters for result tables. They fail when the heap is exhausted.

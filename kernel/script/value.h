@@ -9,6 +9,9 @@
 #include <stdint.h>
 
 #include "kernel/script/record.h"
+#include "runtime/base/checked.h"
+#include "runtime/ek/release.h"
+#include "runtime/ek/shared_string.h"
 #include "runtime/ek/span.h"
 #include "runtime/ek/string_view.h"
 #include "runtime/ek/vector.h"
@@ -20,28 +23,31 @@ struct EsArray;
 class EsTable;
 struct EsFunction;
 
-// The bytes of a string or a raw value. They follow the record in the same block and end in a NUL.
-struct EsBytes : EsRecord {
-    uint32_t hash = 0;  // 0 until the text is used as a key
-    size_t length = 0;
-    size_t capacity = 0;
-
-    char* data() { return reinterpret_cast<char*>(this + 1); }
-    ek::string_view view() { return {data(), length}; }
+// A record that holds other values. Releasing a long chain of them does not recurse.
+struct EsHolder : ek::releasable, EsRecord {
+    void dispose() noexcept final { es_delete(this); }
 };
 
 // Toward zero. A float that does not fit, or NaN, gives the smallest int.
-int32_t es_truncate(float number);
+inline int32_t es_truncate(float number) {
+    return ek::truncate_or_lowest<int32_t>(number);
+}
 
 class EsValue {
 public:
-    constexpr EsValue() = default;
+    constexpr EsValue() {}
     constexpr EsValue(EsValueType type, int32_t number) : type_(type), bits_(static_cast<uint32_t>(number)) {}
     // Takes over one reference.
-    EsValue(EsValueType type, EsRecord* record) : type_(type), bits_(reinterpret_cast<uintptr_t>(record)) {}
+    EsValue(EsValueType type, EsHolder* holder) : type_(type), bits_(reinterpret_cast<uintptr_t>(holder)) {}
+    EsValue(EsValueType type, ek::shared_string bytes) : type_(type), bytes_(ek::move(bytes)) {}
 
     EsValue(const EsValue& other) : type_(other.type_), bits_(other.bits_) {
-        if (is_counted()) ++record()->references;
+        if (!is_counted()) return;
+        if (is_holder()) {
+            ++holder()->references;
+        } else {
+            new (&bytes_) ek::shared_string(other.bytes_);
+        }
     }
     EsValue(EsValue&& other) noexcept : type_(other.type_), bits_(other.bits_) {
         other.type_ = EsValueType::Nil;
@@ -54,7 +60,7 @@ public:
         return *this;
     }
     ~EsValue() {
-        if (is_counted() && --record()->references == 0) destroy(type_, record());
+        if (is_counted()) release();
     }
 
     EsValueType type() const { return type_; }
@@ -81,9 +87,10 @@ public:
     }
 
     // Each of these is only for the kinds that it names.
-    EsBytes& bytes() const { return *static_cast<EsBytes*>(record()); }
-    ek::string_view text() const { return bytes().view(); }
-    const char* c_str() const { return bytes().data(); }
+    const ek::shared_string& bytes() const { return bytes_; }
+    ek::shared_string& bytes() { return bytes_; }
+    ek::string_view text() const { return bytes_.view(); }
+    const char* c_str() const { return bytes_.c_str(); }
     EsArray& array() const;
     EsTable& table() const;        // in table.h
     EsFunction& function() const;  // in function.h
@@ -99,20 +106,22 @@ private:
 
     bool is_counted() const { return kCountedTypes >> static_cast<uint32_t>(type_) & 1; }
     int32_t number() const { return static_cast<int32_t>(bits_); }
-    EsRecord* record() const { return reinterpret_cast<EsRecord*>(bits_); }
-    static void destroy(EsValueType type, EsRecord* record) noexcept;
+    bool is_holder() const { return type_ >= EsValueType::Array; }
+    EsHolder* holder() const { return reinterpret_cast<EsHolder*>(bits_); }
+    void release() noexcept;
 
     EsValueType type_ = EsValueType::Nil;
-    uintptr_t bits_ = 0;
+    // Moving a value moves the one word, whatever it is.
+    union {
+        uintptr_t bits_ = 0;
+        ek::shared_string bytes_;
+    };
 };
+
+// Scripts see lengths and positions as ints.
+inline constexpr size_t kEsLongestText = INT32_MAX;
 
 using EsValues = ek::span<const EsValue>;
-
-// A record that holds other values. Dead ones wait in a list, so that releasing a chain does not recurse.
-struct EsHolder : EsRecord {
-    EsValueType dead_type = EsValueType::Nil;
-    EsHolder* next_dead = nullptr;
-};
 
 struct EsArray : EsHolder {
     // Stands for several values: spread as the last argument of a call or the last value of an assignment.
@@ -123,7 +132,7 @@ struct EsArray : EsHolder {
 };
 
 inline EsArray& EsValue::array() const {
-    return *static_cast<EsArray*>(record());
+    return *static_cast<EsArray*>(holder());
 }
 
 inline EsValue es_make_int(int32_t number) {
@@ -152,7 +161,7 @@ bool es_make_value_array(EsValue& out, EsValues values);
 bool es_make_value_pair(EsValue& out, const EsValue& first, const EsValue& second);
 
 inline bool es_array_push_copy(EsArray& array, const EsValue& item) {
-    return es_push(array.items, item);
+    return array.items.try_push_back(item);
 }
 bool es_array_resize(EsArray& array, size_t count);
 
@@ -163,11 +172,6 @@ inline bool es_is_multi_value(const EsValue& value) {
 // Item `index` (from 0) of a list, or nil past its end.
 inline EsValue es_value_at(EsValues values, size_t index) {
     return index < values.size() ? values[index] : EsValue();
-}
-
-// The items from `first` on; none when the list is shorter.
-inline EsValues es_values_from(EsValues values, size_t first) {
-    return first < values.size() ? EsValues(values.data() + first, values.size() - first) : EsValues();
 }
 
 // Zero, and everything empty, is false.

@@ -85,4 +85,13 @@ void sort(T* first, T* last, Compare before = {}) {
     detail::merge_sort(first, last, spare, before);
 }
 
+// For ranges whose size a script controls: false, with nothing moved, when the room to merge cannot be had.
+template <class T, class Compare>
+[[nodiscard]] bool try_sort(T* first, T* last, Compare before) {
+    vector<T> spare;
+    if (!spare.try_reserve(static_cast<size_t>(last - first) / 2)) return false;
+    detail::merge_sort(first, last, spare, before);
+    return true;
+}
+
 }  // namespace ek

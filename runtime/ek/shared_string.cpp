@@ -42,10 +42,15 @@ void shared_string::append(string_view text) noexcept {
     if (!try_append(text)) abort();
 }
 
-void shared_string::set_byte(size_t index, char byte) noexcept {
-    if (body_->owners != 1) *this = shared_string(view());
+bool shared_string::try_set_byte(size_t index, char byte) noexcept {
+    if (body_->owners != 1 && !try_assign(view())) return false;
     body_->bytes()[index] = byte;
     body_->hash = 0;
+    return true;
+}
+
+void shared_string::set_byte(size_t index, char byte) noexcept {
+    if (!try_set_byte(index, byte)) ek::abort();
 }
 
 bool shared_string::try_assign(string_view left, string_view right) noexcept {

@@ -48,6 +48,7 @@ public:
     void append(string_view text) noexcept;
 
     // Other owners keep the old text.
+    [[nodiscard]] bool try_set_byte(size_t index, char byte) noexcept;
     void set_byte(size_t index, char byte) noexcept;
 
     // Becomes `left` followed by `right`, in one allocation. On failure nothing changes.

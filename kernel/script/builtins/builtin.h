@@ -14,6 +14,10 @@ struct EsCall {
 
     size_t argc() const { return args.size(); }
 
+    // False for an absent argument.
+    bool has_string(size_t index) const { return index < argc() && args[index].is_string(); }
+    bool has_container(size_t index) const { return index < argc() && args[index].is_container(); }
+
     // Sets the result and returns true.
     bool give(EsValue value) {
         result = ek::move(value);
@@ -27,13 +31,20 @@ struct EsCall {
     [[gnu::cold]] bool out_of_memory(const char* activity) const;
 };
 
-using EsBuiltinBody = bool (*)(EsCall& call);
+using EsBuiltinBody = bool(EsCall& call);
+
+// Fails with the print form of a value as the message.
+bool es_fail_with_value(const EsCall& call, const EsValue& message);
 
 // Argument indices count from 0.
 bool es_require_argc(const EsCall& call, size_t expected);
 bool es_expect_string_arg(const EsCall& call, size_t index, const char*& out);
 bool es_expect_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
 bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out);
+// An int, a float or a bool; unlike the last two checks, no string that spells one.
+bool es_expect_number_arg(const EsCall& call, size_t index);
+// Fills `out` from the arguments that begin at `first`.
+bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> out);
 
 // As above, but an absent argument leaves `out` at its default.
 bool es_optional_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
@@ -44,10 +55,9 @@ bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out);
 bool es_try_parse_uint32_value(const EsValue& value, uint32_t& out);
 
 // Compares words, folding the case of ASCII letters.
-bool es_token_equals(ek::string_view a, ek::string_view b);
+inline bool es_token_equals(ek::string_view a, ek::string_view b) {
+    return ek::equals_ignoring_case(a, b);
+}
 
-// Advances the kernel's one random generator, which scripts and the storage code share.
-uint32_t es_next_random();
-
-// The `device` builtin.
-bool es_builtin_device(EsCall& call);
+// The ticks since start-up: the clock of `getTimeMs` and `os.clock`.
+uint32_t es_elapsed_ticks();

@@ -1,0 +1,37 @@
+// The elements 1 to n of an array, or of a table that has the keys "1" to "n".
+#pragma once
+
+#include "kernel/script/table.h"
+
+class EsSequence {
+public:
+    explicit EsSequence(const EsValue& container) : container_(container) {}
+
+    int32_t length() const {
+        return container_.is_array() ? static_cast<int32_t>(container_.array().items.size())
+                                     : container_.table().numeric_length();
+    }
+
+    // `position` runs from 1 to the length.
+    EsValue& operator[](int32_t position) const {
+        if (container_.is_array()) return container_.array().items[static_cast<size_t>(position - 1)];
+        return *container_.table().find(EsKey(position));
+    }
+
+    // Adds a nil element at the end, or fails when the heap is exhausted.
+    bool grow() const {
+        if (container_.is_array()) return container_.array().items.try_push_back(EsValue());
+        return container_.table().find_or_create(EsKey(length() + 1)) != nullptr;
+    }
+
+    void drop_last() const {
+        if (container_.is_array()) {
+            container_.array().items.pop_back();
+        } else {
+            container_.table().erase(EsKey(length()));
+        }
+    }
+
+private:
+    const EsValue& container_;
+};

@@ -1,0 +1,111 @@
+// table.insert, table.remove, table.concat and table.sort, for arrays and for tables with numbered keys
+// alike.
+#include "kernel/script/builtins/families.h"
+#include "kernel/script/builtins/sequence.h"
+#include "kernel/script/text.h"
+#include "runtime/ek/algorithm.h"
+
+namespace {
+
+bool are_all(const ek::vector<EsValue>& items, EsValueType type) {
+    for (const EsValue& item : items) {
+        if (item.type() != type) return false;
+    }
+    return true;
+}
+
+// Where it leaves equal values (1, 1.0 and true), and how far it gets before a pair that cannot be compared,
+// is visible to scripts.
+bool exchange_sort(ek::vector<EsValue>& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            int order;
+            if (!es_value_compare(items[i], items[j], order)) return false;
+            if (order > 0) ek::swap(items[i], items[j]);
+        }
+    }
+    return true;
+}
+
+bool sort_items(const EsCall& call, ek::vector<EsValue>& items) {
+    // Equal ints or equal strings cannot be told apart, so any method will do for them.
+    if (!are_all(items, EsValueType::Int) && !are_all(items, EsValueType::String)) {
+        return exchange_sort(items) || call.fail("table.sort expects comparable values");
+    }
+    auto before = [](const EsValue& a, const EsValue& b) {
+        return a.is_int() ? a.as_int() < b.as_int() : a.text() < b.text();
+    };
+    return ek::try_sort(items.begin(), items.end(), before) || call.out_of_memory("sorting table");
+}
+
+// A failure leaves the table as it was.
+bool sort_table(const EsCall& call) {
+    const EsSequence sequence(call.args[0]);
+    const int32_t length = sequence.length();
+    ek::vector<EsValue> items;
+    if (!items.try_reserve(static_cast<size_t>(length))) return call.out_of_memory("sorting table");
+    for (int32_t position = 1; position <= length; ++position) items.push_back(sequence[position]);
+    if (!sort_items(call, items)) return false;
+    int32_t position = 0;
+    for (EsValue& item : items) sequence[++position] = ek::move(item);
+    return true;
+}
+
+}  // namespace
+
+bool es_builtin_table_insert(EsCall& call) {
+    if (call.argc() < 2 || call.argc() > 3 || !call.has_container(0))
+        return call.fail("table.insert expects table[, position], value");
+    const EsSequence sequence(call.args[0]);
+    const int32_t new_length = sequence.length() + 1;
+    int32_t position = new_length;
+    if (call.argc() == 3 && !es_expect_int_arg(call, 1, position)) return false;
+    position = ek::min(ek::max(position, 1), new_length);
+
+    if (!sequence.grow()) return call.out_of_memory("inserting");
+    for (int32_t i = new_length; i > position; --i) sequence[i] = ek::move(sequence[i - 1]);
+    sequence[position] = call.args.back();
+    return call.give(es_make_int(new_length));
+}
+
+bool es_builtin_table_remove(EsCall& call) {
+    if (call.argc() > 2 || !call.has_container(0)) return call.fail("table.remove expects table[, position]");
+    const EsSequence sequence(call.args[0]);
+    const int32_t length = sequence.length();
+    if (length == 0) return true;
+    int32_t position = length;
+    if (!es_optional_int_arg(call, 1, position)) return false;
+    if (position < 1 || position > length) return true;
+
+    call.result = ek::move(sequence[position]);
+    for (int32_t i = position; i < length; ++i) sequence[i] = ek::move(sequence[i + 1]);
+    sequence.drop_last();
+    return true;
+}
+
+bool es_builtin_table_concat(EsCall& call) {
+    if (!call.has_container(0)) return call.fail("table.concat expects table[, sep[, i[, j]]]");
+    const EsSequence sequence(call.args[0]);
+    int32_t first = 1, last = sequence.length();
+    if (!es_optional_int_arg(call, 2, first)) return false;
+    first = ek::max(first, 1);
+    if (call.argc() > 3) {
+        if (!call.args[3].is_numeric()) return call.fail("table.concat end must be numeric");
+        last = ek::min(last, call.args[3].as_int());
+    }
+
+    EsStringBuilder text;
+    for (int32_t position = first; position <= last; ++position) {
+        if (position > first && call.argc() > 1) text.append_print_form(call.args[1]);
+        text.append_print_form(sequence[position]);
+    }
+    return text.take(call.result) || call.out_of_memory("concatenating");
+}
+
+bool es_builtin_table_sort(EsCall& call) {
+    if (call.argc() > 2 || !call.has_container(0)) return call.fail("table.sort expects table[, comparator]");
+    if (call.argc() == 2) return call.fail("table.sort comparator is not supported in the bundled runtime");
+    const EsValue& container = call.args[0];
+    return (container.is_array() ? sort_items(call, container.array().items) : sort_table(call)) &&
+           call.give(container);
+}
