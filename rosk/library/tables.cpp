@@ -34,13 +34,10 @@ RubyValue builtinKeys(const BuiltinCall& call) {
 
 RubyValue builtinTableInsert(const BuiltinCall& call) {
     RubyValue::Array& array = call.array(0);
-    if (!call.has(2)) {
-        if (!array.try_push_back(call.args[1])) fail("out of memory while growing an array");
-        return nullptr;
-    }
-    const long long position = call.integer(1);
+    const long long position = call.has(2) ? call.integer(1) : static_cast<long long>(array.size());
     if (!isBelow(position, array.size() + 1)) fail("table_insert index is out of range");
-    array.emplace(array.begin() + position, call.args[2]);
+    if (!array.try_grow(array.size() + 1)) fail("out of memory while growing an array");
+    array.emplace(array.begin() + position, call.args.back());
     return nullptr;
 }
 

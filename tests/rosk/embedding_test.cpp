@@ -121,6 +121,7 @@ TEST(RoskEmbedding, ExhaustedMemoryIsAnErrorThatChangesNothing) {
     const std::pair<const char*, const char*> cases[] = {
         {"v = [1]; table_set(v, 1000000, 0)", "error: table_set array index is out of range"},
         {"v = 'x'; while true do v = v + v end", "error: out of memory while building a string"},
+        {"v = []; while true do table_insert(v, 0) end", "error: out of memory while growing an array"},
         {"v = [1]; while true do v = v + v end", "error: out of memory while joining arrays"},
     };
     RubyVM vm;
