@@ -36,7 +36,7 @@ def _end_with_parent():
 
 
 class Machine:
-    """Powers on when made, and off at the end of its `with` block.
+    """Runs from start() to the end of its `with` block.
 
     Without `disk` it boots a throw-away copy of the built image. `put` names files to copy into the boot volume
     first. `on_log` receives the log as bytes, some whole lines at a time. `timeout` limits the seconds spent
@@ -62,18 +62,25 @@ class Machine:
         self._resources.close()
 
     def start(self):
-        """Lets the machine run until the kernel has been entered."""
-        self.run_to(KERNEL_ENTRY)
-        code = (qemu.BUILD / self._arch / "console-probe.bin").read_bytes()
-        self._probe = Probe(self.memory, code, qemu.ARCHES[self._arch].word_bytes)
-        self._debugger.resume()
+        self.power_on()
+        self.attach()
 
-    def run_to(self, address):
-        """Lets the machine, which must be standing still, run until it reaches an address."""
-        self._debugger.run_to(address)
+    def power_on(self):
+        """The machine runs as far as the kernel's entry, and stands there until attach()."""
+        self._debugger.run_to(KERNEL_ENTRY)
+
+    def attach(self):
         self.wait_until(lambda: select.select([self._debugger.connection], [], [], 0.02)[0])
         with self._expecting_qemu():
             self._debugger.arrive()
+        code = (qemu.BUILD / self._arch / "console-probe.bin").read_bytes()
+        self._probe = Probe(self._memory, code, qemu.ARCHES[self._arch].word_bytes)
+        self._debugger.resume()
+
+    @property
+    def serial_output(self):
+        """The firmware's console. The kernel never writes to it."""
+        return _content(self._serial)
 
     def send(self, characters):
         """Types ahead. The keys are handed over only while the system is reading a line."""
@@ -139,7 +146,7 @@ class Machine:
     def _launch(self, disks, memory_mib):
         ram, self._serial, self._complaints = (self._keep(open(os.memfd_create("kelmora"), "r+b")) for _ in range(3))
         ram.truncate(memory_mib << 20)
-        self.memory = mmap.mmap(ram.fileno(), 0)  # the first 2 GiB lie at their physical addresses
+        self._memory = mmap.mmap(ram.fileno(), 0)  # the first 2 GiB lie at their physical addresses
         variables = self._keep(qemu.fresh_variables(self._arch))
         monitor, monitor_far = map(self._keep, socket.socketpair())
         debugger, debugger_far = map(self._keep, socket.socketpair())
@@ -185,7 +192,7 @@ class Machine:
             return
         self._next_health_check = time.monotonic() + HEALTH_CHECK_SECONDS
 
-        serial = _content(self._serial)
+        serial = self.serial_output
         for pattern, message in SERIAL_FAILURES:
             if found := re.search(pattern, serial, re.DOTALL):
                 raise MachineError(message.format(*(part.decode() for part in found.groups())))

@@ -1,0 +1,44 @@
+"""tools/console: nothing is lost, and every bad end is reported."""
+
+import subprocess
+import unittest
+
+from tests.system.harness import TIMEOUT_SECONDS, SystemTest
+from tools.vm import ROOT
+
+CODE_ADDRESS = 0x200000
+
+
+class Console(SystemTest):
+    def console(self, typed, *options, timeout=TIMEOUT_SECONDS):
+        return subprocess.run([ROOT / "tools/console", "--timeout", str(timeout), *options], input=typed,
+                              capture_output=True, text=True)
+
+    def test_thousands_of_lines_in_and_out(self):
+        lines = [f"REM {n} " + "x" * (n % 40) + "." for n in range(2000)]
+        typed = "".join(f">{line}\n" for line in lines) + "forgotten\x1bLIST\nLIST\n\nLIST"
+        shot = self.folder / "shot.png"
+        result = self.console(typed, "--put", self.file("startup.es", b""), "--screenshot", shot)
+
+        listing = ["@ LIST"] + [f"{n + 1} {line}" for n, line in enumerate(lines)]
+        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        self.assertTrue(result.stdout.splitlines() == [f"@ >{line}" for line in lines] + 3 * listing)
+        self.assertEqual(shot.read_bytes()[1:4], b"PNG")
+
+    def test_bad_ends(self):
+        for code, message in [("0F 0B", "processor fault 06"), ("FA F4", "the processor has halted"),
+                              ("66 BA F9 0C B0 06 EE EB FE", "the machine reset itself")]:
+            with self.subTest(message):
+                result = self.console(f'runcode("code", {CODE_ADDRESS})\n',
+                                      "--put", self.file("code", bytes.fromhex(code)))
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(message, result.stderr)
+                self.assertIn("@ runcode", result.stdout)
+
+    def test_time_out(self):
+        result = self.console("", timeout=0.2)
+        self.assertEqual((result.returncode, result.stderr), (1, "console: timed out\n"))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,108 @@
+"""What a test of the booted image needs. A boot takes seconds, so put many checks in one.
+
+    with Session() as system:
+        assert system.type("1 + 1") == ["2"]
+"""
+
+import shutil
+import subprocess
+import tempfile
+import unittest
+from pathlib import Path
+
+from tools.vm import BUILD, IMAGE, IMAGE_TOOL, Machine
+
+TIMEOUT_SECONDS = 400  # generous: many machines may be running at once
+
+CELL_WIDTH, CELL_HEIGHT = 8, 16
+
+
+def test_program(name, arch="x86_64"):
+    """The Mach-O file of a program that is built under tests/."""
+    return BUILD / arch / "macho" / name
+
+
+def run(*command, **options):
+    """Runs a command that must succeed, and gives its output."""
+    return subprocess.run(command, check=True, capture_output=True, **options).stdout
+
+
+def read_from_image(image, name):
+    return run(IMAGE_TOOL, "get", image, name)
+
+
+class Session(Machine):
+    """A machine at its first prompt. Takes Machine's options; `log` holds every line so far."""
+
+    def __init__(self, **options):
+        self.log = []
+        super().__init__(lambda text: self.log.extend(text.decode("latin-1").split("\n")[:-1]),
+                         **{"timeout": TIMEOUT_SECONDS, **options})
+        try:
+            self.start()
+            self.wait_for_prompt()
+        except BaseException:
+            self.__exit__()
+            raise
+
+    def type(self, *lines):
+        """Types lines and gives what was logged meanwhile, without their echoes."""
+        output = []
+        for line in lines:
+            echo = self.wait_for_prompt().decode() + line.strip()
+            start = len(self.log)
+            self.send(line.encode("latin-1") + b"\n")
+            self.wait_for_prompt()
+            output += self.log[start + (self.log[start:start + 1] == [echo]):]
+        return output
+
+    def wait_for_log(self, line):
+        self.wait_until(lambda: self.log[-1:] == [line])
+
+    def screen(self):
+        with tempfile.NamedTemporaryFile() as file:
+            self.screenshot(file.name, "ppm")
+            return Screen.from_ppm(Path(file.name).read_bytes())
+
+
+class Screen:
+    """Pixels as 0xRRGGBB."""
+
+    def __init__(self, width, height, pixel):
+        self.width, self.height, self.pixel = width, height, pixel
+
+    @staticmethod
+    def from_ppm(data):
+        _, size, _, rgb = data.split(b"\n", 3)
+        width, height = map(int, size.split())
+        return Screen(width, height, lambda x, y: int.from_bytes(rgb[3 * (y * width + x):3 * (y * width + x + 1)], "big"))
+
+    def glyph(self, row, column, ink):
+        """Which pixels of a character cell have the colour `ink`."""
+        left, top = column * CELL_WIDTH, row * CELL_HEIGHT
+        return tuple(self.pixel(left + x, top + y) == ink for y in range(CELL_HEIGHT) for x in range(CELL_WIDTH))
+
+    def text(self, font, ink):
+        """Reads the lines that are not blank. `font` maps glyphs to characters."""
+        rows = ("".join(font.get(self.glyph(row, column, ink), "?") for column in range(self.width // CELL_WIDTH))
+                for row in range(self.height // CELL_HEIGHT))
+        return [row.strip() for row in rows if row.strip()]
+
+
+class SystemTest(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        self.folder = Path(self.enterContext(tempfile.TemporaryDirectory()))
+
+    def file(self, name, content):
+        (self.folder / name).write_bytes(content)
+        return self.folder / name
+
+    def own_image(self, name="own.img"):
+        return shutil.copyfile(IMAGE, self.folder / name)
+
+    def blank_disk(self, mib, name="blank.img"):
+        with open(self.folder / name, "wb") as disk:
+            disk.truncate(mib << 20)
+        return self.folder / name
