@@ -61,7 +61,8 @@ void check_exceptions() {
     say("nothing was thrown");
 }
 
-uint32_t half(const EsNativeValue* arguments, uint32_t count, EsNativeValue* result, char* error, uint32_t capacity) {
+uint32_t half(const EsNativeValue* arguments, uint32_t count, EsNativeValue* result, char* error,
+              uint32_t capacity) {
     if (count != 1) {
         snprintf(error, capacity, "half expects one number");
         return 0;
@@ -107,7 +108,9 @@ constexpr struct {
     {"night", [] { CHECK(call(&Api::set_night_mode) == 1); }},
     {"text", [] { CHECK(call(&Api::enter_text_mode) == 1); }},
     {"graphics",
-     [] { CHECK(call(&Api::enter_graphics_mode) == 1 && call(&Api::set_theme, 0x102030u, 0xF0E0D0u, 7u) == 1); }},
+     [] {
+         CHECK(call(&Api::enter_graphics_mode) == 1 && call(&Api::set_theme, 0x102030u, 0xF0E0D0u, 7u) == 1);
+     }},
 };
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST(Loader, ReadsThe32BitForm) {
         return load(image(commands, kI386), macho_load_i386_image);
     };
     EXPECT_EQ(load_32({segment(kStart, 8, 0, 8, "", 4), entry}), "180002");
-    EXPECT_EQ(load_32({segment(kStart, 8, 0, 9, "", 4), entry}), "Mach-O segment file size exceeds memory size");
+    EXPECT_EQ(load_32({segment(kStart, 8, 0, 9, "", 4), entry}),
+              "Mach-O segment file size exceeds memory size");
     EXPECT_EQ(load_32({segment(kStart, -1, 0, 0, "", 4), entry}), "Mach-O segment address overflow");
     EXPECT_EQ(load_32({segment(kStart, 8, 0, 8, "", 4), thread(kStart)}), "no i386 Mach-O entry point found");
 }

@@ -16,12 +16,15 @@ using Context = EfiPlatformContext;
 // Each request but the key polls, as "<command> <sector>+<sectors>" or "wait <microseconds>".
 void record_requests(SimulatedPc& pc, std::vector<std::string>& requests) {
     pc.on_request = [&](const FirmwareThunkCommand& request) {
-        const std::string range = std::to_string(request.sector) + "+" + std::to_string(request.byte_count / 512);
+        const std::string range =
+            std::to_string(request.sector) + "+" + std::to_string(request.byte_count / 512);
         switch (request.command) {
             case FirmwareRequest::ReadSectors: requests.push_back("read " + range); break;
             case FirmwareRequest::WriteSectors: requests.push_back("write " + range); break;
             case FirmwareRequest::Flush: requests.push_back("flush"); break;
-            case FirmwareRequest::Wait: requests.push_back("wait " + std::to_string(request.microseconds)); break;
+            case FirmwareRequest::Wait:
+                requests.push_back("wait " + std::to_string(request.microseconds));
+                break;
             case FirmwareRequest::PollKey: break;
         }
         return true;
@@ -62,7 +65,8 @@ TEST(RuntimeState, KeepsOnlySoundRanges) {
         c.range64_count = 2;
         c.range64_bases[0] = 1;  // no size
         c.map_count = 2;
-        c.map_addresses[1] = 0x1000, c.map_sizes[1] = 0x2000, c.map_targets_low[1] = 3, c.map_targets_high[1] = 4;
+        c.map_addresses[1] = 0x1000, c.map_sizes[1] = 0x2000, c.map_targets_low[1] = 3,
+        c.map_targets_high[1] = 4;
     }});
     const RuntimeState& state = *gRuntimeState;
     EXPECT_EQ(static_cast<const void*>(&state), physical_memory(0x6000));
@@ -114,7 +118,8 @@ protected:
     }
 
     std::vector<uint8_t> boot = std::vector<uint8_t>(200 * 512), second = std::vector<uint8_t>(10 * 512);
-    SimulatedPc pc{{.boot_disk = boot, .second_disk = second, .edit_context = [](Context& c) { c.bounce_size = 0; }}};
+    SimulatedPc pc{
+        {.boot_disk = boot, .second_disk = second, .edit_context = [](Context& c) { c.bounce_size = 0; }}};
     std::vector<std::string> requests;
 };
 
@@ -128,8 +133,8 @@ TEST_F(Drives, TransfersGoThroughTheBounceBufferInChunks) {
     ASSERT_TRUE(ek_platform_write_drive_bytes(0x81, 9, bytes.data(), 512));
     EXPECT_EQ(boot[156 * 512], 60);
     EXPECT_EQ(second[9 * 512], 4);
-    EXPECT_THAT(requests, ElementsAre("read 14+56", "read 70+56", "read 126+56", "read 182+28", "write 110+56",
-                                      "write 166+1", "flush", "write 9+1", "flush"));
+    EXPECT_THAT(requests, ElementsAre("read 14+56", "read 70+56", "read 126+56", "read 182+28",
+                                      "write 110+56", "write 166+1", "flush", "write 9+1", "flush"));
 }
 
 TEST_F(Drives, BadRequestsNeverReachTheFirmware) {
@@ -146,7 +151,9 @@ TEST_F(Drives, BadRequestsNeverReachTheFirmware) {
 }
 
 TEST_F(Drives, AWriteFailsWithItsFlush) {
-    pc.on_request = [](const FirmwareThunkCommand& request) { return request.command != FirmwareRequest::Flush; };
+    pc.on_request = [](const FirmwareThunkCommand& request) {
+        return request.command != FirmwareRequest::Flush;
+    };
     EXPECT_FALSE(ek_platform_write_drive_bytes(0x81, 0, boot.data(), 512));
 }
 

@@ -54,7 +54,8 @@ TEST_F(Kernel, RunsTheTextScriptElseTheBytecode) {
     EXPECT_THAT(type({"LIST"}), ElementsAre("(empty)"));
 
     type({"> assert(false)", "SAVE"});
-    EXPECT_THAT(boot(), testing::AllOf(testing::Not(testing::IsEmpty()), testing::Not(testing::Contains("bytecode"))));
+    EXPECT_THAT(boot(), testing::AllOf(testing::Not(testing::IsEmpty()),
+                                       testing::Not(testing::Contains("bytecode"))));
     EXPECT_THAT(type({"LIST"}), ElementsAre("1 assert(false)"));
 
     type({"SAVE startup.esbc", "NEW", "SAVE"});
@@ -110,7 +111,8 @@ TEST(KernelWithoutEfi, ReportsOnVgaAndSerialAndHalts) {
         host::SimulatedPc pc({.efi = false});
         pc.on_halt = [&] {
             std::string screen;
-            for (int cell = 0; cell < 80 * 25; ++cell) screen += static_cast<char>(*physical_memory(0xB8000 + 2 * cell));
+            for (int cell = 0; cell < 80 * 25; ++cell)
+                screen += static_cast<char>(*physical_memory(0xB8000 + 2 * cell));
             std::fprintf(stderr, "serial %s screen %s", pc.serial_output.c_str(), screen.c_str());
             std::_Exit(0);
         };
