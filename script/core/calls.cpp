@@ -10,48 +10,11 @@
 namespace eskarn::script {
 namespace {
 
-class CallDepthGuard {
-public:
-    explicit CallDepthGuard(EskarnScript& vm) : depth_(vm.callDepth) { ++depth_; }
-    CallDepthGuard(const CallDepthGuard&) = delete;
-    ~CallDepthGuard() { --depth_; }
-
-private:
-    size_t& depth_;
-};
-
 [[gnu::noinline]] Variable invokeNative(EskarnScript& vm, const ScriptCallable& callable,
                                         Arguments arguments) {
     const CallDepthGuard depth(vm);
     Variable result = callable.nativeFunction(arguments);
     if (vm.shouldAbortForSoftRaisedError()) result = Variable();
-    return result;
-}
-
-[[gnu::noinline]] Variable invokeBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
-    if (callable.isLoadedChunk && !arguments.empty())
-        fail("Loaded script chunks do not accept call arguments");
-    const CallDepthGuard depth(vm);
-    const ErrorContextGuard callersLine(vm);
-    const OriginGuard origin(vm, callable);
-    const ScopeGuard scope(vm.scopes, ScopeStack::Kind::Function);
-    vm.scopes.bindParameters(callable.parameterNames, arguments);
-    if (callable.isVariadic) vm.varargStack.push_back(extraArguments(callable, arguments));
-    const ek::scope_exit popVarargs([&] {
-        if (callable.isVariadic) vm.varargStack.pop_back();
-    });
-
-    Variable result;
-    size_t line = callable.bodyStartLine;
-    const BlockSignal signal =
-        callable.chunkIndex != ScriptCallable::kNoChunk
-            ? executeBytecodeChunk(vm, callable.program, callable.chunkIndex, result)
-            : executeParsedBlock(vm, callable.program, line, callable.bodyEndLine, result);
-    if (vm.shouldAbortForSoftRaisedError()) {
-        result = Variable();
-    } else if (signal == BlockSignal::Break) {
-        fail(kBreakOutsideLoop);
-    }
     return result;
 }
 
@@ -75,7 +38,10 @@ Variable EskarnScript::invokeCallableFast(const Variable& callee, Arguments argu
         startCoroutine(callee, arguments);
         return {};
     }
-    if (callable.fastBodyKind == FastBodyKind::None) return invokeBody(*this, callable, arguments);
+    if (callable.fastBodyKind == FastBodyKind::None) {
+        const bool hasChunk = callable.chunkIndex != ScriptCallable::kNoChunk;
+        return hasChunk ? invokeChunk(*this, callable, arguments) : invokeWalkedBody(*this, callable, arguments);
+    }
     bool settledAsScalar = false;
     return invokeFastBody(*this, callable, arguments, settledAsScalar);
 }

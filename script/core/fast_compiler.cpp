@@ -16,7 +16,8 @@ public:
         if (!parseExpression(kLowestPrecedence) || position_ != end_) return {};
         bool callFollows = false;
         for (size_t i = nodes_.size(); i-- > 0;) {
-            nodes_[i].precedesCall = callFollows;
+            nodes_[i].precedesCall = callFollows && nodes_[i].kind != Constant;
+            nodes_[i].hasLeafOperands = nodes_[i].kind == Binary && nodes_[i].left().isLeaf() && nodes_[i].right().isLeaf();
             callFollows |= nodes_[i].kind == Call;
         }
         return {ek::move(nodes_)};
@@ -113,8 +114,8 @@ private:
     FastExprNode& addNode(FastExprNodeKind kind, size_t left, size_t right) {
         FastExprNode& node = nodes_.emplace_back();
         node.kind = kind;
-        node.leftDistance = distance(left, last());
-        node.rightDistance = distance(right, last());
+        node.leftDistance = distance(last(), left);
+        node.rightDistance = distance(last(), right);
         node.containsCall = node.left().containsCall || node.right().containsCall;
         node.pathDependent = node.left().pathDependent || node.right().pathDependent;
         return node;
@@ -127,7 +128,7 @@ private:
     }
 
     size_t last() const { return nodes_.size() - 1; }
-    static int32_t distance(size_t from, size_t to) { return static_cast<int32_t>(to - from); }
+    static int32_t distance(size_t from, size_t to) { return static_cast<int32_t>((to - from) * sizeof(FastExprNode)); }
 
     const Tokens& tokens_;
     const ek::vector<TokenAnalysis>& analyses_;

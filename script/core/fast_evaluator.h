@@ -19,25 +19,23 @@ class FastEvaluator {
 public:
     explicit FastEvaluator(EskarnScript& vm) : vm_(vm), handedOnBase_(vm.handedOnValues.size()) {}
 
+    // `scalar` is for expressions without calls; evaluateFastExpression takes any.
     // Once a soft error is unwinding both do nothing more, and their result means nothing.
-    FastScalarValue scalar(const FastExprNode& node) {
-        if (node.kind == FastExprNodeKind::Constant) return FastScalarValue::from(node.constant);
-        if (node.kind == FastExprNodeKind::VariableRef && !node.precedesCall) {
-            return FastScalarValue::from(vm_.scopes.read(node.symbol));
-        }
-        return node.kind == FastExprNodeKind::Binary ? scalarBinary(node) : scalarOther(node);
+    [[gnu::always_inline]] FastScalarValue scalar(const FastExprNode& node) {
+        if (node.kind == FastExprNodeKind::Binary) return scalarBinary(node);
+        return node.isLeaf() && !node.precedesCall ? FastScalarValue::from(leaf(node)) : scalarOther(node);
     }
-    Variable value(const FastExprNode& node) {
-        if (node.kind == FastExprNodeKind::Constant) return node.constant;
-        if (node.kind == FastExprNodeKind::VariableRef && !hasHandedOn()) return vm_.scopes.read(node.symbol);
-        return valueOther(node);
+    [[gnu::always_inline]] Variable value(const FastExprNode& node) {
+        if (hasHandedOn()) return valueOrHandedOn(node);
+        return freshValue(node);
     }
 
     // The scalar evaluator, then the value evaluator.
     Variable settle(const FastExprNode& root, bool& settledAsScalar) {
         const FastScalarValue result = scalar(root);
         settledAsScalar = !result.refused();
-        return settledAsScalar || aborted() ? result.toVariable() : value(root);
+        if (settledAsScalar) return result.toVariable();
+        return aborted() ? Variable() : value(root);
     }
 
     // False when a soft error cut the list short.
@@ -49,12 +47,25 @@ public:
         return true;
     }
 
-protected:
-    void dropHandedOn() noexcept {
-        while (hasHandedOn()) vm_.handedOnValues.pop_back();
+private:
+    // Drops, when it dies, whatever has been handed on since it was made.
+    class HandOver;
+    friend Variable settleExpressionWithCalls(EskarnScript&, const FastExprNode&, bool&);
+
+    const Variable& leaf(const FastExprNode& node) const {
+        return node.symbol ? vm_.scopes.read(node.symbol) : node.constant;
+    }
+    [[gnu::always_inline]] FastScalarValue combineLeaves(const FastExprNode& node) const {
+        return combineInts(node.op, FastScalarValue::from(leaf(node.left())), FastScalarValue::from(leaf(node.right())));
+    }
+    [[gnu::always_inline]] Variable freshValue(const FastExprNode& node) {
+        if (node.isLeaf()) return leaf(node);
+        if (node.kind == FastExprNodeKind::Call) return valueCall(node);
+        return node.hasLeafOperands ? valueOfLeaves(node) : valueOther(node);
     }
 
-private:
+    Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
+    FastScalarValue scalarOperands(const FastExprNode& node);
     FastScalarValue scalarBinary(const FastExprNode& node);
     FastScalarValue scalarOther(const FastExprNode& node);
     FastScalarValue scalarIndex(const FastExprNode& node);
@@ -67,11 +78,13 @@ private:
     FastScalarValue scalarBuiltinCall(const FastExprNode& call, Variable callee);
     FastScalarValue scalarScriptCall(const FastExprNode& call);
 
+    Variable valueOrHandedOn(const FastExprNode& node);
+    Variable valueOfLeaves(const FastExprNode& node);
     Variable valueOther(const FastExprNode& node);
     Variable valueUnaryOrLogical(const FastExprNode& node);
     Variable valueBinary(const FastExprNode& node);
     Variable valueIndex(const FastExprNode& node);
-    Variable valueOfKey(const Variable& container, const FastExprNode& key);
+    Variable valueOfArrayIndex(const FastExprNode& key);
     Variable valueCall(const FastExprNode& call);
 
     bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
@@ -83,14 +96,6 @@ private:
 
     EskarnScript& vm_;
     size_t handedOnBase_;
-};
-
-// The evaluator for anything that may contain a call. The plain one has nothing to clean up.
-class CallingEvaluator : public FastEvaluator {
-public:
-    using FastEvaluator::FastEvaluator;
-    CallingEvaluator(const CallingEvaluator&) = delete;
-    ~CallingEvaluator() { dropHandedOn(); }
 };
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);
@@ -110,6 +115,9 @@ inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& e
 // The function that `name` or `name['key']` stands for now, nil when it is none. Null for any other form of
 // callee, which only evaluating can tell.
 const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee);
+
+// Whether the scalar evaluator would refuse the expression at a call, before it has done anything else.
+bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root);
 
 // Whether the scalar evaluator accepts the results of this builtin.
 bool isScalarBuiltin(BuiltinId id);

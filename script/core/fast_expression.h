@@ -22,21 +22,27 @@ enum class FastExprNodeKind : uint8_t {
     Binary,  // left op right
 };
 
-// Nodes name each other by their distance in the expression's list, so an expression can be copied freely.
+// Nodes name each other by their distance in bytes, so an expression can be copied freely.
 struct FastExprNode {
-    const FastExprNode& left() const { return this[-leftDistance]; }
-    const FastExprNode& right() const { return this[-rightDistance]; }
+    const FastExprNode& left() const { return *at(leftDistance); }
+    const FastExprNode& right() const { return *at(rightDistance); }
+    bool isLeaf() const { return kind <= FastExprNodeKind::VariableRef; }
 
     // A call's arguments form a chain that starts at its right operand.
     const FastExprNode* firstArgument() const { return argumentCount != 0 ? &right() : nullptr; }
-    const FastExprNode* nextArgument() const { return nextDistance != 0 ? this + nextDistance : nullptr; }
+    const FastExprNode* nextArgument() const { return nextDistance != 0 ? at(nextDistance) : nullptr; }
+
+    const FastExprNode* at(int32_t distance) const {
+        return reinterpret_cast<const FastExprNode*>(reinterpret_cast<const char*>(this) + distance);
+    }
 
     FastExprNodeKind kind = FastExprNodeKind::Constant;
     BinaryOperatorKind op = BinaryOperatorKind::None;
     bool containsCall = false;
-    bool precedesCall = false;   // some call of the expression may run after this node
+    bool precedesCall = false;   // a call that runs later in the expression could change this node's value
     bool pathDependent = false;  // the scalar and the value evaluator may disagree on this subtree
     bool intShaped = false;      // only int constants, names, elements, lengths and int operators
+    bool hasLeafOperands = false;  // a Binary of two constants or names
     int32_t leftDistance = 0;
     int32_t rightDistance = 0;
     int32_t nextDistance = 0;

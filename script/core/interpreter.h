@@ -50,7 +50,7 @@ public:
     [[noreturn]] void throwError(ek::string_view message, ek::string_view nearText = {}) const;
     [[noreturn]] void rethrowAsScriptError(const ek::exception& error) const;  // from a handler for `error`
     void raiseScriptErrorSoft(ek::string message);
-    bool shouldAbortForSoftRaisedError() const { return softErrorPending && callDepth > softErrorDepth; }
+    bool shouldAbortForSoftRaisedError() const { return softErrorPending; }  // until its `pcall` clears it
     void clearSoftRaisedError();
 
     // Compiling. A program's names are interned here, so only this interpreter can run it.

@@ -72,11 +72,9 @@ void applyOperationInPlace(Variable& target, BinaryOperatorKind op, const Variab
 }
 
 void applyBinaryOperator(Variable& left, BinaryOperatorKind op, const Variable& right) {
-    if (left.isInt() && right.isInt() && op != Power) {
-        const FastScalarValue a(left.asInt());
-        const FastScalarValue b(right.asInt());
-        left = isComparison(op) ? Variable(compareNumbers(op, a.toInt(), b.toInt()))
-                                : scalarArithmetic(op, a, b).toVariable();
+    const FastScalarValue result = combineInts(op, FastScalarValue::from(left), FastScalarValue::from(right));
+    if (!result.refused()) {
+        left = result.toVariable();
     } else if (op == Equal || op == NotEqual) {
         left = Variable(variablesEqual(left, right) == (op == Equal));
     } else if (isComparison(op)) {

@@ -11,36 +11,29 @@
 
 namespace eskarn::script {
 
-enum class FastScalarKind : uint8_t { None, Nil, Int, Float, Bool };
-
-// The kind None is a refusal: what was asked for is no scalar.
+// May also be a refusal: what was asked for is no scalar.
 class FastScalarValue {
 public:
     constexpr FastScalarValue() = default;
-    explicit FastScalarValue(int value) : FastScalarValue(FastScalarKind::Int, value) {}
-    explicit FastScalarValue(bool value) : FastScalarValue(FastScalarKind::Bool, value) {}
-    explicit FastScalarValue(float value)
-        : FastScalarValue(FastScalarKind::Float, __builtin_bit_cast(int, value)) {}
-    static FastScalarValue nil() { return {FastScalarKind::Nil, 0}; }
+    explicit FastScalarValue(int value) : FastScalarValue(VarType::Int, value) {}
+    explicit FastScalarValue(bool value) : FastScalarValue(VarType::Bool, value) {}
+    explicit FastScalarValue(float value) : FastScalarValue(VarType::Float, __builtin_bit_cast(int, value)) {}
+    static FastScalarValue nil() { return {VarType::Not, 0}; }
+    static FastScalarValue from(const Variable& value) { return {value.type(), value.asInt()}; }
 
-    static FastScalarValue from(const Variable& value) {
-        if (value.isInt()) return FastScalarValue(value.asInt());
-        if (value.isFloat()) return FastScalarValue(value.asFloat());
-        if (value.isBool()) return FastScalarValue(value.asBool());
-        return value.isNil() ? nil() : FastScalarValue();
-    }
-
+    // Not for a refusal.
     Variable toVariable() const {
-        if (isInt()) return Variable(bits_);
-        if (isFloat()) return Variable(floatValue());
-        return kind_ == FastScalarKind::Bool ? Variable(bits_ != 0) : Variable();
+        __builtin_assume(kind_ <= VarType::Bool);
+        Variable value(bits_);
+        value.tag_ = kind_;
+        return value;
     }
 
-    bool refused() const { return kind_ == FastScalarKind::None; }
-    bool isNil() const { return kind_ == FastScalarKind::Nil; }
-    bool isInt() const { return kind_ == FastScalarKind::Int; }
-    bool isFloat() const { return kind_ == FastScalarKind::Float; }
-    bool isNumeric() const { return kind_ >= FastScalarKind::Int; }
+    bool refused() const { return kind_ > VarType::Bool; }
+    bool isNil() const { return kind_ == VarType::Not; }
+    bool isInt() const { return kind_ == VarType::Int; }
+    bool isFloat() const { return kind_ == VarType::Float; }
+    bool isNumeric() const { return !isNil() && !refused(); }
     bool isTruthy() const { return isFloat() ? floatValue() != 0 : bits_ != 0; }
 
     // For numeric scalars only.
@@ -49,10 +42,10 @@ public:
     FastScalarValue asSinglePrecision() const { return FastScalarValue(static_cast<float>(toDouble())); }
 
 private:
-    FastScalarValue(FastScalarKind kind, int bits) : kind_(kind), bits_(bits) {}
+    FastScalarValue(VarType kind, int bits) : kind_(kind), bits_(bits) {}
     float floatValue() const { return __builtin_bit_cast(float, bits_); }
 
-    FastScalarKind kind_ = FastScalarKind::None;
+    VarType kind_ = VarType::Pointer;  // any type that is no scalar is a refusal
     int bits_ = 0;
 };
 
@@ -112,6 +105,26 @@ template <typename Number>
         case BinaryOperatorKind::Greater: return a > b;
         case BinaryOperatorKind::LessEqual: return a <= b;
         default: return a >= b;
+    }
+}
+
+// The case that every evaluator sees most, in a single dispatch. Refuses what may fail or give a float.
+[[gnu::always_inline]] inline FastScalarValue combineInts(BinaryOperatorKind op, FastScalarValue left, FastScalarValue right) {
+    using enum BinaryOperatorKind;
+    if (!left.isInt() || !right.isInt()) return {};
+    const int a = left.toInt();
+    const int b = right.toInt();
+    switch (op) {
+    case Equal: return FastScalarValue(a == b);
+    case NotEqual: return FastScalarValue(a != b);
+    case Less: return FastScalarValue(a < b);
+    case Greater: return FastScalarValue(a > b);
+    case LessEqual: return FastScalarValue(a <= b);
+    case GreaterEqual: return FastScalarValue(a >= b);
+    case Add: return FastScalarValue(intArithmetic(Add, a, b));
+    case Subtract: return FastScalarValue(intArithmetic(Subtract, a, b));
+    case Multiply: return FastScalarValue(intArithmetic(Multiply, a, b));
+    default: return b != 0 && (op == IntDivide || op == Modulo) ? FastScalarValue(intArithmetic(op, a, b)) : FastScalarValue();
     }
 }
 

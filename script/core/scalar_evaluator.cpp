@@ -19,7 +19,7 @@ bool returnsScalarFor(BuiltinId id, size_t argumentCount) {
     return id == BuiltinId::StringByte ? argumentCount <= 3 : isScalarBuiltin(id);
 }
 
-FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a, FastScalarValue b) {
+[[gnu::noinline]] FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a, FastScalarValue b) {
     if (a.isNumeric() && b.isNumeric()) {
         if (isComparison(op)) return FastScalarValue(compareNumbers(op, a.toDouble(), b.toDouble()));
         return scalarArithmetic(op, a, b);
@@ -56,20 +56,32 @@ const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
     return member ? member : &kNoFunction;
 }
 
+bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root) {
+    const FastExprNode* first = &root;
+    while (first->kind == Binary) first = &first->left();
+    const Variable* callee = first->kind == Call ? peekCallee(vm, first->left()) : nullptr;
+    return callee && !hasScalarFastBody(*callee) && !isScalarBuiltin(builtinIdOf(*callee));
+}
+
 FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
+    if (node.hasLeafOperands && !node.precedesCall) {
+        if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
+    }
+    return scalarOperands(node);
+}
+
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarOperands(const FastExprNode& node) {
     checkStackRoom();
     const FastScalarValue a = scalar(node.left());
     if (a.refused()) return kRefused;
     const FastScalarValue b = scalar(node.right());
-    if (!a.isInt() || !b.isInt()) return combineScalars(node.op, a, b);
-    if (isComparison(node.op)) return FastScalarValue(compareNumbers(node.op, a.toInt(), b.toInt()));
-    return scalarArithmetic(node.op, a, b);
+    const FastScalarValue result = combineInts(node.op, a, b);
+    return result.refused() ? combineScalars(node.op, a, b) : result;
 }
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
     checkStackRoom();
-    if (node.kind == VariableRef)
-        return handOnScalar(node, FastScalarValue::from(vm_.scopes.read(node.symbol)));
+    if (node.isLeaf()) return handOnScalar(node, FastScalarValue::from(leaf(node)));
     if (node.kind == Call) return scalarCall(node);
     if (node.kind == Length) return scalarLength(node);
     if (node.kind == Index) {
@@ -96,17 +108,15 @@ FastScalarValue FastEvaluator::scalarIndex(const FastExprNode& node) {
 }
 
 FastScalarValue FastEvaluator::scalarElement(const Variable& container, const FastExprNode& key) {
-    if (key.kind == Constant) return tryFastScalarFromIndexedValue(container, key.constant);
-    if (key.kind == VariableRef && !key.precedesCall) {
-        return tryFastScalarFromIndexedValue(container, vm_.scopes.read(key.symbol));
-    }
+    if (key.isLeaf() && !key.precedesCall) return tryFastScalarFromIndexedValue(container, leaf(key));
     return scalarElementByComputedKey(container, key);
 }
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarElementByComputedKey(const Variable& container,
                                                                             const FastExprNode& key) {
     const FastScalarValue scalarKey = scalar(key);
-    const Variable keyValue = scalarKey.refused() && !aborted() ? valueHandedOn(key) : scalarKey.toVariable();
+    if (aborted()) return kRefused;
+    const Variable keyValue = scalarKey.refused() ? valueHandedOn(key) : scalarKey.toVariable();
     return aborted() ? kRefused : tryFastScalarFromIndexedValue(container, keyValue);
 }
 

@@ -20,7 +20,7 @@ ScopeStack::ScopeStack(ScopeLane lane) : lane_(static_cast<uint32_t>(lane)) {
 }
 
 ScopeStack::~ScopeStack() {
-    while (!scopes_.empty()) pop();
+    popTo(0);
     while (spare_) delete ek::exchange(spare_, spare_->nextInScope);
 }
 
@@ -49,7 +49,7 @@ void ScopeStack::resetNewestScope() noexcept {
         binding->value = Variable();
 }
 
-Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) {
+Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) noexcept {
     const Kind kind = target == ScopeTarget::Block ? Kind::Block : Kind::Function;
     // Only a damaged ESBC file declares a local outside every block scope.
     if (kind == Kind::Block && !hasBlockScope()) return bindInScope(name, ScopeTarget::Function);
@@ -57,7 +57,7 @@ Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) {
 }
 
 // The scope need not be the newest: `native` reaches past the blocks inside its function.
-Variable& ScopeStack::bindAtLevel(Symbol* name, uint32_t level) {
+[[gnu::always_inline]] inline Variable& ScopeStack::bindAtLevel(Symbol* name, uint32_t level) noexcept {
     Binding** link = &name->meanings[lane_].newest;
     while ((*link)->level > level) link = &(*link)->hidden;
     if ((*link)->level == level) return (*link)->value;
@@ -70,7 +70,7 @@ Variable& ScopeStack::bindAtLevel(Symbol* name, uint32_t level) {
     return binding->value;
 }
 
-void ScopeStack::bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments) {
+void ScopeStack::bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept {
     for (size_t i = parameters.size(); i-- > 0;) {
         Variable& parameter = bindAtLevel(parameters[i], depth());
         parameter = valueOrNil(arguments, i);

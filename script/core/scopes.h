@@ -70,12 +70,16 @@ public:
     ~ScopeStack();
     void swap(ScopeStack& other) noexcept;
 
-    void push(Kind kind) {
+    void push(Kind kind) noexcept {
         uint32_t& innermost = innermost_[static_cast<size_t>(kind)];
         scopes_.push_back({nullptr, innermost, kind});
         innermost = depth();
     }
     void pop() noexcept;
+    void popTo(uint32_t remaining) noexcept {
+        while (depth() > remaining) pop();
+    }
+    uint32_t depth() const { return static_cast<uint32_t>(scopes_.size()); }
     void resetNewestScope() noexcept;  // makes all its variables nil
     bool hasBlockScope() const { return innermost_[static_cast<size_t>(Kind::Block)] != 0; }
 
@@ -104,7 +108,7 @@ public:
     }
 
     // Fills the newest scope. Missing arguments are nil; of two parameters with one name the first counts.
-    void bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments);
+    void bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
 
     // Only the innermost fast call shows its arguments: entering one hides those of the call it returns.
     FastCallFrame enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
@@ -117,9 +121,8 @@ private:
         Kind kind;
     };
 
-    uint32_t depth() const { return static_cast<uint32_t>(scopes_.size()); }
-    Variable& bindInScope(Symbol* name, ScopeTarget target);
-    Variable& bindAtLevel(Symbol* name, uint32_t level);
+    Variable& bindInScope(Symbol* name, ScopeTarget target) noexcept;
+    Variable& bindAtLevel(Symbol* name, uint32_t level) noexcept;
 
     uint32_t lane_;
     uint32_t innermost_[2] = {};  // levels by Kind; 0 for none
@@ -128,19 +131,16 @@ private:
     FastCallFrame fastCall_;
 };
 
+// Pushes a scope, and in the end pops it with any that were left above it.
 class ScopeGuard {
 public:
-    ScopeGuard(ScopeStack& scopes, ScopeStack::Kind kind, bool wanted = true)
-        : scopes_(wanted ? &scopes : nullptr) {
-        if (wanted) scopes.push(kind);
-    }
+    ScopeGuard(ScopeStack& scopes, ScopeStack::Kind kind) : scopes_(scopes), below_(scopes.depth()) { scopes.push(kind); }
     ScopeGuard(const ScopeGuard&) = delete;
-    ~ScopeGuard() {
-        if (scopes_) scopes_->pop();
-    }
+    ~ScopeGuard() { scopes_.popTo(below_); }
 
 private:
-    ScopeStack* scopes_;
+    ScopeStack& scopes_;
+    uint32_t below_;
 };
 
 }  // namespace eskarn::script

@@ -89,11 +89,11 @@ Variable Variable::makePointer(void* address) {
     return pointer;
 }
 
-void Variable::release() noexcept {
-    if (holdsText()) {
-        text_.~shared_string();
-    } else if (--object_->references == 0) {
-        object_->release_without_recursion();
+void Variable::release(VarType tag, uint64_t bits) noexcept {
+    if (tag < VarType::Array) {
+        reinterpret_cast<ek::shared_string*>(&bits)->~shared_string();
+    } else if (auto* object = reinterpret_cast<SharedObject*>(bits); --object->references == 0) {
+        object->release_without_recursion();
     }
 }
 
@@ -111,8 +111,7 @@ ek::vector<Variable> copyOfValues(Arguments values) {
 }
 
 const char* typeName(VarType type) {
-    constexpr const char* kNames[] = {"not",     "int",   "float",      "string", "raw",     "bool",
-                                      "pointer", "array", "multivalue", "table",  "function"};
+    constexpr const char* kNames[] = {"not", "int", "float", "bool", "pointer", "string", "raw", "array", "multivalue", "table", "function"};
     return type <= VarType::Function ? kNames[static_cast<size_t>(type)] : "unknown";
 }
 

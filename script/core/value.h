@@ -18,19 +18,8 @@
 
 namespace eskarn::script {
 
-enum class VarType : uint32_t {
-    Not,
-    Int,
-    Float,
-    String,
-    Raw,
-    Bool,
-    Pointer,
-    Array,
-    MultiValue,
-    Table,
-    Function
-};
+// Scalars come first and the types that own something last, so one comparison tells each group.
+enum class VarType : uint32_t { Not, Int, Float, Bool, Pointer, String, Raw, Array, MultiValue, Table, Function };
 
 class Variable;
 class ScriptTable;
@@ -70,13 +59,14 @@ public:
     static Variable makePointer(void* address);
 
     Variable(const Variable& other) noexcept : tag_(other.tag_), bits_(other.bits_) {
-        if (holdsText()) {
-            new (&text_) ek::shared_string(other.text_);
-        } else if (holdsObject()) {
+        if (holdsObject()) {
             ++object_->references;
+        } else if (ownsPayload()) {
+            new (&text_) ek::shared_string(other.text_);
         }
     }
-    Variable(Variable&& other) noexcept : tag_(other.tag_), bits_(other.bits_) { other.tag_ = VarType::Not; }
+    Variable(Variable&& other) noexcept
+        : tag_(ek::exchange(other.tag_, VarType::Not)), bits_(ek::exchange(other.bits_, 0)) {}
 
     // By value, so the source may be an element of the very container that this assignment lets go of.
     Variable& operator=(Variable other) noexcept {
@@ -85,8 +75,8 @@ public:
         return *this;
     }
 
-    ~Variable() {
-        if (holdsText() || holdsObject()) release();
+    [[gnu::always_inline]] ~Variable() {
+        if (ownsPayload()) release(tag_, bits_);
     }
 
     VarType type() const { return tag_; }
@@ -121,10 +111,13 @@ public:
 private:
     Variable(VarType tag, SharedObject* object) noexcept : tag_(tag), object_(object) {}
 
-    bool holdsText() const { return tag_ == VarType::String || tag_ == VarType::Raw; }
+    bool ownsPayload() const { return tag_ >= VarType::String; }
     bool holdsObject() const { return tag_ >= VarType::Array; }
-    void release() noexcept;
 
+    // Given the fields and not the Variable, which may then stay in registers.
+    static void release(VarType tag, uint64_t bits) noexcept;
+
+    friend class FastScalarValue;
     friend void appendVariableStringFast(ek::string& out, const Variable& value);
 
     VarType tag_;

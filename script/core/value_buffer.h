@@ -9,37 +9,42 @@ class ValueBuffer {
 public:
     ValueBuffer() {}
     ValueBuffer(const ValueBuffer&) = delete;
-    ~ValueBuffer() {
-        for (size_t i = 0; i < placed_; ++i) places_[i].~Variable();
-    }
-
-    void push(Variable value) {
-        if (placed_ < kPlaces) {
-            new (&places_[placed_++]) Variable(ek::move(value));
+    [[gnu::always_inline]] ~ValueBuffer() {
+        if (size_ > kPlaces) {
+            delete spilled_;
         } else {
-            spill(ek::move(value));
+            for (size_t i = 0; i < size_; ++i) places_[i].~Variable();
         }
     }
 
-    Arguments values() const {
-        return spilled_.empty() ? Arguments(places_, placed_) : asArguments(spilled_);
+    [[gnu::always_inline]] void push(Variable value) noexcept {
+        if (size_ < kPlaces) {
+            new (&places_[size_]) Variable(ek::move(value));
+        } else {
+            spill(ek::move(value));
+        }
+        ++size_;
     }
+
+    Arguments values() const { return Arguments(size_ > kPlaces ? spilled_->data() : places_, size_); }
 
 private:
     static constexpr size_t kPlaces = 8;
 
-    [[gnu::noinline]] void spill(Variable value) {
-        if (spilled_.empty()) {
-            for (Variable& placed : places_) spilled_.push_back(ek::move(placed));
+    [[gnu::noinline]] void spill(Variable value) noexcept {
+        if (size_ == kPlaces) {
+            auto* all = new ek::vector<Variable>;
+            for (Variable& placed : places_) all->push_back(ek::move(placed));
+            spilled_ = all;
         }
-        spilled_.push_back(ek::move(value));
+        spilled_->push_back(ek::move(value));
     }
 
-    size_t placed_ = 0;
+    size_t size_ = 0;
     union {
         Variable places_[kPlaces];
+        ek::vector<Variable>* spilled_;  // all the values, once there are more
     };
-    ek::vector<Variable> spilled_;
 };
 
 }  // namespace eskarn::script

@@ -6,20 +6,42 @@
 
 namespace eskarn::script {
 
+class FastEvaluator::HandOver {
+public:
+    explicit HandOver(EskarnScript& vm) : values_(vm.handedOnValues), size_(values_.size()) {}
+    HandOver(const HandOver&) = delete;
+    ~HandOver() { values_.truncate(size_); }
+
+private:
+    ek::vector<EskarnScript::HandedOnValue>& values_;
+    size_t size_;
+};
+
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar) {
-    return CallingEvaluator(vm).settle(root, settledAsScalar);
+    FastEvaluator evaluator(vm);
+    settledAsScalar = false;
+    return startsWithRefusedCall(vm, root) ? evaluator.freshValue(root) : evaluator.settleHandingOn(root, settledAsScalar);
+}
+
+[[gnu::noinline]] Variable FastEvaluator::settleHandingOn(const FastExprNode& root, bool& settledAsScalar) {
+    const HandOver handOver(vm_);
+    return settle(root, settledAsScalar);
+}
+
+[[gnu::noinline]] Variable FastEvaluator::valueOrHandedOn(const FastExprNode& node) {
+    const auto* earlier = findHandedOn(node);
+    return earlier ? earlier->value : freshValue(node);
+}
+
+[[gnu::noinline]] Variable FastEvaluator::valueOfLeaves(const FastExprNode& node) {
+    const FastScalarValue result = hasHandedOn() ? FastScalarValue() : combineLeaves(node);
+    return result.refused() ? valueBinary(node) : result.toVariable();
 }
 
 Variable FastEvaluator::valueOther(const FastExprNode& node) {
     checkStackRoom();
-    if (const auto* earlier = hasHandedOn() ? findHandedOn(node) : nullptr) return earlier->value;
-    switch (node.kind) {
-        case FastExprNodeKind::VariableRef: return vm_.scopes.read(node.symbol);
-        case FastExprNodeKind::Index: return valueIndex(node);
-        case FastExprNodeKind::Call: return valueCall(node);
-        case FastExprNodeKind::Binary: return valueBinary(node);
-        default: return valueUnaryOrLogical(node);
-    }
+    if (node.kind == FastExprNodeKind::Binary) return valueBinary(node);
+    return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnaryOrLogical(node);
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueUnaryOrLogical(const FastExprNode& node) {
@@ -51,20 +73,23 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 [[gnu::noinline]] Variable FastEvaluator::valueIndex(const FastExprNode& node) {
     const Variable container = value(node.left());
     if (aborted()) return {};
-    const Variable key = valueOfKey(container, node.right());
+    const FastExprNode& keyNode = node.right();
+    const bool triesScalar = keyNode.pathDependent && keyNode.intShaped && container.isArray();
+    const Variable key = triesScalar ? valueOfArrayIndex(keyNode) : value(keyNode);
     return aborted() ? Variable() : vm_.getIndexedValue(container, key);
 }
 
 // An array index that is plain int arithmetic is the scalar evaluator's, with the keys nested in it.
-Variable FastEvaluator::valueOfKey(const Variable& container, const FastExprNode& key) {
-    if (key.pathDependent && key.intShaped && container.isArray() && !findHandedOn(key)) {
-        const FastScalarValue index = scalar(key);
-        if (index.isInt() || aborted()) return index.toVariable();
-    }
-    return value(key);
+[[gnu::noinline]] Variable FastEvaluator::valueOfArrayIndex(const FastExprNode& key) {
+    if (const auto* earlier = findHandedOn(key)) return earlier->value;
+    const HandOver handOver(vm_);
+    const FastScalarValue index = scalar(key);
+    if (index.isInt()) return index.toVariable();
+    return aborted() ? Variable() : value(key);
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueCall(const FastExprNode& call) {
+    checkStackRoom();
     ValueBuffer arguments;
     if (!evaluateArguments(call, arguments)) return {};
     const Variable callee = value(call.left());

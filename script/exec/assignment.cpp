@@ -149,7 +149,7 @@ private:
     [[gnu::noinline]] void extendString() {
         Variable text = vm_.scopes.read(first_.name);
         Variable rest("");
-        CallingEvaluator evaluator(vm_);
+        FastEvaluator evaluator(vm_);
         appendRightOperands(evaluator, line_.values[0].compiled.root(), rest);
         if (aborted()) return;
         Variable& variable = bind(first_) = Variable();
@@ -227,7 +227,7 @@ private:
     // Here alone, a compiled call's callee is evaluated before its arguments. The values live in `buffer`.
     Arguments spreadCallResults(ValueBuffer& buffer) {
         const FastExprNode& call = line_.values[0].compiled.root();
-        CallingEvaluator evaluator(vm_);
+        FastEvaluator evaluator(vm_);
         const Variable callee = evaluator.value(call.left());
         ValueBuffer arguments;
         if (aborted() || !evaluator.evaluateArguments(call, arguments)) return {};

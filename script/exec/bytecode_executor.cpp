@@ -1,8 +1,8 @@
 // The bytecode executor.
 //
-// A body runs either nested, with an error handler and a scope of its own and a decay turn after every
-// instruction, or inline: as part of the run that holds it, with a turn only after its plain statements.
-// Inline is for simple bodies while no block scope exists.
+// A body runs either nested, with a scope for its locals and a decay turn after every instruction, or inline:
+// as part of the chunk that holds it, with a turn only after its plain statements. Inline is for simple
+// bodies while no block scope exists.
 #include "script/exec/assignment.h"
 #include "script/exec/loops.h"
 #include "script/exec/statements.h"
@@ -21,29 +21,41 @@ public:
     BytecodeRun(EskarnScript& vm, const SharedProgram& program, Variable& value)
         : vm_(vm), shared_(program), program_(*program), value_(value) {}
 
-    // The one handler for all of a chunk's statements.
-    [[gnu::noinline]] BlockSignal runNested(size_t index) {
+    // The one handler for a chunk and all the bodies in it. The caller pops the scopes that an error leaves.
+    [[gnu::always_inline]] BlockSignal run(size_t chunk) {
         try {
-            checkStackRoom();
-            const BytecodeChunk& chunk = checkedEntry(program_.chunks, index, kInvalidChunk);
-            if (!program_.holdsInstructionsOf(chunk)) fail("Bytecode chunk range is out of bounds");
-            const ScopeGuard scope(vm_.scopes, ScopeStack::Kind::Block, chunk.hasLocals);
-            value_ = Variable();
-            BlockSignal signal = carryOn(vm_);
-            for (const Instruction& instruction : program_.instructionsOf(chunk)) {
-                if (signal != BlockSignal::None) break;
-                signal = execute(instruction, index);
-                vm_.serviceScheduledCoroutineTurnNoThrow();
-            }
-            return signal;
+            return runNested(chunk);
         } catch (const ek::exception& error) {
-            vm_.serviceScheduledCoroutineTurnNoThrow();
-            vm_.rethrowAsScriptError(error);
+            reportFailure(error);
         }
     }
 
 private:
     static constexpr const char* kInvalidChunk = "Invalid bytecode chunk index";
+
+    // Every instruction that the error ends, from the innermost outward, is still followed by its turn.
+    [[noreturn, gnu::noinline]] void reportFailure(const ek::exception& error) {
+        for (; openChunks_ != 0; --openChunks_) vm_.serviceScheduledCoroutineTurnNoThrow();
+        vm_.rethrowAsScriptError(error);
+    }
+
+    [[gnu::noinline]] BlockSignal runNested(size_t index) {
+        checkStackRoom();
+        const BytecodeChunk& chunk = checkedEntry(program_.chunks, index, kInvalidChunk);
+        if (!program_.holdsInstructionsOf(chunk)) fail("Bytecode chunk range is out of bounds");
+        if (chunk.hasLocals) vm_.scopes.push(ScopeStack::Kind::Block);
+        ++openChunks_;
+        value_ = Variable();
+        BlockSignal signal = BlockSignal::None;
+        for (const Instruction& instruction : program_.instructionsOf(chunk)) {
+            signal = execute(instruction, index);
+            vm_.serviceScheduledCoroutineTurnNoThrow();
+            if (signal != BlockSignal::None) break;
+        }
+        --openChunks_;
+        if (chunk.hasLocals) vm_.scopes.pop();
+        return signal;
+    }
 
     BlockSignal runInline(size_t index) {
         checkStackRoom();
@@ -99,7 +111,7 @@ private:
         value_ = Variable();
     }
 
-    [[gnu::noinline]] BlockSignal runIfGroup(size_t index, size_t chunk) {
+    [[gnu::always_inline]] BlockSignal runIfGroup(size_t index, size_t chunk) {
         const auto& group = checkedEntry(program_.ifGroups, index, "Bytecode if-group index out of range");
         for (const BytecodeIfBranch& branch : group.branches) {
             const ParsedScriptLine& line = fetchLine(branch.line);
@@ -151,13 +163,21 @@ private:
     const SharedProgram& shared_;
     const BytecodeProgram& program_;
     Variable& value_;
+    size_t openChunks_ = 0;  // nested runs in progress
 };
 
 }  // namespace
 
 BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk,
                                  Variable& value) {
-    return BytecodeRun(vm, program, value).runNested(chunk);
+    const ek::scope_exit popScopes([&vm, depth = vm.scopes.depth()] { vm.scopes.popTo(depth); });
+    return BytecodeRun(vm, program, value).run(chunk);
+}
+
+Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
+    return invokeBody(vm, callable, arguments, [&](Variable& value) __attribute__((always_inline)) {
+        return BytecodeRun(vm, callable.program, value).run(callable.chunkIndex);
+    });
 }
 
 }  // namespace eskarn::script

@@ -5,13 +5,11 @@
 // else the value of its last statement, and both give the scheduled decay function a turn between statements.
 #pragma once
 
-#include "script/core/interpreter.h"
+#include "script/core/calls.h"
 
 namespace eskarn::script {
 
 using SharedProgram = ek::shared_ptr<BytecodeProgram>;
-
-inline constexpr ek::string_view kBreakOutsideLoop = "break used outside a loop";
 
 BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program, size_t chunk,
                                  Variable& value);
@@ -19,5 +17,9 @@ BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program,
 // Runs from line `index` up to `end` or a line that closes the block, and leaves `index` where it stopped.
 BlockSignal executeParsedBlock(EskarnScript& vm, const SharedProgram& program, size_t& index, size_t end,
                                Variable& value);
+
+// Calls of functions without a fast body.
+Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
+Variable invokeWalkedBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
 
 }  // namespace eskarn::script

@@ -98,4 +98,11 @@ BlockSignal executeParsedBlock(EskarnScript& vm, const SharedProgram& program, s
     return TreeWalk(vm, program, end, value).runBlock(index);
 }
 
+Variable invokeWalkedBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
+    return invokeBody(vm, callable, arguments, [&](Variable& value) {
+        size_t index = callable.bodyStartLine;
+        return executeParsedBlock(vm, callable.program, index, callable.bodyEndLine, value);
+    });
+}
+
 }  // namespace eskarn::script
