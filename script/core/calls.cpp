@@ -5,7 +5,6 @@
 #include "runtime/ek/scope_exit.h"
 #include "script/core/fast_evaluator.h"
 #include "script/core/line_evaluation.h"
-#include "script/exec/executors.h"
 
 namespace eskarn::script {
 namespace {
@@ -34,14 +33,12 @@ Variable EskarnScript::invokeCallableFast(const Variable& callee, Arguments argu
     checkStackRoom();
     const ScriptCallable& callable = callee.asFunction();
     if (callable.isNative) return invokeNative(*this, callable, arguments);
+    if (runsAsChunk(callee)) return invokeChunk(*this, callable, arguments);
     if (callable.isDecay) {
         startCoroutine(callee, arguments);
         return {};
     }
-    if (callable.fastBodyKind == FastBodyKind::None) {
-        const bool hasChunk = callable.chunkIndex != ScriptCallable::kNoChunk;
-        return hasChunk ? invokeChunk(*this, callable, arguments) : invokeWalkedBody(*this, callable, arguments);
-    }
+    if (callable.fastBodyKind == FastBodyKind::None) return invokeWalkedBody(*this, callable, arguments);
     bool settledAsScalar = false;
     return invokeFastBody(*this, callable, arguments, settledAsScalar);
 }

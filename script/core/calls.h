@@ -24,8 +24,10 @@ private:
 
 // Everything around an ordinary body. `runBody(value)` is an executor's, and returns its signal.
 template <typename Body>
-[[gnu::always_inline]] inline Variable invokeBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments, Body runBody) {
-    if (callable.isLoadedChunk && !arguments.empty()) fail("Loaded script chunks do not accept call arguments");
+[[gnu::always_inline]] inline Variable invokeBody(EskarnScript& vm, const ScriptCallable& callable,
+                                                  Arguments arguments, Body runBody) {
+    if (callable.isLoadedChunk && !arguments.empty())
+        fail("Loaded script chunks do not accept call arguments");
     const CallDepthGuard depth(vm);
     const ErrorContextGuard callersLine(vm);
     const OriginGuard origin(vm, callable);
@@ -40,6 +42,17 @@ template <typename Body>
     if (runBody(result) == BlockSignal::Break) fail(kBreakOutsideLoop);
     if (vm.shouldAbortForSoftRaisedError()) result = Variable();
     return result;
+}
+
+// The executors' halves of such a call.
+Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
+Variable invokeWalkedBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
+
+inline bool runsAsChunk(const Variable& callee) {
+    if (!callee.isFunction()) return false;
+    const ScriptCallable& callable = callee.asFunction();
+    return callable.chunkIndex != ScriptCallable::kNoChunk && !callable.isDecay &&
+           callable.fastBodyKind == FastBodyKind::None;
 }
 
 // Recognises the shape of a newly declared function's body.

@@ -17,7 +17,8 @@ public:
         bool callFollows = false;
         for (size_t i = nodes_.size(); i-- > 0;) {
             nodes_[i].precedesCall = callFollows && nodes_[i].kind != Constant;
-            nodes_[i].hasLeafOperands = nodes_[i].kind == Binary && nodes_[i].left().isLeaf() && nodes_[i].right().isLeaf();
+            nodes_[i].hasLeafOperands =
+                nodes_[i].kind == Binary && nodes_[i].left().isLeaf() && nodes_[i].right().isLeaf();
             callFollows |= nodes_[i].kind == Call;
         }
         return {ek::move(nodes_)};
@@ -128,7 +129,9 @@ private:
     }
 
     size_t last() const { return nodes_.size() - 1; }
-    static int32_t distance(size_t from, size_t to) { return static_cast<int32_t>((to - from) * sizeof(FastExprNode)); }
+    static int32_t distance(size_t from, size_t to) {
+        return static_cast<int32_t>((to - from) * sizeof(FastExprNode));
+    }
 
     const Tokens& tokens_;
     const ek::vector<TokenAnalysis>& analyses_;

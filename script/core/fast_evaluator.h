@@ -31,7 +31,7 @@ public:
     }
 
     // The scalar evaluator, then the value evaluator.
-    Variable settle(const FastExprNode& root, bool& settledAsScalar) {
+    [[gnu::always_inline]] Variable settle(const FastExprNode& root, bool& settledAsScalar) {
         const FastScalarValue result = scalar(root);
         settledAsScalar = !result.refused();
         if (settledAsScalar) return result.toVariable();
@@ -56,12 +56,14 @@ private:
         return node.symbol ? vm_.scopes.read(node.symbol) : node.constant;
     }
     [[gnu::always_inline]] FastScalarValue combineLeaves(const FastExprNode& node) const {
-        return combineInts(node.op, FastScalarValue::from(leaf(node.left())), FastScalarValue::from(leaf(node.right())));
+        return combineInts(node.op, FastScalarValue::from(leaf(node.left())),
+                           FastScalarValue::from(leaf(node.right())));
     }
     [[gnu::always_inline]] Variable freshValue(const FastExprNode& node) {
         if (node.isLeaf()) return leaf(node);
         if (node.kind == FastExprNodeKind::Call) return valueCall(node);
-        return node.hasLeafOperands ? valueOfLeaves(node) : valueOther(node);
+        if (node.kind != FastExprNodeKind::Binary) return valueOther(node);
+        return node.hasLeafOperands ? valueOfLeaves(node) : valueBinary(node);
     }
 
     Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
@@ -100,8 +102,9 @@ private:
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);
 
-inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& expression,
-                                       bool& settledAsScalar) {
+[[gnu::always_inline]] inline Variable evaluateFastExpression(EskarnScript& vm,
+                                                              const FastExpression& expression,
+                                                              bool& settledAsScalar) {
     const FastExprNode& root = expression.root();
     if (root.containsCall) return settleExpressionWithCalls(vm, root, settledAsScalar);
     return FastEvaluator(vm).settle(root, settledAsScalar);
@@ -115,9 +118,6 @@ inline Variable evaluateFastExpression(EskarnScript& vm, const FastExpression& e
 // The function that `name` or `name['key']` stands for now, nil when it is none. Null for any other form of
 // callee, which only evaluating can tell.
 const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee);
-
-// Whether the scalar evaluator would refuse the expression at a call, before it has done anything else.
-bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root);
 
 // Whether the scalar evaluator accepts the results of this builtin.
 bool isScalarBuiltin(BuiltinId id);

@@ -39,9 +39,9 @@ struct FastExprNode {
     FastExprNodeKind kind = FastExprNodeKind::Constant;
     BinaryOperatorKind op = BinaryOperatorKind::None;
     bool containsCall = false;
-    bool precedesCall = false;   // a call that runs later in the expression could change this node's value
-    bool pathDependent = false;  // the scalar and the value evaluator may disagree on this subtree
-    bool intShaped = false;      // only int constants, names, elements, lengths and int operators
+    bool precedesCall = false;     // a call that runs later in the expression could change this node's value
+    bool pathDependent = false;    // the scalar and the value evaluator may disagree on this subtree
+    bool intShaped = false;        // only int constants, names, elements, lengths and int operators
     bool hasLeafOperands = false;  // a Binary of two constants or names
     int32_t leftDistance = 0;
     int32_t rightDistance = 0;

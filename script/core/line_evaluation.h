@@ -11,7 +11,8 @@ bool evaluateGeneralCondition(EskarnScript& vm, const ParsedScriptLine& line, co
 
 // The truth of an `if`, `elseif`, `while` or `until` line. Zero is false if, and only if, the scalar
 // evaluator settles the condition. `keyword` names the line in the message for left-over tokens.
-[[gnu::always_inline]] inline bool evaluateLineCondition(EskarnScript& vm, const ParsedScriptLine& line, const char* keyword) {
+[[gnu::always_inline]] inline bool evaluateLineCondition(EskarnScript& vm, const ParsedScriptLine& line,
+                                                         const char* keyword) {
     if (line.conditionExpr.valid() && !line.conditionExpr.root().containsCall) {
         const FastScalarValue truth = FastEvaluator(vm).scalar(line.conditionExpr.root());
         if (!truth.refused()) return truth.isTruthy();
@@ -22,7 +23,8 @@ bool evaluateGeneralCondition(EskarnScript& vm, const ParsedScriptLine& line, co
 Variable evaluateReturnList(EskarnScript& vm, const ParsedScriptLine& line);
 
 // Nil for a bare `return`, a multivalue for several values.
-[[gnu::always_inline]] inline Variable evaluateReturnValues(EskarnScript& vm, const ParsedScriptLine& line, bool& settledAsScalar) {
+[[gnu::always_inline]] inline Variable evaluateReturnValues(EskarnScript& vm, const ParsedScriptLine& line,
+                                                            bool& settledAsScalar) {
     if (line.returnExprs.size() == 1) return evaluateFastExpression(vm, line.returnExprs[0], settledAsScalar);
     return evaluateReturnList(vm, line);
 }

@@ -109,22 +109,25 @@ template <typename Number>
 }
 
 // The case that every evaluator sees most, in a single dispatch. Refuses what may fail or give a float.
-[[gnu::always_inline]] inline FastScalarValue combineInts(BinaryOperatorKind op, FastScalarValue left, FastScalarValue right) {
+[[gnu::always_inline]] inline FastScalarValue combineInts(BinaryOperatorKind op, FastScalarValue left,
+                                                          FastScalarValue right) {
     using enum BinaryOperatorKind;
     if (!left.isInt() || !right.isInt()) return {};
     const int a = left.toInt();
     const int b = right.toInt();
     switch (op) {
-    case Equal: return FastScalarValue(a == b);
-    case NotEqual: return FastScalarValue(a != b);
-    case Less: return FastScalarValue(a < b);
-    case Greater: return FastScalarValue(a > b);
-    case LessEqual: return FastScalarValue(a <= b);
-    case GreaterEqual: return FastScalarValue(a >= b);
-    case Add: return FastScalarValue(intArithmetic(Add, a, b));
-    case Subtract: return FastScalarValue(intArithmetic(Subtract, a, b));
-    case Multiply: return FastScalarValue(intArithmetic(Multiply, a, b));
-    default: return b != 0 && (op == IntDivide || op == Modulo) ? FastScalarValue(intArithmetic(op, a, b)) : FastScalarValue();
+        case Equal: return FastScalarValue(a == b);
+        case NotEqual: return FastScalarValue(a != b);
+        case Less: return FastScalarValue(a < b);
+        case Greater: return FastScalarValue(a > b);
+        case LessEqual: return FastScalarValue(a <= b);
+        case GreaterEqual: return FastScalarValue(a >= b);
+        case Add: return FastScalarValue(intArithmetic(Add, a, b));
+        case Subtract: return FastScalarValue(intArithmetic(Subtract, a, b));
+        case Multiply: return FastScalarValue(intArithmetic(Multiply, a, b));
+        default:
+            return b != 0 && (op == IntDivide || op == Modulo) ? FastScalarValue(intArithmetic(op, a, b))
+                                                               : FastScalarValue();
     }
 }
 

@@ -19,7 +19,8 @@ bool returnsScalarFor(BuiltinId id, size_t argumentCount) {
     return id == BuiltinId::StringByte ? argumentCount <= 3 : isScalarBuiltin(id);
 }
 
-[[gnu::noinline]] FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a, FastScalarValue b) {
+[[gnu::noinline]] FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a,
+                                                 FastScalarValue b) {
     if (a.isNumeric() && b.isNumeric()) {
         if (isComparison(op)) return FastScalarValue(compareNumbers(op, a.toDouble(), b.toDouble()));
         return scalarArithmetic(op, a, b);
@@ -36,6 +37,14 @@ FastScalarValue tryFastScalarFromIndexedValue(const Variable& container, const V
     if (!readable) return kRefused;
     const Variable* element = findElement(container, key);
     return element ? FastScalarValue::from(*element) : FastScalarValue::nil();
+}
+
+// Whether the scalar evaluator would refuse the expression at a call, before it has done anything else.
+bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root) {
+    const FastExprNode* first = &root;
+    while (first->kind == Binary) first = &first->left();
+    const Variable* callee = first->kind == Call ? peekCallee(vm, first->left()) : nullptr;
+    return callee && !hasScalarFastBody(*callee) && !isScalarBuiltin(builtinIdOf(*callee));
 }
 
 }  // namespace
@@ -56,11 +65,11 @@ const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
     return member ? member : &kNoFunction;
 }
 
-bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root) {
-    const FastExprNode* first = &root;
-    while (first->kind == Binary) first = &first->left();
-    const Variable* callee = first->kind == Call ? peekCallee(vm, first->left()) : nullptr;
-    return callee && !hasScalarFastBody(*callee) && !isScalarBuiltin(builtinIdOf(*callee));
+Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar) {
+    FastEvaluator evaluator(vm);
+    settledAsScalar = false;
+    return startsWithRefusedCall(vm, root) ? evaluator.freshValue(root)
+                                           : evaluator.settleHandingOn(root, settledAsScalar);
 }
 
 FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {

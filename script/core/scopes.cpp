@@ -6,6 +6,11 @@ namespace {
 
 constinit const Variable kMissingArgument;
 
+// Out of line, or every call would register an unwinding frame for the sake of `new`.
+[[gnu::noinline]] Binding* newBinding() noexcept {
+    return new Binding;
+}
+
 }  // namespace
 
 Symbol* SymbolTable::intern(ek::string_view name) {
@@ -33,15 +38,17 @@ void ScopeStack::swap(ScopeStack& other) noexcept {
     ek::swap(fastCall_, other.fastCall_);
 }
 
-void ScopeStack::pop() noexcept {
-    const Scope& scope = scopes_.back();
-    for (Binding* binding = scope.bindings; binding;) {
-        binding->symbol->meanings[lane_].newest = binding->hidden;
-        binding->value = Variable();
-        binding = ek::exchange(binding->nextInScope, ek::exchange(spare_, binding));
+void ScopeStack::popTo(uint32_t remaining) noexcept {
+    while (depth() > remaining) {
+        const Scope& scope = scopes_.back();
+        for (Binding* binding = scope.bindings; binding;) {
+            binding->symbol->meanings[lane_].newest = binding->hidden;
+            binding->value = Variable();
+            binding = ek::exchange(binding->nextInScope, ek::exchange(spare_, binding));
+        }
+        innermost_[static_cast<size_t>(scope.kind)] = scope.enclosing;
+        scopes_.pop_back();
     }
-    innermost_[static_cast<size_t>(scope.kind)] = scope.enclosing;
-    scopes_.pop_back();
 }
 
 void ScopeStack::resetNewestScope() noexcept {
@@ -62,7 +69,7 @@ Variable& ScopeStack::bindInScope(Symbol* name, ScopeTarget target) noexcept {
     while ((*link)->level > level) link = &(*link)->hidden;
     if ((*link)->level == level) return (*link)->value;
 
-    Binding* binding = spare_ ? ek::exchange(spare_, spare_->nextInScope) : new Binding;
+    Binding* binding = spare_ ? ek::exchange(spare_, spare_->nextInScope) : newBinding();
     binding->level = level;
     binding->symbol = name;
     binding->hidden = ek::exchange(*link, binding);

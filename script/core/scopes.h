@@ -72,13 +72,13 @@ public:
 
     void push(Kind kind) noexcept {
         uint32_t& innermost = innermost_[static_cast<size_t>(kind)];
-        scopes_.push_back({nullptr, innermost, kind});
+        Scope& scope = scopes_.emplace_back();
+        scope.enclosing = innermost;
+        scope.kind = kind;
         innermost = depth();
     }
-    void pop() noexcept;
-    void popTo(uint32_t remaining) noexcept {
-        while (depth() > remaining) pop();
-    }
+    void pop() noexcept { popTo(depth() - 1); }
+    void popTo(uint32_t remaining) noexcept;
     uint32_t depth() const { return static_cast<uint32_t>(scopes_.size()); }
     void resetNewestScope() noexcept;  // makes all its variables nil
     bool hasBlockScope() const { return innermost_[static_cast<size_t>(Kind::Block)] != 0; }
@@ -116,9 +116,9 @@ public:
 
 private:
     struct Scope {
-        Binding* bindings;
-        uint32_t enclosing;  // the level of the next scope of the same kind
-        Kind kind;
+        Binding* bindings = nullptr;
+        uint32_t enclosing = 0;  // the level of the next scope of the same kind
+        Kind kind = Kind::Block;
     };
 
     Variable& bindInScope(Symbol* name, ScopeTarget target) noexcept;
@@ -134,7 +134,9 @@ private:
 // Pushes a scope, and in the end pops it with any that were left above it.
 class ScopeGuard {
 public:
-    ScopeGuard(ScopeStack& scopes, ScopeStack::Kind kind) : scopes_(scopes), below_(scopes.depth()) { scopes.push(kind); }
+    ScopeGuard(ScopeStack& scopes, ScopeStack::Kind kind) : scopes_(scopes), below_(scopes.depth()) {
+        scopes.push(kind);
+    }
     ScopeGuard(const ScopeGuard&) = delete;
     ~ScopeGuard() { scopes_.popTo(below_); }
 

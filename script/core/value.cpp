@@ -111,7 +111,8 @@ ek::vector<Variable> copyOfValues(Arguments values) {
 }
 
 const char* typeName(VarType type) {
-    constexpr const char* kNames[] = {"not", "int", "float", "bool", "pointer", "string", "raw", "array", "multivalue", "table", "function"};
+    constexpr const char* kNames[] = {"not", "int",   "float",      "bool",  "pointer", "string",
+                                      "raw", "array", "multivalue", "table", "function"};
     return type <= VarType::Function ? kNames[static_cast<size_t>(type)] : "unknown";
 }
 

@@ -19,7 +19,19 @@
 namespace eskarn::script {
 
 // Scalars come first and the types that own something last, so one comparison tells each group.
-enum class VarType : uint32_t { Not, Int, Float, Bool, Pointer, String, Raw, Array, MultiValue, Table, Function };
+enum class VarType : uint32_t {
+    Not,
+    Int,
+    Float,
+    Bool,
+    Pointer,
+    String,
+    Raw,
+    Array,
+    MultiValue,
+    Table,
+    Function
+};
 
 class Variable;
 class ScriptTable;

@@ -2,6 +2,7 @@
 //
 // Each kind of node that holds values while it evaluates others has a function of its own, kept out of line,
 // so that the dispatch does not pay for an unwinding frame.
+#include "script/core/calls.h"
 #include "script/core/fast_evaluator.h"
 
 namespace eskarn::script {
@@ -16,12 +17,6 @@ private:
     ek::vector<EskarnScript::HandedOnValue>& values_;
     size_t size_;
 };
-
-Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar) {
-    FastEvaluator evaluator(vm);
-    settledAsScalar = false;
-    return startsWithRefusedCall(vm, root) ? evaluator.freshValue(root) : evaluator.settleHandingOn(root, settledAsScalar);
-}
 
 [[gnu::noinline]] Variable FastEvaluator::settleHandingOn(const FastExprNode& root, bool& settledAsScalar) {
     const HandOver handOver(vm_);
@@ -40,7 +35,6 @@ Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, b
 
 Variable FastEvaluator::valueOther(const FastExprNode& node) {
     checkStackRoom();
-    if (node.kind == FastExprNodeKind::Binary) return valueBinary(node);
     return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnaryOrLogical(node);
 }
 
@@ -58,6 +52,7 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
+    checkStackRoom();
     Variable left = value(node.left());
     if (aborted()) return left;
     const Variable right = value(node.right());
@@ -93,7 +88,9 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     ValueBuffer arguments;
     if (!evaluateArguments(call, arguments)) return {};
     const Variable callee = value(call.left());
-    return aborted() ? Variable() : vm_.invokeCallableFast(callee, arguments.values());
+    if (aborted()) return {};
+    if (runsAsChunk(callee)) return invokeChunk(vm_, callee.asFunction(), arguments.values());
+    return vm_.invokeCallableFast(callee, arguments.values());
 }
 
 }  // namespace eskarn::script

@@ -57,7 +57,7 @@ private:
         return signal;
     }
 
-    BlockSignal runInline(size_t index) {
+    [[gnu::noinline]] BlockSignal runInline(size_t index) {
         checkStackRoom();
         for (const Instruction& instruction : program_.instructionsOf(program_.chunks[index])) {
             const BlockSignal signal = execute(instruction, index);
@@ -71,7 +71,9 @@ private:
     auto bodyRunner(size_t body, size_t holder) {
         if (body <= holder) fail(kInvalidChunk);
         const bool inlined = !vm_.scopes.hasBlockScope() && program_.isInlineChunk(body);
-        return [this, body, inlined] { return inlined ? runInline(body) : runNested(body); };
+        return [ this, body, inlined ]() __attribute__((always_inline)) {
+            return inlined ? runInline(body) : runNested(body);
+        };
     }
 
     const ParsedScriptLine& lineAt(size_t index) const {
@@ -175,9 +177,10 @@ BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program,
 }
 
 Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments) {
-    return invokeBody(vm, callable, arguments, [&](Variable& value) __attribute__((always_inline)) {
-        return BytecodeRun(vm, callable.program, value).run(callable.chunkIndex);
-    });
+    return invokeBody(
+        vm, callable, arguments, [&](Variable & value) __attribute__((always_inline)) {
+            return BytecodeRun(vm, callable.program, value).run(callable.chunkIndex);
+        });
 }
 
 }  // namespace eskarn::script

@@ -18,8 +18,4 @@ BlockSignal executeBytecodeChunk(EskarnScript& vm, const SharedProgram& program,
 BlockSignal executeParsedBlock(EskarnScript& vm, const SharedProgram& program, size_t& index, size_t end,
                                Variable& value);
 
-// Calls of functions without a fast body.
-Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
-Variable invokeWalkedBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
-
 }  // namespace eskarn::script
