@@ -1,0 +1,185 @@
+// EKFS as it lies on the disk. No other tool reads it, so the offsets are spelled out here.
+#include "kernel/storage/ekfs/format.h"
+#include "kernel/storage/space.h"
+#include "tests/kernel/storage/testing.h"
+
+namespace storage_test {
+namespace {
+
+using testing::ElementsAre;
+
+constexpr uint32_t kEnd = 0xFFFFFFFF;
+
+std::vector<uint32_t> words(const Disk& disk, uint32_t sector, size_t offset, size_t count) {
+    std::vector<uint32_t> result(count);
+    std::memcpy(result.data(), disk.at(sector, offset), count * 4);
+    return result;
+}
+
+std::string text(const Disk& disk, uint32_t sector, size_t offset = 0) {
+    return reinterpret_cast<const char*>(disk.at(sector, offset));
+}
+
+TEST(Ekfs32, IsLaidOutTightly) {
+    Rig rig(1000);
+    ASSERT_TRUE(storage_wipe_device(1, Kind::Ekfs32));
+    ASSERT_TRUE(put("/dir/big", std::string(4097, 'b')) && put("empty", "") && put("small", "hello"));
+
+    EXPECT_EQ(text(rig.disk, 0), "EKFS32");
+    EXPECT_THAT(words(rig.disk, 0, 8, 12), ElementsAre(1, 512, 8, 1, 1, 2, 2, 4, 3, 3, 1000, 0));
+    EXPECT_THAT(words(rig.disk, 1, 0, 6), ElementsAre(kEnd, kEnd, 3, kEnd, kEnd, 0));
+    EXPECT_EQ(text(rig.disk, 2), "dir/big");
+    EXPECT_THAT(words(rig.disk, 2, 240, 4), ElementsAre(2, 4097, 0, 0));
+    EXPECT_THAT(words(rig.disk, 2, 256 + 240, 2), ElementsAre(0, 0));
+    EXPECT_EQ(text(rig.disk, 4 + 2 * 8), "hello");
+}
+
+// 124 clusters from sector 2: the directory in cluster 2, then "a" in 3 and 4, "b" in 5 and "c" in 6.
+class Ekfs64 : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 1000}, Kind::Ekfs64, files) && mount(1) && fs_flush());
+    }
+
+    Rig rig{1000};
+    Files files = {{"a", noise(5000, 1)}, {"b", "bee"}, {"c", "sea"}};
+};
+
+TEST_F(Ekfs64, IsUpdatedInPlace) {
+    EXPECT_EQ(text(rig.disk, 0), "EKFS64");
+    EXPECT_THAT(words(rig.disk, 0, 8, 12), ElementsAre(1, 512, 8, 1, 1, 2, 124, 2, 768, 3, 1000, 0));
+    EXPECT_THAT(words(rig.disk, 1, 0, 8), ElementsAre(kEnd, kEnd, kEnd, 4, kEnd, kEnd, kEnd, 0));
+
+    ASSERT_TRUE(put("a", noise(9000, 2)));
+    EXPECT_THAT(words(rig.disk, 1, 12, 6), ElementsAre(4, 7, kEnd, kEnd, kEnd, 0));
+    ASSERT_TRUE(put("a", "tiny") && put("d", noise(5000, 3)));
+    EXPECT_THAT(words(rig.disk, 1, 12, 6), ElementsAre(kEnd, 7, kEnd, kEnd, kEnd, 0));
+    EXPECT_EQ(text(rig.disk, 2 + 8), "tiny");
+
+    for (const char* path : {"b", "a", "d", "c"}) ASSERT_TRUE(fs_delete_file(path));
+    EXPECT_THAT(words(rig.disk, 0, 36, 3), ElementsAre(0, 0, 0));
+    EXPECT_THAT(words(rig.disk, 1, 8, 7), testing::Each(0));
+}
+
+TEST_F(Ekfs64, EmptySlotsDoNotMisplaceAWrite) {
+    rig.disk.set<uint8_t>(2, 0, 0);
+    files.erase("a");
+    const std::string with_gap = rig.disk.snapshot();
+    for (const char* path : {"b", "c", "new"}) {
+        rig.disk.restore(with_gap);
+        Files expected = files;
+        ASSERT_TRUE(rig.remount() && put(path, expected[path] = "changed") && rig.remount());
+        EXPECT_TRUE(holds(expected));
+    }
+}
+
+TEST_F(Ekfs64, ReadOnlyFilesStaySo) {
+    rig.disk.set(3, 248, 1);
+    ASSERT_TRUE(rig.remount() && fs_delete_file("a") && fs_flush() && rig.remount());
+    EXPECT_FALSE(put("c", "other"));
+    EXPECT_FALSE(fs_delete_file("c"));
+    EXPECT_TRUE(put("b", "other"));
+}
+
+TEST_F(Ekfs64, DeletingAFileFreesOnlyItsOwnClusters) {
+    rig.disk.set(1, 4 * 4, 5);  // the chain of "a" runs on into "b", as an interrupted update can leave it
+    files.erase("a");
+    ASSERT_TRUE(rig.remount() && fs_delete_file("a") && put("new", files["new"] = noise(20000, 4)));
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(holds(files));
+}
+
+struct Damage {
+    const char* what;
+    uint32_t sector;
+    size_t offset;
+    uint32_t value;
+};
+
+void expect_each_to_refuse_the_mount(Rig& rig, std::initializer_list<Damage> cases) {
+    const std::string sound = rig.disk.snapshot();
+    ASSERT_TRUE(rig.remount());
+    for (const auto& [what, sector, offset, value] : cases) {
+        rig.disk.restore(sound);
+        rig.disk.set(sector, offset, value);
+        EXPECT_FALSE(rig.remount()) << what;
+        EXPECT_FALSE(gFilesystem.mounted) << what;
+    }
+}
+
+TEST_F(Ekfs64, DamageRefusesTheMount) {
+    expect_each_to_refuse_the_mount(rig, {
+                                             {"cluster size overflows", 0, 16, 0x800000},
+                                             {"table over the superblock", 0, 20, 0},
+                                             {"table over the data", 0, 20, 2},
+                                             {"table outside the volume", 0, 20, 0xFFFFFFFF},
+                                             {"no table", 0, 24, 0},
+                                             {"clusters outside the volume", 0, 32, 125},
+                                             {"huge directory", 0, 40, 0x1000000},
+                                             {"chain too short", 1, 3 * 4, kEnd},
+                                             {"chain leaves the volume", 1, 3 * 4, 126},
+                                             {"one name twice", 3, 0, 'b'},
+                                         });
+}
+
+TEST(Ekfs32, DamageRefusesTheMount) {
+    Rig rig(100);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 100}, Kind::Ekfs32, {{"a", "text"}, {"b", ""}}));
+    expect_each_to_refuse_the_mount(rig, {
+                                             {"another version", 0, 8, 2},
+                                             {"directory over the table", 0, 28, 1},
+                                             {"directory over the data", 0, 32, 2},
+                                             {"too many entries", 0, 44, 257},
+                                             {"file larger than the volume", 2, 244, 4097},
+                                             {"empty file with a cluster", 2, 256 + 240, 5},
+                                         });
+}
+
+TEST(Ekfs32, ExpandsIntoItsPartition) {
+    Rig rig(20000);
+    ASSERT_TRUE(make_table(Table::Mbr, {{100, 10000}}) && storage_wipe_device(2, Kind::Ekfs32));
+    EXPECT_EQ(fs_free_bytes(), 1249u * 4096);
+    EXPECT_EQ(ek_kernel_expand_disk(), 1u);
+
+    ASSERT_TRUE(put("kept", "text") && storage_resize_partition(2, 16003));
+    EXPECT_EQ(ek_kernel_expand_disk(), 0u);
+    uint64_t free_bytes, total_bytes;
+    ASSERT_TRUE(mount(2) && storage_query_mounted_device_space_by_id(2, &free_bytes, &total_bytes));
+    EXPECT_EQ(free_bytes, 1248u * 4096);
+    EXPECT_EQ(total_bytes, 2000u * 4096);
+
+    ASSERT_EQ(get("kept"), "text");
+    rig.fail_after(0);
+    EXPECT_EQ(ek_kernel_expand_disk(), 0u);
+    EXPECT_EQ(ek_kernel_expand_disk(), 1u);
+    EXPECT_EQ(rig.disk.get(100, 48), 16003u);
+    EXPECT_EQ(gCurrentDeviceId, 2u);
+    EXPECT_EQ(get("kept"), "text");
+    EXPECT_EQ(rig.log,
+              "EKFS32 already spans available volume\n"
+              "ERROR: EKFS not ready\n"
+              "ERROR: EKFS expansion failed\n"
+              "EKFS32 expanded to 16003 sectors\n");
+}
+
+TEST(Ekfs64Layout, TheTableCoversTheClustersAtEverySize) {
+    EXPECT_EQ(ekfs64_recommended_sectors_per_cluster(1'000'000), 8u);
+    EXPECT_EQ(ekfs64_recommended_sectors_per_cluster(300'000'000), 16u);
+
+    Rig rig(1'056'800);
+    for (const auto& [first, last] : {std::pair{10u, 4200u}, {1'056'750u, 1'056'800u}}) {
+        for (uint32_t sectors = first; sectors < last; ++sectors) {
+            const DriveExtent extent = {kBootDrive, 0, sectors};
+            FilesystemState volume;
+            ASSERT_TRUE(make_volume(extent, Kind::Ekfs64) && volume_open(volume, extent, Kind::Ekfs64, 0)) << sectors;
+            const uint32_t table_sectors = rig.disk.get(0, 24);
+            const uint32_t clusters = rig.disk.get(0, 32);
+            ASSERT_EQ(clusters, (sectors - 1 - table_sectors) / 8) << sectors;
+            ASSERT_GE(table_sectors * 128, clusters + 2) << sectors;
+            ASSERT_LE((table_sectors - 1) * 128, clusters + 2) << sectors;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace storage_test

@@ -1,0 +1,216 @@
+// A drive that fails its nth request, for every n, and a heap that refuses its nth block.
+#include <functional>
+
+#include "tests/host/checked_heap.h"
+#include "tests/kernel/storage/testing.h"
+
+namespace storage_test {
+namespace {
+
+// Runs `attempt` on the same disk with one fault after the other, until none is met. `prepare` mounts.
+void for_each_fault(Rig& rig, bool for_good, const std::function<bool()>& prepare,
+                    const std::function<bool()>& attempt, const std::function<void(bool)>& check) {
+    const std::string before = rig.disk.snapshot();
+    for (size_t n = 0; !testing::Test::HasFailure(); ++n) {
+        SCOPED_TRACE(testing::Message() << "request " << n << (for_good ? " and all after it" : ""));
+        rig.disk.restore(before);
+        rig.restart();
+        ASSERT_TRUE(prepare());
+        rig.fail_after(n, for_good);
+        const bool succeeded = attempt();
+        rig.mend_drive();
+        check(succeeded);
+        if (!rig.has_failed) {
+            EXPECT_TRUE(succeeded && n > 0);
+            break;
+        }
+    }
+    rig.disk.restore(before);
+}
+
+struct Change {
+    const char* path;
+    std::optional<size_t> new_size;  // none for a delete
+
+    bool attempt() const { return new_size ? put(path, noise(*new_size, 99)) : fs_delete_file(path); }
+
+    Files applied_to(Files files) const {
+        files.erase(path);
+        if (new_size) files[path] = noise(*new_size, 99);
+        return files;
+    }
+
+    Files others_in(Files files) const {
+        files.erase(path);
+        return files;
+    }
+};
+
+Files some_files(int count) {
+    Files files;
+    for (int i = 0; i < count; ++i) files["f" + std::to_string(10 + i)] = noise(i == 3 ? 9000 : 40, i);
+    return files;
+}
+
+constexpr Change kChanges[] = {
+    {"new", 5000}, {"f13", 17000}, {"f13", 100}, {"f13", 0}, {"f13", std::nullopt}, {"f10", std::nullopt},
+};
+
+// With 16 files the directory must grow for one more; with 17 it can shrink. The padding puts new clusters
+// into another sector of the table than the old ones.
+void make_crowded_ekfs64(Files& files) {
+    files["pad"] = std::string(108 * 4096, 'p');
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 1250}, Kind::Ekfs64, files));
+}
+
+TEST(Faults, Ekfs64KeepsEveryOtherFile) {
+    for (const int count : {15, 16}) {
+        Rig rig(1250);
+        rig.one_sector_a_request = true;
+        Files files = some_files(count);
+        make_crowded_ekfs64(files);
+        for (const Change& change : kChanges) {
+            for (const bool for_good : {false, true}) {
+                SCOPED_TRACE(testing::Message() << count << " files, " << change.path << " to "
+                                                << testing::PrintToString(change.new_size));
+                for_each_fault(
+                    rig, for_good, [] { return mount(1); }, [&] { return change.attempt(); },
+                    [&](bool succeeded) {
+                        EXPECT_EQ(succeeded, !rig.has_failed);
+                        rig.one_sector_a_request = false;
+                        ASSERT_TRUE(rig.remount());
+                        EXPECT_TRUE(succeeded ? holds(change.applied_to(files))
+                                              : holds(change.others_in(files), change.others_in(all_files())));
+                        rig.one_sector_a_request = true;
+                    });
+            }
+        }
+    }
+}
+
+// Without a remount in between, so the next write works from whatever the failure left in memory.
+TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
+    for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32, Kind::Fat12}) {
+        Rig rig(300);
+        rig.one_sector_a_request = true;
+        const Files files = some_files(kind == Kind::Ekfs64 ? 17 : 4);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files));
+        for (const Change& change : kChanges) {
+            SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << ", " << change.path << " to "
+                                            << testing::PrintToString(change.new_size));
+            for_each_fault(
+                rig, true, [] { return mount(1); }, [&] { return change.attempt(); },
+                [&](bool succeeded) {
+                    Files expected = succeeded ? change.applied_to(files) : files;
+                    ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)) && rig.remount());
+                    Files actual = all_files();
+                    if (kind == Kind::Ekfs64 && !succeeded && change.new_size && files.contains(change.path)) {
+                        // It is overwritten in place, so only its length is certain.
+                        expected[change.path].assign(expected[change.path].size(), '?');
+                        actual[change.path].assign(actual[change.path].size(), '?');
+                    }
+                    EXPECT_TRUE(holds(expected, actual));
+                });
+        }
+    }
+}
+
+TEST(Faults, ARewriteThatStumblesOnceLeavesTheOldFiles) {
+    for (const Kind kind : {Kind::Ekfs32, Kind::Fat12}) {
+        Rig rig(300);
+        rig.one_sector_a_request = true;
+        const Files files = some_files(5);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files));
+        const Change change = {"f10", std::nullopt};
+        for_each_fault(
+            rig, false, [] { return mount(1); }, [&] { return change.attempt(); },
+            [&](bool succeeded) {
+                ASSERT_TRUE(rig.remount());
+                EXPECT_TRUE(holds(succeeded ? change.applied_to(files) : files));
+            });
+    }
+}
+
+// A volume may stay mounted after a failure only if the disk has not changed under it.
+void expect_no_stale_mount(const Rig& rig, const std::string& before, const Files& files) {
+    EXPECT_EQ(gFilesystem.mounted, gCurrentDeviceId != kNoDevice);
+    if (gFilesystem.mounted) {
+        EXPECT_TRUE(rig.disk.snapshot() == before);
+        EXPECT_TRUE(holds(files));
+    } else {
+        EXPECT_FALSE(storage_target_device_by_id(id_of(1)));
+    }
+}
+
+TEST(Faults, AHalfWrittenVolumeDoesNotStayMounted) {
+    const Files files = some_files(6);
+    const struct {
+        const char* what;
+        std::function<bool()> attempt;
+        Files afterwards;
+    } actions[] = {
+        {"move up", [] { return storage_move_partition_by_id(2, 130); }, files},
+        {"move down", [] { return storage_move_partition_by_id(2, 70); }, files},
+        {"pack", [] { return storage_defragment_device(1); }, files},
+        {"compact", [] { return storage_defragment_device(2); }, files},
+        {"wipe", [] { return storage_wipe_device(2, Kind::Fat12); }, {}},
+    };
+    for (const Table table : {Table::Mbr, Table::Gpt}) {
+        Rig rig(400);
+        ASSERT_TRUE(make_table(table, {{100, 200}}) && make_volume({kBootDrive, 100, 200}, Kind::Ekfs64, files));
+        const std::string before = rig.disk.snapshot();
+        for (const auto& action : actions) {
+            SCOPED_TRACE(action.what);
+            for_each_fault(
+                rig, false, [] { return mount(2); }, action.attempt,
+                [&](bool succeeded) {
+                    if (!succeeded) return expect_no_stale_mount(rig, before, files);
+                    ASSERT_TRUE(rig.remount(1));
+                    EXPECT_TRUE(holds(action.afterwards));
+                });
+        }
+    }
+}
+
+TEST(Faults, AGptChangeSucceedsOnlyWithBothCopiesWritten) {
+    Rig rig(200);
+    ASSERT_TRUE(make_table(Table::Gpt, {{40, 10}}));
+    for_each_fault(
+        rig, false, [] { return storage_scan_devices(); }, [] { return storage_resize_partition(2, 20); },
+        [&](bool succeeded) {
+            if (!succeeded) return;
+            EXPECT_EQ(rig.disk.get(2, 40), 59u);
+            EXPECT_EQ(rig.disk.get(167, 40), 59u);
+            EXPECT_EQ(rig.disk.get(1, 88), rig.disk.get(199, 88));
+            rig.restart();
+            EXPECT_TRUE(storage_create_partition(1, 100, 1));  // which checks the checksums
+        });
+}
+
+TEST(Faults, LackOfMemoryIsAPlainFailure) {
+    for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32, Kind::Fat12}) {
+        Rig rig(300);
+        const Files files = some_files(16);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files));
+        const std::string before = rig.disk.snapshot();
+        const std::string content = noise(5000, 1);
+        for (size_t granted = 0, refused = true; refused; ++granted) {
+            rig.disk.restore(before);
+            rig.restart();
+            ASSERT_TRUE(storage_choose_mount_kind(1, kind));
+            bool succeeded;
+            {
+                const host::AllocationLimit limit(0, granted);
+                succeeded = storage_target_device_by_id(1) && fs_write_file("new", content.data(), content.size());
+                refused = limit.has_refused();
+            }
+            Files expected = files;
+            if (succeeded) expected["new"] = content;
+            ASSERT_TRUE((succeeded || refused) && rig.remount());
+            ASSERT_TRUE(holds(expected)) << storage_fs_name(kind) << ", block " << granted;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace storage_test

@@ -1,0 +1,166 @@
+// Files on every kind of volume: what is written stays, and what does not fit is refused.
+#include <random>
+
+#include "tests/kernel/storage/testing.h"
+
+namespace storage_test {
+namespace {
+
+std::string repeat(const std::string& text, int times) {
+    std::string result;
+    while (times-- > 0) result += text;
+    return result;
+}
+
+TEST(Paths, AreNormalized) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/a/./b/../c", "a/c"},
+        {"a\\c", "a/c"},
+        {"../x", "x"},
+        {"//a//b/", "a/b"},
+        {"a/..", ""},
+        {"...", "..."},
+        {repeat("a/", 65), repeat("a/", 63) + "a"},
+        {"/" + std::string(300, 'n'), std::string(239, 'n')},
+    };
+    for (const auto& [input, expected] : cases) {
+        PathBuffer output;
+        normalize_path(input.c_str(), output);
+        EXPECT_EQ(output, expected) << input;
+    }
+}
+
+class RandomRun {
+public:
+    static constexpr uint32_t kSlack = 300;
+
+    explicit RandomRun(VolumeCase volume) : rig_(volume.sectors + kSlack + 68) {
+        EXPECT_TRUE(make_table(Table::Gpt, {{34, volume.sectors}}));
+        EXPECT_TRUE(make_volume(device_at(1).extent, volume.kind) && mount(id_of(1)));
+        moves_left_ = volume.kind == Kind::Fat32 ? 2 : 100;  // each copies 33 MiB
+    }
+
+    void step() {
+        const uint32_t choice = below(100);
+        if (choice < 60) {
+            write();
+        } else if (choice < 80) {
+            const std::string path = pick_path();
+            ASSERT_EQ(fs_delete_file(path.c_str()), model_.erase(path) == 1);
+        } else if (choice < 92) {
+            ASSERT_TRUE(rig_.remount(1));
+            if (below(2)) ASSERT_TRUE(holds(model_));  // or else the next write finds nothing loaded
+        } else if (choice < 96) {
+            ASSERT_TRUE(storage_defragment_device(id_of(1)));
+        } else if (moves_left_-- > 0) {
+            ASSERT_TRUE(storage_move_partition_by_id(id_of(1), 34 + below(kSlack)) && mount(id_of(1)));
+            if (below(2)) ASSERT_TRUE(storage_defragment_device(id_of(0)));
+            ASSERT_TRUE(holds(model_));
+        }
+    }
+
+    void finish() {
+        ASSERT_TRUE(rig_.remount(1));
+        ASSERT_TRUE(holds(model_));
+    }
+
+private:
+    uint32_t below(uint32_t limit) { return random_() % limit; }
+
+    std::string pick_path() {
+        const char* const stems[] = {"f", "Docs/A rather long name ", "docs/deep/er/x.", "F"};
+        return stems[below(4)] + std::to_string(below(10));
+    }
+
+    void write() {
+        const size_t sizes[] = {0, 1, 512, 4096, 4097, below(3000), below(15000)};
+        const std::string path = pick_path();
+        model_[path] = noise(sizes[below(7)], random_());
+        ASSERT_TRUE(put(path, model_[path]));
+    }
+
+    Rig rig_;
+    std::mt19937 random_{2026};
+    Files model_;
+    int moves_left_;
+};
+
+TEST(Files, ARandomRunAgreesWithAModel) {
+    for (const VolumeCase volume : kEveryKind) {
+        SCOPED_TRACE(storage_fs_name(volume.kind));
+        RandomRun run(volume);
+        for (int step = 0; step < 400; ++step) ASSERT_NO_FATAL_FAILURE(run.step()) << "step " << step;
+        run.finish();
+    }
+}
+
+TEST(Files, AFullVolumeRefusesTheWriteAndKeepsItsFiles) {
+    for (const auto [kind, sectors] : kEveryKind) {
+        SCOPED_TRACE(storage_fs_name(kind));
+        Rig rig(sectors);
+        Files files = {{"one", noise(9000, 1)}, {"two", noise(100, 2)}};
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && mount(1));
+
+        const std::string too_much(size_t{sectors} * 512, 'x');
+        rig.traffic = {};
+        EXPECT_FALSE(put("one", too_much));
+        EXPECT_FALSE(put("new", too_much));
+        EXPECT_EQ(rig.traffic.writes, 0u);
+
+        // The refused writes have kept none of the room they asked for.
+        ASSERT_TRUE(put("half", files["half"] = too_much.substr(too_much.size() / 2)));
+        ASSERT_TRUE(rig.remount());
+        EXPECT_TRUE(holds(files));
+    }
+}
+
+TEST(Files, TheLongestNamesSurviveAMount) {
+    for (const auto [kind, sectors] : kEveryKind) {
+        SCOPED_TRACE(storage_fs_name(kind));
+        Rig rig(sectors);
+        const std::string stem(239, 'n');
+        const Files files = {{stem, "short"}, {stem + "a", "a"}, {stem + "b", "b"}};
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && rig.remount());
+        EXPECT_TRUE(holds(files));
+        EXPECT_TRUE(storage_defragment_device(1) && rig.remount());
+        EXPECT_TRUE(holds(files));
+    }
+}
+
+TEST(Files, LimitsFailCleanly) {
+    const struct {
+        Kind kind;
+        uint32_t sectors;
+        bool remounted;
+        size_t most_files;
+    } cases[] = {
+        {Kind::Ekfs32, 400, true, 256},
+        {Kind::Fat12, 400, true, 223},    // one root record stays spare
+        {Kind::Fat16, 4300, false, 256},  // until it is mounted again
+        {Kind::Fat16, 4300, true, 511},
+        {Kind::Ekfs64, 26, true, 48},  // three clusters, all directory
+    };
+    for (const auto& [kind, sectors, remounted, most_files] : cases) {
+        Rig rig(sectors);
+        ASSERT_TRUE(remounted ? make_volume({kBootDrive, 0, sectors}, kind) && mount(1) : storage_wipe_device(1, kind));
+        size_t count = 0;
+        while (count < 600 && put("f" + std::to_string(count), "")) ++count;
+        EXPECT_EQ(count, most_files) << storage_fs_name(kind);
+        ASSERT_TRUE(rig.remount());
+        EXPECT_EQ(gFilesystem.files.size(), most_files);
+    }
+}
+
+TEST(Files, AFileCanBeWrittenFromItsOwnBytes) {
+    Rig rig(400);
+    ASSERT_TRUE(storage_wipe_device(1, Kind::Ekfs32) && put("f", "abcdef"));
+    const uint8_t* data;
+    uint64_t size;
+    ASSERT_TRUE(fs_read_file("/f", &data, &size) && fs_write_file("f", data + 3, 3));
+    EXPECT_EQ(get("f"), "def");
+    EXPECT_FALSE(fs_write_file("f", "", uint64_t{1} << 32));
+    EXPECT_FALSE(put("/./", "no name"));
+}
+
+}  // namespace
+}  // namespace storage_test

@@ -1,0 +1,154 @@
+// Other tools read what we write, and we read what they write.
+#include <filesystem>
+#include <fstream>
+
+#include "tests/kernel/storage/testing.h"
+
+namespace storage_test {
+namespace {
+
+using testing::HasSubstr;
+
+// Runs a command line in which $DISK is the disk, and returns what it printed.
+std::string run(const Disk& disk, const std::string& command, bool must_succeed = true) {
+    const std::string line =
+        "export PATH=$PATH:/usr/sbin:/sbin LC_ALL=C.UTF-8 MTOOLS_SKIP_CHECK=1; DISK=" + disk.path() + "; (" + command + ") 2>&1";
+    FILE* pipe = popen(line.c_str(), "r");
+    std::string output;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(status == 0 || !must_succeed) << command << "\n" << output;
+    gStorageScanValid = false;
+    return output;
+}
+
+// Our boot sector has a label that the root does not repeat, and we keep no count of free clusters.
+void expect_fsck_to_find_nothing_new(const Disk& disk) {
+    std::istringstream lines(run(disk, "fsck.fat -n $DISK", false));
+    int summaries = 0;
+    for (std::string line; std::getline(lines, line);) {
+        summaries += line.ends_with(" clusters");
+        EXPECT_THAT(line, testing::MatchesRegex("|fsck.fat [0-9].*|Label in boot sector is .*|"
+                                                "  Auto-removing label from boot sector.|"
+                                                "Free cluster summary uninitialized .*|"
+                                                "Leaving filesystem unchanged.|.* files, [0-9/]+ clusters"));
+    }
+    EXPECT_EQ(summaries, 1);
+}
+
+class Folder {
+public:
+    Folder() : path(mkdtemp((testing::TempDir() + "storage-XXXXXX").data())) {}
+    ~Folder() { std::filesystem::remove_all(path); }
+
+    void fill(const Files& files) const {
+        for (const auto& [name, content] : files) {
+            std::filesystem::create_directories((path / name).parent_path());
+            std::ofstream(path / name, std::ios::binary) << content;
+        }
+    }
+
+    Files files() const {
+        Files files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+            if (entry.is_directory()) continue;
+            std::ifstream input(entry.path(), std::ios::binary);
+            files[entry.path().lexically_relative(path)].assign(std::istreambuf_iterator<char>(input), {});
+        }
+        return files;
+    }
+
+    const std::filesystem::path path;
+};
+
+// The tool shows a plain 8.3 name in upper case and we show it in lower case, so these names have none.
+Files sample_files() {
+    Files files = {{"Empty", ""},
+                   {"A name of 26 characters.md", noise(512, 1)},
+                   {"Documents/Letters of 2026/To the landlord.txt", noise(70'001, 2)}};
+    for (int i = 0; i < 40; ++i) files["Documents/Quarterly report " + std::to_string(i)] = noise(i * 31, i);
+    return files;
+}
+
+Files copied_out(const Disk& disk) {
+    const Folder folder;
+    run(disk, "mcopy -s -i $DISK '::*' " + folder.path.string());
+    return folder.files();
+}
+
+TEST(Interop, WeReadAndChangeTheirFatVolumes) {
+    const std::pair<const char*, uint32_t> formats[] = {
+        {"-F 12 -n LABEL", 2880}, {"-F 16 -s 4 -f 1", 20'000}, {"-F 32 -s 1", 70'000}};
+    for (const auto& [options, sectors] : formats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        Files files = sample_files();
+        const Folder folder;
+        folder.fill(files);
+        // The early file leaves a hole and a deleted record, so a later one is split.
+        run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + folder.path.string() +
+                          " && mcopy -i $DISK A* '::An early file' && mcopy -i $DISK A* :: &&"
+                          " mdel -i $DISK '::An early file' && mcopy -s -i $DISK D* E* :: && mattrib -i $DISK +r ::Empty");
+        ASSERT_TRUE(mount(1));
+        EXPECT_TRUE(holds(files));
+
+        EXPECT_FALSE(put("Empty", "it is read-only"));
+        ASSERT_TRUE(put("Documents/New one", files["Documents/New one"] = noise(3000, 5)));
+        expect_fsck_to_find_nothing_new(rig.disk);
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+        EXPECT_THAT(run(rig.disk, "mattrib -i $DISK ::Empty"), HasSubstr(" R "));
+    }
+}
+
+TEST(Interop, TheyReadOurFatVolumes) {
+    // At these sizes the table and the cluster count chase each other.
+    for (const auto [kind, sectors] : {VolumeCase{Kind::Fat12, 357}, {Kind::Fat16, 4160}, {Kind::Fat32, 131'072}}) {
+        SCOPED_TRACE(storage_fs_name(kind));
+        Rig rig(sectors);
+        ASSERT_TRUE(storage_wipe_device(1, kind));
+        expect_fsck_to_find_nothing_new(rig.disk);
+        const Files files = sample_files();
+        for (const auto& [path, content] : files) ASSERT_TRUE(put(path, content));
+        expect_fsck_to_find_nothing_new(rig.disk);
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+    }
+}
+
+void expect_table(const Disk& disk, Table table, const std::string& partitions) {
+    EXPECT_THAT(run(disk, "sfdisk -V $DISK"), HasSubstr("No errors detected"));
+    if (table == Table::Gpt) EXPECT_THAT(run(disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
+    EXPECT_EQ(run(disk, "sfdisk -q -l -o Start,Sectors $DISK | tail -n +2 | xargs"), partitions + "\n");
+}
+
+TEST(Interop, TheyAcceptOurTables) {
+    Rig rig(20'000);
+    for (const Table table : {Table::Gpt, Table::Mbr}) {
+        ASSERT_TRUE(make_table(table, {{2048, 1000}, {8000, 500}}));
+        expect_table(rig.disk, table, "2048 1000 8000 500");
+        ASSERT_TRUE(storage_move_partition_by_id(2, 2548));
+        expect_table(rig.disk, table, "2548 1000 8000 500");
+        ASSERT_TRUE(storage_resize_partition(3, 700));
+        expect_table(rig.disk, table, "2548 1000 8000 700");
+        ASSERT_TRUE(storage_defragment_device(1));
+        expect_table(rig.disk, table, table == Table::Gpt ? "34 1000 1034 700" : "1 1000 1001 700");
+    }
+    EXPECT_THAT(run(rig.disk, "sgdisk -p $DISK"), HasSubstr("Found invalid GPT and valid MBR"));
+}
+
+TEST(Interop, WeListAndChangeTheirTables) {
+    Rig rig(20'000);
+    run(rig.disk, "sgdisk -S 56 -n 3:2048:+1000 -c '3:Données de travail' -n 7:6144:+500 $DISK");
+    EXPECT_STREQ(device_at(3).name, "Donn?es de t");
+    EXPECT_STREQ(device_at(7).name, "Partition 7");
+    ASSERT_TRUE(storage_move_partition_by_id(id_of(3), 4096) && storage_create_partition(1, 8192, 100));
+    expect_table(rig.disk, Table::Gpt, "8192 100 4096 1000 6144 500");
+    EXPECT_THAT(run(rig.disk, "sgdisk -i 3 $DISK"), HasSubstr("Données de travail"));
+
+    run(rig.disk, "printf 'label: dos\\n2048,1000,c,*\\n4096,500,83\\n' | sfdisk $DISK");
+    EXPECT_EQ(device_at(2).extent, (DriveExtent{kBootDrive, 4096, 500}));
+    ASSERT_TRUE(storage_resize_partition(id_of(1), 2048));
+    EXPECT_THAT(run(rig.disk, "sfdisk -d $DISK"), HasSubstr("2048, type=c, bootable"));
+}
+
+}  // namespace
+}  // namespace storage_test
