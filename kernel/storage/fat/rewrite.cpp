@@ -51,7 +51,7 @@ public:
     explicit ImageWriter(FilesystemState& volume) : volume_(volume) {}
 
     WriteOutcome write() {
-        if (volume_.cluster_count == 0 || !tree_.build(volume_.files) || !assign_clusters() ||
+        if (!geometry_is_writable() || !tree_.build(volume_.files) || !assign_clusters() ||
             !try_allocate(image_, volume_.cluster_sector(next_cluster_) * kSectorBytes)) {
             return WriteOutcome::Refused;
         }
@@ -68,6 +68,11 @@ private:
     bool has_fixed_root() const { return volume_.kind != FilesystemKind::Fat32; }
     uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
     uint8_t* cluster_at(uint32_t cluster) { return sector_at(volume_.cluster_sector(cluster)); }
+
+    // We write the table size of FAT12 and FAT16 into the boot sector's 16-bit field only.
+    bool geometry_is_writable() const {
+        return volume_.cluster_count != 0 && (!has_fixed_root() || volume_.fat.sectors_per_fat <= UINT16_MAX);
+    }
 
     bool take_clusters(FatTreeNode& node, uint64_t bytes) {
         node.cluster_count = volume_.clusters_for(bytes);

@@ -171,7 +171,8 @@ TEST(Ekfs64Layout, TheTableCoversTheClustersAtEverySize) {
         for (uint32_t sectors = first; sectors < last; ++sectors) {
             const DriveExtent extent = {kBootDrive, 0, sectors};
             FilesystemState volume;
-            ASSERT_TRUE(make_volume(extent, Kind::Ekfs64) && volume_open(volume, extent, Kind::Ekfs64, 0)) << sectors;
+            ASSERT_TRUE(make_volume(extent, Kind::Ekfs64) && volume_open(volume, extent, Kind::Ekfs64, 0))
+                << sectors;
             const uint32_t table_sectors = rig.disk.get(0, 24);
             const uint32_t clusters = rig.disk.get(0, 32);
             ASSERT_EQ(clusters, (sectors - 1 - table_sectors) / 8) << sectors;

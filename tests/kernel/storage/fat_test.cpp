@@ -14,16 +14,19 @@ struct Sweep {
 
 testing::AssertionResult is_sound(const Sweep& sweep, uint32_t sectors) {
     FilesystemState volume;
-    if (!volume_format(volume, {kBootDrive, 0, sectors}, sweep.kind)) return testing::AssertionFailure() << "refused";
+    if (!volume_format(volume, {kBootDrive, 0, sectors}, sweep.kind))
+        return testing::AssertionFailure() << "refused";
     const FatGeometry& fat = volume.fat;
     const uint32_t clusters =
-        (sectors - fat.reserved_sectors - 2 * fat.sectors_per_fat - fat.root_entries / 16) / volume.sectors_per_cluster;
+        (sectors - fat.reserved_sectors - 2 * fat.sectors_per_fat - fat.root_entries / 16) /
+        volume.sectors_per_cluster;
     const uint64_t needed_sectors = ((clusters + uint64_t{2}) * sweep.bits + 4095) / 4096;
-    if (clusters >= sweep.min_clusters && clusters <= sweep.max_clusters && fat.sectors_per_fat >= needed_sectors &&
-        fat.sectors_per_fat <= needed_sectors + 1) {
+    if (clusters >= sweep.min_clusters && clusters <= sweep.max_clusters &&
+        fat.sectors_per_fat >= needed_sectors && fat.sectors_per_fat <= needed_sectors + 1) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << clusters << " clusters, " << fat.sectors_per_fat << " sectors a table";
+    return testing::AssertionFailure()
+           << clusters << " clusters, " << fat.sectors_per_fat << " sectors a table";
 }
 
 TEST(FatGeometry, IsSoundAtEverySize) {
@@ -40,8 +43,8 @@ TEST(FatGeometry, IsSoundAtEverySize) {
     }
 
     FilesystemState volume;
-    for (const auto [kind, sectors] : {VolumeCase{Kind::Fat12, 17}, {Kind::Fat12, 600'000}, {Kind::Fat16, 4149},
-                                       {Kind::Fat32, 66'580}}) {
+    for (const auto [kind, sectors] :
+         {VolumeCase{Kind::Fat12, 17}, {Kind::Fat12, 600'000}, {Kind::Fat16, 4149}, {Kind::Fat32, 66'580}}) {
         EXPECT_FALSE(volume_format(volume, {kBootDrive, 0, sectors}, kind)) << sectors;
     }
     ASSERT_TRUE(volume_format(volume, {kBootDrive, 0, 200'000}, Kind::Fat16));
@@ -55,8 +58,8 @@ TEST(FatGeometry, TheBootSectorDecidesTheKind) {
         uint16_t table_sectors, root_entries;
         Kind expected;
     } cases[] = {
-        {4084, 12, 16, Kind::Fat12},   {4085, 16, 16, Kind::Fat16}, {65524, 256, 16, Kind::Fat16},
-        {65525, 512, 0, Kind::Fat32},  {65525, 512, 16, Kind::None}, {5000, 20, 0, Kind::None},
+        {4084, 12, 16, Kind::Fat12},  {4085, 16, 16, Kind::Fat16},  {65524, 256, 16, Kind::Fat16},
+        {65525, 512, 0, Kind::Fat32}, {65525, 512, 16, Kind::None}, {5000, 20, 0, Kind::None},
         {4084, 11, 16, Kind::None},  // the table is too small for the clusters
         {65525, 511, 0, Kind::None},
     };
@@ -107,7 +110,8 @@ TEST_F(Fat12, EachNameGetsAShortNameOfItsOwn) {
     for (const auto& [name, short_name, long_records] : cases) {
         ASSERT_TRUE(put(name, files[name] = name));
         record += long_records;
-        EXPECT_EQ(std::string(rig.disk.at(kRoot, record * 32), rig.disk.at(kRoot, record * 32 + 11)), short_name);
+        EXPECT_EQ(std::string(rig.disk.at(kRoot, record * 32), rig.disk.at(kRoot, record * 32 + 11)),
+                  short_name);
         ++record;
     }
     ASSERT_TRUE(rig.remount());

@@ -79,8 +79,9 @@ TEST(Faults, Ekfs64KeepsEveryOtherFile) {
                         EXPECT_EQ(succeeded, !rig.has_failed);
                         rig.one_sector_a_request = false;
                         ASSERT_TRUE(rig.remount());
-                        EXPECT_TRUE(succeeded ? holds(change.applied_to(files))
-                                              : holds(change.others_in(files), change.others_in(all_files())));
+                        EXPECT_TRUE(succeeded
+                                        ? holds(change.applied_to(files))
+                                        : holds(change.others_in(files), change.others_in(all_files())));
                         rig.one_sector_a_request = true;
                     });
             }
@@ -104,7 +105,8 @@ TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
                     Files expected = succeeded ? change.applied_to(files) : files;
                     ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)) && rig.remount());
                     Files actual = all_files();
-                    if (kind == Kind::Ekfs64 && !succeeded && change.new_size && files.contains(change.path)) {
+                    if (kind == Kind::Ekfs64 && !succeeded && change.new_size &&
+                        files.contains(change.path)) {
                         // It is overwritten in place, so only its length is certain.
                         expected[change.path].assign(expected[change.path].size(), '?');
                         actual[change.path].assign(actual[change.path].size(), '?');
@@ -157,7 +159,8 @@ TEST(Faults, AHalfWrittenVolumeDoesNotStayMounted) {
     };
     for (const Table table : {Table::Mbr, Table::Gpt}) {
         Rig rig(400);
-        ASSERT_TRUE(make_table(table, {{100, 200}}) && make_volume({kBootDrive, 100, 200}, Kind::Ekfs64, files));
+        ASSERT_TRUE(make_table(table, {{100, 200}}) &&
+                    make_volume({kBootDrive, 100, 200}, Kind::Ekfs64, files));
         const std::string before = rig.disk.snapshot();
         for (const auto& action : actions) {
             SCOPED_TRACE(action.what);
@@ -201,7 +204,8 @@ TEST(Faults, LackOfMemoryIsAPlainFailure) {
             bool succeeded;
             {
                 const host::AllocationLimit limit(0, granted);
-                succeeded = storage_target_device_by_id(1) && fs_write_file("new", content.data(), content.size());
+                succeeded =
+                    storage_target_device_by_id(1) && fs_write_file("new", content.data(), content.size());
                 refused = limit.has_refused();
             }
             Files expected = files;

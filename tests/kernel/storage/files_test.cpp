@@ -134,15 +134,14 @@ TEST(Files, LimitsFailCleanly) {
         bool remounted;
         size_t most_files;
     } cases[] = {
-        {Kind::Ekfs32, 400, true, 256},
-        {Kind::Fat12, 400, true, 223},    // one root record stays spare
-        {Kind::Fat16, 4300, false, 256},  // until it is mounted again
-        {Kind::Fat16, 4300, true, 511},
-        {Kind::Ekfs64, 26, true, 48},  // three clusters, all directory
+        {Kind::Ekfs32, 400, true, 256},  {Kind::Fat12, 400, true, 223},  // one root record stays spare
+        {Kind::Fat16, 4300, false, 256},                                 // until it is mounted again
+        {Kind::Fat16, 4300, true, 511},  {Kind::Ekfs64, 26, true, 48},   // three clusters, all directory
     };
     for (const auto& [kind, sectors, remounted, most_files] : cases) {
         Rig rig(sectors);
-        ASSERT_TRUE(remounted ? make_volume({kBootDrive, 0, sectors}, kind) && mount(1) : storage_wipe_device(1, kind));
+        ASSERT_TRUE(remounted ? make_volume({kBootDrive, 0, sectors}, kind) && mount(1)
+                              : storage_wipe_device(1, kind));
         size_t count = 0;
         while (count < 600 && put("f" + std::to_string(count), "")) ++count;
         EXPECT_EQ(count, most_files) << storage_fs_name(kind);

@@ -12,7 +12,8 @@ using testing::HasSubstr;
 // Runs a command line in which $DISK is the disk, and returns what it printed.
 std::string run(const Disk& disk, const std::string& command, bool must_succeed = true) {
     const std::string line =
-        "export PATH=$PATH:/usr/sbin:/sbin LC_ALL=C.UTF-8 MTOOLS_SKIP_CHECK=1; DISK=" + disk.path() + "; (" + command + ") 2>&1";
+        "export PATH=$PATH:/usr/sbin:/sbin LC_ALL=C.UTF-8 MTOOLS_SKIP_CHECK=1; DISK=" + disk.path() + "; (" +
+        command + ") 2>&1";
     FILE* pipe = popen(line.c_str(), "r");
     std::string output;
     for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
@@ -88,7 +89,8 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
         // The early file leaves a hole and a deleted record, so a later one is split.
         run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + folder.path.string() +
                           " && mcopy -i $DISK A* '::An early file' && mcopy -i $DISK A* :: &&"
-                          " mdel -i $DISK '::An early file' && mcopy -s -i $DISK D* E* :: && mattrib -i $DISK +r ::Empty");
+                          " mdel -i $DISK '::An early file' && mcopy -s -i $DISK D* E* :: && mattrib -i "
+                          "$DISK +r ::Empty");
         ASSERT_TRUE(mount(1));
         EXPECT_TRUE(holds(files));
 
@@ -102,7 +104,8 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
 
 TEST(Interop, TheyReadOurFatVolumes) {
     // At these sizes the table and the cluster count chase each other.
-    for (const auto [kind, sectors] : {VolumeCase{Kind::Fat12, 357}, {Kind::Fat16, 4160}, {Kind::Fat32, 131'072}}) {
+    for (const auto [kind, sectors] :
+         {VolumeCase{Kind::Fat12, 357}, {Kind::Fat16, 4160}, {Kind::Fat32, 131'072}}) {
         SCOPED_TRACE(storage_fs_name(kind));
         Rig rig(sectors);
         ASSERT_TRUE(storage_wipe_device(1, kind));

@@ -11,7 +11,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(make_table(Table::Gpt, {{100, 200}, {300, 200}, {500, 200}}));
         ASSERT_TRUE(make_volume({kBootDrive, 100, 200}, Kind::Fat12, {{"who", "fat"}}));
-        ASSERT_TRUE(make_volume({kBootDrive, 300, 200}, Kind::Ekfs64, {{"who", "boot"}, {"program", "code"}}));
+        ASSERT_TRUE(
+            make_volume({kBootDrive, 300, 200}, Kind::Ekfs64, {{"who", "boot"}, {"program", "code"}}));
         ASSERT_TRUE(make_volume({kBootDrive, 500, 200}, Kind::Ekfs32, {{"who", "other"}}));
         ASSERT_TRUE(make_volume({kSecondDrive, 0, 300}, Kind::Fat12, {{"who", "second"}}));
         rig.restart({.boot_volume_start = 300, .boot_volume_sectors = 200});
@@ -20,7 +21,8 @@ protected:
 
     static testing::AssertionResult is_on(uint32_t id, std::optional<std::string> who) {
         if (gCurrentDeviceId == id && get("who") == who) return testing::AssertionSuccess();
-        return testing::AssertionFailure() << "device " << gCurrentDeviceId << ", " << get("who").value_or("none");
+        return testing::AssertionFailure()
+               << "device " << gCurrentDeviceId << ", " << get("who").value_or("none");
     }
 
     static bool query_space(uint32_t id) {
@@ -99,7 +101,8 @@ TEST_F(Booted, TheSecondDiskShowsWhileNoOtherVolumeIsMounted) {
 }
 
 TEST_F(Booted, TheCurrentDeviceFollowsItsVolumeWhenIdsShift) {
-    ASSERT_TRUE(storage_create_ramdisk(100) && storage_wipe_device(5, Kind::Fat12) && mount(5) && put("who", "ram"));
+    ASSERT_TRUE(storage_create_ramdisk(100) && storage_wipe_device(5, Kind::Fat12) && mount(5) &&
+                put("who", "ram"));
     ASSERT_TRUE(storage_create_partition(1, 800, 10));
     EXPECT_TRUE(is_on(6, "ram"));
     EXPECT_EQ(device_at(4).mount_kind, Kind::None);
@@ -123,14 +126,16 @@ TEST(Mounting, AVolumeChangedThroughAnOverlappingPartitionIsReadAgain) {
 
 TEST(Mounting, AnEk16BootVolumeIsReadOnly) {
     Rig rig(300);
-    ASSERT_TRUE(make_volume({kBootDrive, 65, 235}, Kind::Ekfs32, {{"f", "text"}}) && storage_mount_boot_volume());
+    ASSERT_TRUE(make_volume({kBootDrive, 65, 235}, Kind::Ekfs32, {{"f", "text"}}) &&
+                storage_mount_boot_volume());
     EXPECT_STREQ(device_at(0).name, "EK16 DEVICE");
     EXPECT_STREQ(device_at(-1).name, "BOOT VOLUME");
     EXPECT_EQ(device_at(-1).mount_kind, Kind::Ekfs32Legacy);
     EXPECT_EQ(gCurrentDeviceId, 2u);
     for (int mounts = 0; mounts < 2; ++mounts) {
         EXPECT_EQ(get("f"), "text");
-        EXPECT_FALSE(put("g", "") || fs_delete_file("f") || storage_defragment_device(2) || ek_kernel_expand_disk());
+        EXPECT_FALSE(put("g", "") || fs_delete_file("f") || storage_defragment_device(2) ||
+                     ek_kernel_expand_disk());
         ASSERT_TRUE(mount(2));
     }
     EXPECT_FALSE(storage_choose_mount_kind(2, Kind::Ekfs32) || storage_wipe_device(2, Kind::Ekfs32));

@@ -33,8 +33,13 @@ TEST(Tables, NewPartitionsMustFit) {
         Rig rig(1000);
         ASSERT_TRUE(make_table(table, {{500, 100}}));
         const std::string before = rig.disk.snapshot();
-        for (const auto& [start, count] : {std::pair{first - 1, 5u}, {last, 2u}, {401u, 100u}, {599u, 5u},
-                                           {400u, 300u}, {100u, 0u}, {700u, 0xFFFFFFF0u}}) {
+        for (const auto& [start, count] : {std::pair{first - 1, 5u},
+                                           {last, 2u},
+                                           {401u, 100u},
+                                           {599u, 5u},
+                                           {400u, 300u},
+                                           {100u, 0u},
+                                           {700u, 0xFFFFFFF0u}}) {
             EXPECT_FALSE(storage_create_partition(1, start, count)) << start << "+" << count;
         }
         EXPECT_FALSE(storage_create_partition(2, 510, 5) || storage_create_table(2, table));
@@ -56,13 +61,14 @@ TEST(Tables, ResizingRespectsNeighboursAndContents) {
     Rig rig(2000);
     ASSERT_TRUE(make_table(Table::Mbr, {{100, 200}, {20, 30}, {400, 300}, {1000, 300}}));
     ASSERT_TRUE(make_volume({kBootDrive, 100, 200}, Kind::Ekfs32, {{"f", "one cluster"}}));
-    ASSERT_TRUE(make_volume({kBootDrive, 400, 300}, Kind::Fat12) && make_volume({kBootDrive, 1000, 300}, Kind::Ekfs64));
+    ASSERT_TRUE(make_volume({kBootDrive, 400, 300}, Kind::Fat12) &&
+                make_volume({kBootDrive, 1000, 300}, Kind::Ekfs64));
     rig.disk.set<uint8_t>(0, 446, 0x80);
 
     StoragePartitionGeometry geometry;
     ASSERT_TRUE(storage_build_partition_geometry(device_at(1), geometry));
-    EXPECT_THAT((std::array{geometry.end_lba, geometry.free_before, geometry.free_after, geometry.minimum_sectors,
-                            geometry.growth_limit}),
+    EXPECT_THAT((std::array{geometry.end_lba, geometry.free_before, geometry.free_after,
+                            geometry.minimum_sectors, geometry.growth_limit}),
                 ElementsAre(299, 50, 100, 11, 300));
 
     const std::tuple<int32_t, uint32_t, bool> steps[] = {
@@ -87,8 +93,8 @@ TEST(Tables, PackingKeepsContentsKindsAndTheMount) {
     ASSERT_TRUE(storage_defragment_device(4));
     EXPECT_EQ(device_at(3).extent.start_lba, 1200u);
     ASSERT_TRUE(storage_defragment_device(1));
-    EXPECT_THAT(listing(),
-                ElementsAre("GPT DEVICE 0+2000", "Partition 1 234+300", "Partition 2 34+200", "Partition 3 534+5"));
+    EXPECT_THAT(listing(), ElementsAre("GPT DEVICE 0+2000", "Partition 1 234+300", "Partition 2 34+200",
+                                       "Partition 3 534+5"));
     EXPECT_EQ(gCurrentDeviceId, 2u);
     EXPECT_TRUE(holds(first));
     ASSERT_TRUE(storage_target_device_by_id(3));
@@ -98,7 +104,8 @@ TEST(Tables, PackingKeepsContentsKindsAndTheMount) {
 TEST(Tables, EbptIsListedAndRenamedButNeverRearranged) {
     Rig rig(1000);
     write_ebpt(rig.disk, {{100, 200, 0}, {65, 10, 0}, {800, 0, 1}});
-    ASSERT_TRUE(make_volume({kBootDrive, 100, 200}, Kind::Ekfs32) && make_volume({kBootDrive, 800, 200}, Kind::Fat12));
+    ASSERT_TRUE(make_volume({kBootDrive, 100, 200}, Kind::Ekfs32) &&
+                make_volume({kBootDrive, 800, 200}, Kind::Fat12));
     EXPECT_THAT(listing(), ElementsAre("Old table 0+1000", "Partition 1 100+200", "Partition 3 800+200"));
 
     ASSERT_TRUE(mount(3));
@@ -106,7 +113,8 @@ TEST(Tables, EbptIsListedAndRenamedButNeverRearranged) {
     ASSERT_TRUE(mount(2));
     expect_layout_to_be_frozen(rig);
 
-    ASSERT_TRUE(storage_rename_device(1, DeviceName{}) && storage_rename_device(3, DeviceName{"twelve bytes"}));
+    ASSERT_TRUE(storage_rename_device(1, DeviceName{}) &&
+                storage_rename_device(3, DeviceName{"twelve bytes"}));
     EXPECT_THAT(listing(), ElementsAre("EBPT DEVICE 0+1000", "Partition 1 100+200", "twelve bytes 800+200"));
     EXPECT_EQ(gCurrentDeviceId, 2u);
 
@@ -135,7 +143,8 @@ TEST(Tables, ADamagedGptIsListedButNotRewritten) {
 
 TEST(Tables, AnImplausibleGptIsNoTable) {
     const std::pair<size_t, uint32_t> cases[] = {
-        {12, 91}, {24, 2}, {32, 1000}, {36, 1}, {40, 33}, {48, 967}, {72, 1}, {80, 0}, {80, 4097}, {84, 132}, {84, 1u << 31},
+        {12, 91}, {24, 2}, {32, 1000}, {36, 1},   {40, 33},       {48, 967},
+        {72, 1},  {80, 0}, {80, 4097}, {84, 132}, {84, 1u << 31},
     };
     for (const auto& [offset, value] : cases) {
         Rig rig(1000);

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "kernel/core/display/console_log.h"
 #include "kernel/storage/hooks.h"
 
 namespace storage_test {
@@ -36,6 +37,10 @@ Disk::~Disk() {
     close(file_);
 }
 
+void Disk::clear() {
+    madvise(bytes_.data(), bytes_.size(), MADV_REMOVE);
+}
+
 std::string Disk::path() const {
     return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(file_);
 }
@@ -54,6 +59,7 @@ void Rig::restart(host::PcOptions options) {
         options.edit_context = [](EfiPlatformContext& context) { context.bounce_size = kSectorBytes; };
     }
     pc_.emplace(options);
+    gSerialReady = true;  // which is how the simulated PC hears the log
     pc_->on_request = [this](const FirmwareThunkCommand& command) { return admit(command); };
     pc_->on_log_line = [this](std::string_view line) { (log += line) += '\n'; };
 }

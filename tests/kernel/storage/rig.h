@@ -42,6 +42,7 @@ public:
         std::memcpy(at(sector, offset), text.data(), text.size());
     }
 
+    void clear();
     std::string snapshot() const { return {bytes_.begin(), bytes_.end()}; }
     void restore(const std::string& snapshot) { set_text(0, 0, snapshot); }
 
@@ -57,7 +58,9 @@ struct Traffic {
 
 class Rig {
 public:
-    explicit Rig(uint32_t sectors, uint32_t second_sectors = 0) : disk(sectors), second(second_sectors) { restart(); }
+    explicit Rig(uint32_t sectors, uint32_t second_sectors = 0) : disk(sectors), second(second_sectors) {
+        restart();
+    }
     ~Rig();
 
     // Forgets all that storage holds in memory, as a power cycle would, and mends the drive.

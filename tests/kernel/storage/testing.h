@@ -17,7 +17,8 @@ struct VolumeCase {
 };
 
 constexpr VolumeCase kEveryKind[] = {
-    {Kind::Ekfs32, 1500}, {Kind::Ekfs64, 1500}, {Kind::Fat12, 1500}, {Kind::Fat16, 4300}, {Kind::Fat32, 66700},
+    {Kind::Ekfs32, 1500}, {Kind::Ekfs64, 1500}, {Kind::Fat12, 1500},
+    {Kind::Fat16, 4300},  {Kind::Fat32, 66700},
 };
 
 // Names the first difference instead of printing whole files.

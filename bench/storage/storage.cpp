@@ -1,0 +1,81 @@
+// What storage asks of a drive, in sectors and in calls, and how a FAT rewrite scales.
+#include <cstdlib>
+
+#include "bench/measure.h"
+#include "kernel/storage/clusters.h"
+#include "tests/kernel/storage/rig.h"
+
+using namespace storage_test;
+
+namespace {
+
+void require(bool condition) {
+    if (!condition) std::abort();
+}
+
+void report_count(const std::string& what, size_t figure, const char* yardstick_name, size_t yardstick,
+                  double target) {
+    const double ratio = static_cast<double>(figure) / static_cast<double>(yardstick);
+    std::printf("%s: %zu  vs %s %zu  ratio %.2f (target <= %g)%s\n", what.c_str(), figure, yardstick_name,
+                yardstick, ratio, target, ratio <= target ? "" : "  MISS");
+}
+
+void mount_filled(Rig& rig, Kind kind, const Files& files) {
+    const auto sectors = static_cast<uint32_t>(rig.disk.bytes().size() / kSectorBytes);
+    require(make_volume({kBootDrive, 0, sectors}, kind, files) && rig.remount());
+    rig.traffic = {};
+}
+
+Files numbered_files(int count, size_t size) {
+    Files files;
+    for (int i = 0; i < count; ++i) files["f" + std::to_string(i)] = std::string(size, 'x');
+    return files;
+}
+
+// Adds a file, and grows the first one by a cluster from the far end of the volume.
+Traffic small_writes(int file_count) {
+    Rig rig(400'000);
+    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, 16'384));
+    require(put("new", "small") && put("f0", std::string(16'385, 'y')));
+    return rig.traffic;
+}
+
+void bench_small_writes() {
+    const Traffic few = small_writes(48), many = small_writes(4800);
+    report_count("sectors moved by two small EKFS64 writes among 4800 files",
+                 many.sectors_read + many.sectors_written, "among 48", few.sectors_read + few.sectors_written,
+                 1.1);
+    report_count("drive calls of the same", many.reads + many.writes, "among 48", few.reads + few.writes,
+                 1.2);
+}
+
+void bench_reading_everything(Kind kind) {
+    constexpr size_t kFiles = 100, kFileSectors = 128;
+    Rig rig(100'000);
+    mount_filled(rig, kind, numbered_files(kFiles, kFileSectors * kSectorBytes));
+    require(all_files().size() == kFiles);
+
+    const std::string name = storage_fs_name(kind);
+    report_count("sectors read for all files, " + name, rig.traffic.sectors_read, "contents and one table",
+                 kFiles * kFileSectors + allocation_table_sectors(kind, gFilesystem.cluster_count), 1);
+    report_count("drive calls for all files, " + name, rig.traffic.reads, "files and one table", kFiles + 1,
+                 1);
+}
+
+double rewrite_long_names(int count) {
+    Rig rig(4300);
+    mount_filled(rig, Kind::Fat16, {});
+    for (int i = 0; i < count; ++i)
+        require(put("Folder/A long name that many share " + std::to_string(i), ""));
+    return bench::seconds([] { require(fs_flush()); }, 50);
+}
+
+}  // namespace
+
+int main() {
+    bench_small_writes();
+    for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})
+        bench_reading_everything(kind);
+    bench::report("writing a FAT directory of 500 long names", rewrite_long_names(500), "50 names",
+                  rewrite_long_names(50), 12);
+}
