@@ -81,6 +81,20 @@ void services() {
     CHECK(call(&Api::assign_script_function, "two..dots", half) == 0);
 }
 
+// Uses up the memory below 4 GiB, so that a file's bytes land where the record cannot point.
+void high_file() {
+    constexpr uint32_t kBlockBytes = 1 << 20;
+    void* block;
+    do {
+        block = ek_program_api_call<void*>(&Api::allocate, size_t{kBlockBytes});
+        CHECK(block != nullptr);
+    } while (uint64_t{reinterpret_cast<uintptr_t>(block)} >> 32 == 0);
+
+    EkapStatInfo info = {};
+    CHECK(call(&Api::write_file, "high", block, kBlockBytes) == 1);
+    CHECK(call(&Api::stat_file, "high", &info) == 0 && info.address == 0 && info.size == kBlockBytes);
+}
+
 // Shows every glyph in yellow on blue, then logs key codes up to Escape.
 void console() {
     say("press keys");
@@ -104,6 +118,7 @@ constexpr struct {
     void (*run)();
 } kActions[] = {
     {"services", services},
+    {"high file", high_file},
     {"console", console},
     {"night", [] { CHECK(call(&Api::set_night_mode) == 1); }},
     {"text", [] { CHECK(call(&Api::enter_text_mode) == 1); }},

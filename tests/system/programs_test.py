@@ -29,7 +29,14 @@ class Programs(SystemTest):
                               ("narrow", "no x86_64 Mach-O binary found")]:
             self.assertEqual(system.type(name), [f"RUN {name}", f"ERROR: {message}"])
         self.check_services(system)
-        self.assertRegex("\n".join(system.type("hardware()")), r"RAM free +5\.[89] GB")
+        self.assertRegex("\n".join(system.type("hardware('ram')")), r"RAM free +5\.[89] GB")
+        self.assertEqual(system.type("api_check", "high file"), ["RUN api_check", "RET C0DE"])
+
+        # With the EFI partition mounted, programs still come from the boot volume.
+        system.type("device('mount', 2, 'FAT16')", "device('target', 2)")
+        self.assertEqual(system.type("api_check", "\x1b"), ["RUN api_check", "RET 0"])
+        self.assertEqual(system.type("kelmora"),
+                         ["RUN kelmora", "ERROR: Mach-O entry point maps above application memory"])
 
     def test_32_bit_kernel_with_little_memory(self):
         disk = self.own_image()

@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 
 #include "kernel/core/api_host.h"
+#include "kernel/core/platform/machine.h"
 #include "kernel/core/shell/program_buffer.h"
 #include "kernel/core/shell/shell.h"
 #include "kernel/core/startup.h"
