@@ -42,10 +42,10 @@ RubyValue builtinStringSub(const BuiltinCall& call) {
 RubyValue builtinStringByte(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
     const long long first = call.has(1) ? call.integer(1) : 1;
+    const ek::string_view range = slice(text, first, call.has(2) ? call.integer(2) : first);
     RubyValue::Array bytes;
-    for (unsigned char byte : slice(text, first, call.has(2) ? call.integer(2) : first)) {
-        bytes.emplace_back(int{byte});
-    }
+    if (!bytes.try_reserve(range.size())) fail("out of memory while listing bytes");
+    for (unsigned char byte : range) bytes.emplace_back(int{byte});
     return bytes;
 }
 

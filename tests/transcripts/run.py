@@ -81,7 +81,7 @@ def keys_for_boot(transcripts):
 
 def own_lines(transcript, log):
     """Takes out what the runner's starting and leaving of a program put into the log."""
-    start = PROMPTS[SHELL] + transcript.program
+    start = f"RUN {transcript.program}"  # the kernel's answer to the typed name
     if transcript.program != SHELL and start in log:
         log = log[log.index(start) + 1:]
     expects_result = any(line.startswith("RET ") for line in transcript.steps[-1].expected)
