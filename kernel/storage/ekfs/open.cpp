@@ -28,19 +28,21 @@ bool chain_is_plausible(const FilesystemState& volume, uint32_t first_cluster, u
     return clusters <= volume.cluster_count && follow_chain(volume, first_cluster, steps) != 0;
 }
 
-// A delete shifts the later slots down in place. Cut short, it leaves one slot on both sides of a sector
-// boundary, which is no reason to refuse the volume.
-bool repeats_across_sectors(const ByteBuffer& directory, size_t offset) {
-    const uint8_t* slot = directory.data() + offset;
-    return offset != 0 && offset % kSectorBytes == 0 &&
-           memcmp(slot - kEkfsSlotBytes, slot, kEkfsSlotBytes) == 0;
+// EKFS64 closes gaps in its directory by shifting the later slots down in place. Cut short, that leaves the
+// last slots written once more in the sectors that follow, which is no reason to refuse the volume.
+bool is_left_over_copy(const FilesystemState& volume, const FileEntry& entry,
+                       size_t files_in_earlier_sectors) {
+    const size_t index = volume.files.find(entry.path);
+    return volume.kind == FilesystemKind::Ekfs64 && index < files_in_earlier_sectors &&
+           volume.files[index].first_cluster == entry.first_cluster && volume.files[index].size == entry.size;
 }
 
 bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
+    size_t files_in_earlier_sectors = 0;
     for (size_t offset = 0; offset + kEkfsSlotBytes <= directory.size(); offset += kEkfsSlotBytes) {
+        if (offset % kSectorBytes == 0) files_in_earlier_sectors = volume.files.size();
         const auto record = ek::load_le<EkfsDirectoryEntry>(directory.data() + offset);
         if (record.name[0] == '\0') continue;
-        if (volume.kind == FilesystemKind::Ekfs64 && repeats_across_sectors(directory, offset)) continue;
         if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
 
         FileEntry entry;
@@ -49,6 +51,7 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
         entry.flags = record.flags & ~kFileDirectory;
         entry.first_cluster = record.first_cluster;
         entry.cluster_count = volume.clusters_for(record.size);
+        if (is_left_over_copy(volume, entry, files_in_earlier_sectors)) continue;
         if (!volume.files.append(ek::move(entry))) return false;
     }
     return true;

@@ -89,6 +89,22 @@ TEST(Faults, Ekfs64KeepsEveryOtherFile) {
     }
 }
 
+// Each interrupted delete leaves a gap or a doubled slot for the next one to stumble over.
+TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
+    Rig rig(400);
+    rig.one_sector_a_request = true;
+    Files files = some_files(36);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 400}, Kind::Ekfs64, files) && rig.remount());
+    for (size_t round = 0; round < 30; ++round) {
+        const std::string path = gFilesystem.files[round % 3].path;
+        rig.fail_after(12 - round % 10, true);
+        fs_delete_file(path.c_str());
+        ASSERT_TRUE(rig.remount()) << "round " << round;
+        if (!get(path)) files.erase(path);
+        ASSERT_TRUE(holds(files)) << "round " << round;
+    }
+}
+
 // Without a remount in between, so the next write works from whatever the failure left in memory.
 TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
     for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32, Kind::Fat12}) {

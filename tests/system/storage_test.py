@@ -1,0 +1,62 @@
+"""Partitioning, formatting and copying on the booted image, and finding the files again afterwards."""
+
+import random
+import struct
+import unittest
+
+from tests.system.harness import Session, SystemTest, read_from_image, run
+
+PHOTO = random.Random(1).randbytes(1_500_001)  # more than one transfer through the firmware
+
+
+def quietly(*calls):
+    return [f"ok = {call}" for call in calls]
+
+
+class SecondDisk(SystemTest):
+    def test_files_travel_between_disks_and_survive_a_reboot(self):
+        second = self.blank_disk(48)
+        with Session(put=[self.file("photo", PHOTO)], second_disk=second) as system:
+            self.assertEqual(
+                system.type(*quietly(
+                    'device("unmount", 3)', 'device("create", -1, 0, 8192)',
+                    'device("table", 4, "GPT")', 'device("create", 4, 2048, 80000)', 'device("create", 4, 90000, 5000)',
+                    'device("table", 7, "MBR")', 'device("create", 7, 64, 8000)',
+                    'device("wipe", 5, "FAT32")', 'device("wipe", 6, "EKFS32")', 'device("wipe", 8, "FAT16")',
+                    'device("mount", 3, "EKFS64")',
+                    'copy("photo", "in memory", 3, 8)', 'copy("in memory", "Pictures/A day out.raw", 8, 5)',
+                    'copy("Pictures/A day out.raw", "backup", 5, 6)', 'device("move", 6, 88000)')),
+                ["UNMOUNT 3", "CREATE -1 0 8192", "TABLE 4 GPT", "CREATE 4 2048 80000", "CREATE 4 90000 5000",
+                 "TABLE 7 MBR", "CREATE 7 64 8000", "WIPE 5 FAT32", "WIPE 6 EKFS32", "WIPE 8 FAT16", "MOUNT 3 EKFS64",
+                 "MOVE 6 88000"])
+
+        self.assertIn(b"No problems found", run("/usr/sbin/sgdisk", "-v", second))
+        self.assertTrue(run("mcopy", "-i", f"{second}@@1M", "::Pictures/A day out.raw", "-") == PHOTO)
+
+        disk = self.own_image()
+        with Session(disk=disk, second_disk=second) as system:
+            self.assertEqual(
+                system.type(*quietly(
+                    'device("unmount", 3)', 'device("list")', 'device("mount", 3, "EKFS64")',
+                    'device("mount", 5, "FAT32")', 'device("mount", 6, "EKFS32")', 'copy("backup", "restored", 6, 3)',
+                    'device("target", 5)', "dir()"))[4:],
+                ["       4: drive $81 whole disk GPT table GPT DEVICE 48 MB",
+                 "   U   5: drive $81 GPT partition 1 FAT32 Partition 1 39 MB",
+                 "   U   6: drive $81 GPT partition 2 EKFS32 Partition 2 2 MB",
+                 "MOUNT 3 EKFS64", "MOUNT 5 FAT32", "MOUNT 6 EKFS32", "TARGET 5",
+                 "Pictures/ <dir>", "Pictures/A day out.raw (1500001 bytes)"])
+        self.assertTrue(read_from_image(disk, "restored") == PHOTO)
+
+    def test_an_ebpt_table_keeps_its_new_name(self):
+        table = struct.pack("<4sHH24x4I", b"EBPT", 1, 1, 1, 66, 0, 0)
+        second = self.file("ebpt.img", (bytes(65 * 512) + table).ljust(1 << 20, b"\0"))
+        with Session(second_disk=second) as system:
+            output = system.type(*quietly('device("unmount", 3)', 'device("list")',
+                                          r'device("rename", 5, "a\\tb\\X41")', 'device("list")'))
+        self.assertIn(r"RENAME 5 a\x09bA", output)
+        self.assertEqual(output[-1], r"   U   5: drive $81 EBPT partition 1 unknown a\x09bA 991 KB")
+        self.assertEqual(second.read_bytes()[65 * 512 + 48:][:12], b"a\tbA".ljust(12, b"\0"))
+
+
+if __name__ == "__main__":
+    unittest.main()
