@@ -19,7 +19,7 @@ struct RuneRule {
 
 // clang-format off
 constexpr RuneRule kRuneTranslationRules[] = {
-    // Marks, and x, which later rules must not see.
+    // The letter x, and marks that are written by name.
     {"x", "X"},            {"X", "\x90"},         {"<eramark>", "\xB0"}, {"<oskeviamark>", "\xA9"},
     // A long vowel before l.
     {"eel", "\xA4l"},      {"eeL", "\xA4L"},      {"EEl", "\xA4l"},      {"EEL", "\xA4L"},

@@ -33,6 +33,12 @@ def format_4(first, last, glyph):
     return head + struct.pack(">9H", last, 0xFFFF, 0, first, 0xFFFF, (glyph - first) % 65536, 1, 0, 0)
 
 
+def format_4_list(first, entries, delta):
+    last = first + len(entries) - 1
+    head = struct.pack(">4H6x", 4, 32 + 2 * len(entries), 0, 4)
+    return head + struct.pack(f">{9 + len(entries)}H", last, 0xFFFF, 0, first, 0xFFFF, delta, 1, 4, 0, *entries)
+
+
 def format_12(*groups):
     head = struct.pack(">H2xI4xI", 12, 16 + 12 * len(groups), len(groups))
     return head + b"".join(struct.pack(">3I", *group) for group in groups)

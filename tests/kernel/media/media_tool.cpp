@@ -113,14 +113,10 @@ bool save_png(ek::ByteSpan input, Arguments arguments) {
     return true;
 }
 
-Font load_font(ek::ByteSpan input, const char* size) {
-    return Font(
-        static_cast<FontHandle*>(ek_media_ttf_load_memory(input.data(), input.size(), std::atof(size))));
-}
-
 // SIZE TEXT RED GREEN BLUE ALPHA [NEW_SIZE]; with a new size, the text is rendered at the old one first.
 bool render_text(ek::ByteSpan input, Arguments arguments) {
-    const Font font = load_font(input, arguments[0]);
+    const Font font(static_cast<FontHandle*>(
+        ek_media_ttf_load_memory(input.data(), input.size(), std::atof(arguments[0]))));
     const auto render = [&](EkBaremetalProgramImageInfo* out) {
         return ek_media_ttf_render(font.get(), arguments[1], std::atoi(arguments[2]), std::atoi(arguments[3]),
                                    std::atoi(arguments[4]), std::atoll(arguments[5]), out);
@@ -134,7 +130,9 @@ bool render_text(ek::ByteSpan input, Arguments arguments) {
 
 // SIZE CODE_POINT...
 bool rasterize_glyphs(ek::ByteSpan input, Arguments arguments) {
-    const Font font = load_font(input, arguments[0]);
+    host::ProgramSandbox volume;
+    volume.files["font"].assign(input.begin(), input.end());
+    const Font font(ek_ttf_font_load("font", std::atof(arguments[0])));
     if (!font) return false;
     const double scale = font->pixelSize / font->backend->units_per_em();
     for (const char* code_point : arguments.subspan(1)) {

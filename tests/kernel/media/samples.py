@@ -19,7 +19,8 @@ def pngs():
     yield png.noise(20, 9, 8, png.RGBA, 1)
     for colour, channels in png.CHANNELS.items():
         rows = b"".join(bytes([kind] + [0] * 3 * channels) for kind in range(5))
-        yield png.file(png.header(3, 5, 8, colour), png.chunk(b"PLTE", b"abc"), png.chunk(b"IDAT", zlib.compress(rows, 0)))
+        stored = png.chunk(b"IDAT", zlib.compress(rows, 0))
+        yield png.file(png.header(3, 5, 8, colour), png.chunk(b"PLTE", b"abc"), stored)
 
 
 def wavs():
@@ -36,7 +37,8 @@ def truetypes():
         font.composite(font.part(0, flags=font.OFFSETS | font.SCALE, factors=[0.5]), turned),
     ]
     yield font.truetype(glyphs)
-    yield font.truetype(glyphs, [(0, 3, font.format_4(65, 65, 1)), (3, 10, font.format_12((66, 70, 2)))], long_loca=False)
+    maps = [(0, 3, font.format_4_list(65, [1, 0], 0)), (3, 10, font.format_12((66, 70, 2)))]
+    yield font.truetype(glyphs, maps, long_loca=False)
 
 
 def type1s():

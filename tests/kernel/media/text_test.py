@@ -35,7 +35,12 @@ class Layout(unittest.TestCase):
         codes = [(0x28, 1), (0xE9, 2), (0x20AC, 3), (0xFFFD, 4), (0x1F600, 5)]
         groups = format_12(*((code, code, glyph) for code, glyph in codes))
         font = truetype([b""] * 6, [(3, 10, groups)], advances=(0, 1, 10, 100, 1000, 10000))
-        for text, width in [("é€😀".encode(), 10110), (b"\xc3\x28", 1001), (b"\x80\xff\xe2\x82", 3000), (b"\xc0\xa8(", 2)]:
+        for text, width in [
+            ("é€😀".encode(), 10110),
+            (b"\xc3\x28", 1001),
+            (b"\x80\xff\xe2\x82", 3000),
+            (b"\xc0\xa8(", 2),
+        ]:
             with self.subTest(text):
                 self.assertEqual(render(font, text, SIZE).width, width)
 

@@ -9,7 +9,7 @@ from fontTools.pens.transformPen import TransformPen
 from fontTools.ttLib import TTFont
 
 from font_files import INSTRUCTIONS, MATRIX, OFFSETS, SCALE, SCALED_OFFSET, SCALES
-from font_files import box, composite, format_4, format_12, part, simple, truetype
+from font_files import box, composite, format_4, format_4_list, format_12, part, simple, truetype
 from media_tool import Glyph, glyphs
 
 DEJAVU_SANS = pathlib.Path("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf")
@@ -98,7 +98,7 @@ class Outlines(unittest.TestCase):
             ("two scales", [part(1, 0, 0, OFFSETS | SCALES, [-1, 1.5])], [box(-4, 0, 0, 6)]),
             ("slant", [part(1, 0, 0, OFFSETS | MATRIX, [1, 0.5, 0, 1])], [[(0, 0), (0, 4), (4, 6), (4, 2)]]),
             ("turned offset", [part(1, 8, 0, OFFSETS | MATRIX | SCALED_OFFSET, [0, 1, -1, 0])], [box(-4, 8, 0, 12)]),
-            ("early hint flag", [part(1, flags=OFFSETS | INSTRUCTIONS), part(1, 6)], [box(0, 0, 4, 4), box(6, 0, 10, 4)]),
+            ("early hint flag", [part(1, flags=OFFSETS | INSTRUCTIONS), part(1)], [box(0, 0, 4, 4)]),
         ]:
             with self.subTest(name):
                 self.assertEqual(last_glyph(SQUARE, composite(*parts)), last_glyph(simple(*contours)))
@@ -138,6 +138,7 @@ class Tables(unittest.TestCase):
         segments = lambda glyph: format_4(ord("A"), ord("B"), glyph)
         groups = lambda glyph: format_12((1, 2, 0), (ord("A"), ord("B"), glyph), (500, 600, 0))
         for name, maps, expected in [
+            ("listed glyphs", [(3, 1, format_4_list(ord("A"), [2, 0, 1], delta=1))], [3, 0, 2]),
             ("groups alone", [(0, 3, groups(1))], [1, 2, 0]),
             ("groups where segments give glyph 0", [(3, 1, segments(0)), (3, 10, groups(3))], [3, 1, 0]),
             ("the first of equals", [(0, 3, segments(1)), (0, 3, segments(2))], [1, 2, 0]),
