@@ -7,10 +7,17 @@
 namespace boot {
 namespace {
 
-constexpr uint32_t kSharedTablesPage = 0x6000;  // the runtime state and the program API table
-constexpr size_t kFirmwareReserveBytes = 32 << 20;
+constexpr uint32_t kSharedTablesPage = 0x6000;    // the runtime state and the program API table
 constexpr uint64_t kSmallestHeapRange = 1 << 20;  // crumbs would only fill up the range tables
 constexpr size_t kMemoryMapBytes = 64 << 10;
+
+// What the firmware keeps for itself. It comes in pieces, because a small machine has no long free run.
+struct FirmwareReserve {
+    struct Piece : Scratch {
+        Piece() : Scratch(4 << 20) {}
+    };
+    Piece pieces[8];
+};
 
 bool is_ram(efi::MemoryType type) {
     return type != efi::MemoryType::Reserved && type != efi::MemoryType::Unusable &&
@@ -44,7 +51,7 @@ void claim_fixed_memory() {
 
 void claim_heap(EfiPlatformContext& context) {
     // Held while everything else is taken, and then given back.
-    const Scratch firmware_reserve(kFirmwareReserveBytes);
+    const FirmwareReserve reserve;
 
     const Scratch map(kMemoryMapBytes);
     size_t size = map.size(), key, stride;

@@ -152,7 +152,10 @@ DiskFile::DiskFile(const char* path) {
     const int file = open(path, O_RDWR);
     if (file < 0) return;
     const auto size = static_cast<size_t>(lseek(file, 0, SEEK_END));
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0);
+    // QEMU takes the same kind of lock, so a running machine's disk is refused. It lasts with the mapping.
+    struct flock whole_file = {.l_type = F_WRLCK, .l_whence = SEEK_SET};
+    const bool ours = fcntl(file, F_OFD_SETLK, &whole_file) == 0;
+    void* mapped = ours ? mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, file, 0) : MAP_FAILED;
     close(file);
     if (mapped != MAP_FAILED) bytes_ = {static_cast<uint8_t*>(mapped), size};
 }

@@ -73,7 +73,7 @@ public:
     DiskFile(const DiskFile&) = delete;
     DiskFile& operator=(const DiskFile&) = delete;
 
-    std::span<uint8_t> bytes() const { return bytes_; }  // empty if the file could not be opened
+    std::span<uint8_t> bytes() const { return bytes_; }  // empty if it cannot be opened or is in use
 
 private:
     std::span<uint8_t> bytes_;

@@ -32,9 +32,9 @@ class Booting(SystemTest):
 
 
 class Complaints(SystemTest):
-    def assert_refused(self, disk, message):
+    def assert_refused(self, disk, message, **options):
         with self.assertRaisesRegex(MachineError, message):
-            Session(disk=disk)
+            Session(disk=disk, **options)
 
     def overwrite(self, disk, offset, data):
         with open(disk, "r+b") as file:
@@ -51,6 +51,9 @@ class Complaints(SystemTest):
         self.overwrite(kernel, 50000, b"damage")
         run("mcopy", "-o", "-i", f"{disk}{EFI_PARTITION}", kernel, "::")
         self.assert_refused(disk, r"cannot start: the kernel file is damaged \(wrong checksum\)")
+
+    def test_refused_memory(self):
+        self.assert_refused(None, "cannot start: the firmware refuses the kernel's memory", memory=64)
 
     def test_missing_boot_volume(self):
         disk = self.own_image()

@@ -98,7 +98,7 @@ void print_file(FilesystemState& volume, const char* name) {
 template <typename Action>
 void with_boot_volume(const char* path, Action action) {
     const host::DiskFile disk(path);
-    require(!disk.bytes().empty(), std::string("cannot open ") + path);
+    require(!disk.bytes().empty(), std::string(path) + " cannot be opened, or a machine is using it");
     const DriveExtent extent = host::find_boot_volume(disk.bytes());
     const host::SimulatedPc pc({.screen_width = 0, .boot_disk = disk.bytes()});
     FilesystemState volume;
