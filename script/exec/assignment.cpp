@@ -144,17 +144,14 @@ private:
 
     bool extendsString() const { return line_.extendsItsTarget && vm_.scopes.read(first_.name).isString(); }
 
-    // s = s + a + b. The variable lets go of the old text before the rest is appended, which saves copying
-    // it.
+    // s = s + a + b. The rest is gathered first and then appended in place, which saves copying s.
     [[gnu::noinline]] void extendString() {
         Variable text = vm_.scopes.read(first_.name);
         Variable rest("");
         FastEvaluator evaluator(vm_);
         appendRightOperands(evaluator, line_.values[0].compiled.root(), rest);
         if (aborted()) return;
-        Variable& variable = bind(first_) = Variable();
-        applyOperationInPlace(text, BinaryOperatorKind::Add, rest);
-        variable = ek::move(text);
+        applyOperationInPlace(bind(first_) = ek::move(text), BinaryOperatorKind::Add, rest);
     }
 
     void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {
