@@ -22,6 +22,9 @@ public:
     // `scalar` is for expressions without calls; evaluateFastExpression takes any.
     // Once a soft error is unwinding both do nothing more, and their result means nothing.
     [[gnu::always_inline]] FastScalarValue scalar(const FastExprNode& node) {
+        if (node.hasLeafOperands && !node.precedesCall) {
+            if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
+        }
         if (node.kind == FastExprNodeKind::Binary) return scalarBinary(node);
         return node.isLeaf() && !node.precedesCall ? FastScalarValue::from(leaf(node)) : scalarOther(node);
     }
@@ -67,7 +70,6 @@ private:
     }
 
     Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
-    FastScalarValue scalarOperands(const FastExprNode& node);
     FastScalarValue scalarBinary(const FastExprNode& node);
     FastScalarValue scalarOther(const FastExprNode& node);
     FastScalarValue scalarIndex(const FastExprNode& node);

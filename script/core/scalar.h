@@ -34,7 +34,8 @@ public:
     bool isInt() const { return kind_ == VarType::Int; }
     bool isFloat() const { return kind_ == VarType::Float; }
     bool isNumeric() const { return !isNil() && !refused(); }
-    bool isTruthy() const { return isFloat() ? floatValue() != 0 : bits_ != 0; }
+    // A float's sign is shifted out, so that -0.0 is false too.
+    bool isTruthy() const { return static_cast<uint32_t>(bits_) << (isFloat() ? 1 : 0) != 0; }
 
     // For numeric scalars only.
     int toInt() const { return isFloat() ? truncateToInt(floatValue()) : bits_; }

@@ -73,13 +73,6 @@ Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, b
 }
 
 FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
-    if (node.hasLeafOperands && !node.precedesCall) {
-        if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
-    }
-    return scalarOperands(node);
-}
-
-[[gnu::noinline]] FastScalarValue FastEvaluator::scalarOperands(const FastExprNode& node) {
     checkStackRoom();
     const FastScalarValue a = scalar(node.left());
     if (a.refused()) return kRefused;

@@ -62,7 +62,8 @@ private:
         for (const Instruction& instruction : program_.instructionsOf(program_.chunks[index])) {
             const BlockSignal signal = execute(instruction, index);
             // An assignment that a soft error cut short gets no turn.
-            if (instruction.isPlainStatement() && (signal == BlockSignal::None || !vm_.currentLine->isAssignment())) {
+            if (instruction.isPlainStatement() &&
+                (signal == BlockSignal::None || !vm_.currentLine->isAssignment())) {
                 vm_.serviceScheduledCoroutineTurnNoThrow();
             }
             if (signal != BlockSignal::None) return signal;
