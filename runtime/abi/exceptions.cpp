@@ -79,6 +79,10 @@ void _Unwind_SjLj_Register(FrameRecord* frame) {
 }
 
 void _Unwind_SjLj_Unregister(FrameRecord* frame) {
+    if (__builtin_expect(gInnermostFrame == frame, true)) {
+        gInnermostFrame = frame->previous;
+        return;
+    }
     FrameRecord** link = &gInnermostFrame;
     while (*link && *link != frame) link = &(*link)->previous;
     if (*link) *link = frame->previous;

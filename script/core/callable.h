@@ -56,7 +56,7 @@ struct ScriptCallable final : SharedObject, ScriptOrigin {
 };
 
 inline ScriptCallable& Variable::asFunction() const {
-    return *static_cast<ScriptCallable*>(object_);
+    return *static_cast<ScriptCallable*>(object());
 }
 
 // The arguments beyond the parameters.

@@ -87,6 +87,8 @@ private:
     Variable valueOther(const FastExprNode& node);
     Variable valueUnaryOrLogical(const FastExprNode& node);
     Variable valueBinary(const FastExprNode& node);
+    Variable finishBinary(const FastExprNode& node, Variable left);
+    Variable combineValues(const FastExprNode& node, Variable left, Variable right) const;
     Variable valueIndex(const FastExprNode& node);
     Variable valueOfArrayIndex(const FastExprNode& key);
     Variable valueCall(const FastExprNode& call);

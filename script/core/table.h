@@ -68,7 +68,7 @@ private:
 };
 
 inline ScriptTable& Variable::asTable() const {
-    return *static_cast<ScriptTable*>(object_);
+    return *static_cast<ScriptTable*>(object());
 }
 
 }  // namespace eskarn::script

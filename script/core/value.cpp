@@ -158,7 +158,7 @@ void appendVariableStringFast(ek::string& out, const Variable& value) {
         case VarType::String: out += value.text(); break;
         case VarType::Bool: out += value.asBool() ? "true" : "false"; break;
         case VarType::Array:
-        case VarType::Table: appendContainer(out, value, value.object_->beingPrinted); break;
+        case VarType::Table: appendContainer(out, value, value.object()->beingPrinted); break;
         case VarType::MultiValue: out += "[multivalue]"; break;
         case VarType::Function: out += "[function]"; break;
         case VarType::Raw:

@@ -49,14 +49,17 @@ struct SharedObject : ek::releasable {
     bool beingPrinted = false;
 };
 
-class Variable {
+// With trivial_abi a Variable is passed and returned in two registers, although it has a destructor.
+class [[clang::trivial_abi]] Variable {
 public:
     constexpr Variable() noexcept : tag_(VarType::Not), bits_(0) {}
     explicit Variable(int value) noexcept : tag_(VarType::Int), bits_(static_cast<uint32_t>(value)) {}
     explicit Variable(float value) noexcept
         : tag_(VarType::Float), bits_(__builtin_bit_cast(uint32_t, value)) {}
     explicit Variable(bool value) noexcept : tag_(VarType::Bool), bits_(value) {}
-    explicit Variable(ek::shared_string text) noexcept : tag_(VarType::String), text_(ek::move(text)) {}
+    explicit Variable(ek::shared_string text) noexcept : tag_(VarType::String) {
+        new (&bits_) ek::shared_string(ek::move(text));
+    }
     explicit Variable(ek::string_view text) : Variable(ek::shared_string(text)) {}
     explicit Variable(const ek::string& text) : Variable(ek::string_view(text)) {}
     explicit Variable(const char* text) : Variable(ek::string_view(text)) {}
@@ -72,9 +75,9 @@ public:
 
     Variable(const Variable& other) noexcept : tag_(other.tag_), bits_(other.bits_) {
         if (holdsObject()) {
-            ++object_->references;
+            ++object()->references;
         } else if (ownsPayload()) {
-            new (&text_) ek::shared_string(other.text_);
+            new (&bits_) ek::shared_string(other.asString());
         }
     }
     Variable(Variable&& other) noexcept
@@ -107,9 +110,9 @@ public:
     int asInt() const { return static_cast<int>(bits_); }
     float asFloat() const { return __builtin_bit_cast(float, static_cast<uint32_t>(bits_)); }
     bool asBool() const { return bits_ != 0; }
-    const ek::shared_string& asString() const { return text_; }
-    ek::shared_string& asString() { return text_; }
-    ek::string_view text() const { return text_.view(); }
+    const ek::shared_string& asString() const { return reinterpret_cast<const ek::shared_string&>(bits_); }
+    ek::shared_string& asString() { return reinterpret_cast<ek::shared_string&>(bits_); }
+    ek::string_view text() const { return asString().view(); }
     ek::vector<Variable>& asArray() const;
     const ek::vector<Variable>& asMulti() const { return asArray(); }
     ScriptTable& asTable() const;        // defined in table.h
@@ -121,8 +124,9 @@ public:
     ek::string toString() const;
 
 private:
-    Variable(VarType tag, SharedObject* object) noexcept : tag_(tag), object_(object) {}
+    Variable(VarType tag, SharedObject* object) noexcept : tag_(tag), bits_(reinterpret_cast<uintptr_t>(object)) {}
 
+    SharedObject* object() const { return reinterpret_cast<SharedObject*>(bits_); }
     bool ownsPayload() const { return tag_ >= VarType::String; }
     bool holdsObject() const { return tag_ >= VarType::Array; }
 
@@ -133,11 +137,8 @@ private:
     friend void appendVariableStringFast(ek::string& out, const Variable& value);
 
     VarType tag_;
-    union {
-        uint64_t bits_;  // every payload can be moved as these bits
-        ek::shared_string text_;
-        SharedObject* object_;
-    };
+    uint64_t bits_ = 0;  // a number, an address, or a shared_string in place
+    static_assert(sizeof(ek::shared_string) <= sizeof bits_);
 };
 
 // What an array or a multivalue shares.
@@ -148,7 +149,7 @@ struct ValueList final : SharedObject {
 using MultiResult = ValueList;
 
 inline ek::vector<Variable>& Variable::asArray() const {
-    return static_cast<ValueList*>(object_)->values;
+    return static_cast<ValueList*>(object())->values;
 }
 
 inline const ek::vector<Variable>* multiValuesPtr(const Variable& value) {

@@ -51,12 +51,27 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     }
 }
 
+// A scalar left operand owns nothing, so it can wait for the right one without an unwinding frame.
 [[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
     checkStackRoom();
     Variable left = value(node.left());
-    if (aborted()) return left;
-    const Variable right = value(node.right());
-    if (aborted()) return left;
+    const FastScalarValue a = FastScalarValue::from(left);
+    if (a.refused()) return finishBinary(node, ek::move(left));
+    left = Variable();
+    if (aborted()) return {};
+    Variable right = value(node.right());
+    const FastScalarValue result = combineInts(node.op, a, FastScalarValue::from(right));
+    return result.refused() ? combineValues(node, a.toVariable(), ek::move(right)) : result.toVariable();
+}
+
+[[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {
+    if (aborted()) return {};
+    Variable right = value(node.right());
+    return combineValues(node, ek::move(left), ek::move(right));
+}
+
+[[gnu::noinline]] Variable FastEvaluator::combineValues(const FastExprNode& node, Variable left, Variable right) const {
+    if (aborted()) return {};
     // In this evaluator alone, a remainder that involves a bool is a float.
     if (node.op == BinaryOperatorKind::Modulo && left.isNumeric() && (left.isBool() || right.isBool())) {
         left = Variable(toFloat(left));

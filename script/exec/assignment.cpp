@@ -151,7 +151,8 @@ private:
         FastEvaluator evaluator(vm_);
         appendRightOperands(evaluator, line_.values[0].compiled.root(), rest);
         if (aborted()) return;
-        applyOperationInPlace(bind(first_) = ek::move(text), BinaryOperatorKind::Add, rest);
+        Variable& variable = bind(first_) = ek::move(text);
+        applyOperationInPlace(variable, BinaryOperatorKind::Add, rest);
     }
 
     void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {

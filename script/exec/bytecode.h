@@ -43,6 +43,9 @@ struct BytecodeIfBranch {
     uint32_t line = 0;
     uint32_t bodyChunk = 0;
     bool isElse = false;
+
+    static constexpr uint32_t kNoReturn = UINT32_MAX;
+    uint32_t returnLine = kNoReturn;  // when the body is that one `return`; derived, and not stored in files
 };
 
 struct BytecodeIfGroup {

@@ -66,6 +66,8 @@ private:
         for (; head != ParsedScriptLine::kNoLine; head = lines_[head].nextBranch) {
             const uint32_t body = compileChunk(head + 1, lines_[head].branchEnd());
             group.branches.push_back({narrow(head), body, lines_[head].kind == ScriptLineKind::Else});
+            const auto code = program_.instructionsOf(program_.chunks[body]);
+            if (code.size() == 1 && code[0].op == Return) group.branches.back().returnLine = code[0].a;
         }
         return record(IfGroup, program_.ifGroups, ek::move(group));
     }

@@ -100,14 +100,26 @@ private:
             case BytecodeOpcode::NumericFor: return runNumeric(instruction.a, chunk);
             case BytecodeOpcode::GenericFor: return runGeneric(instruction.a, chunk);
             case BytecodeOpcode::FunctionDecl: runDeclaration(instruction.a, chunk); break;
-            case BytecodeOpcode::Return: {
-                bool settledAsScalar = false;
-                value_ = evaluateReturnValues(vm_, fetchLine(instruction.a), settledAsScalar);
-                return BlockSignal::Return;
-            }
+            case BytecodeOpcode::Return: return runReturn(instruction.a);
             case BytecodeOpcode::Break: fetchLine(instruction.a); return BlockSignal::Break;
         }
         return carryOn(vm_);
+    }
+
+    [[gnu::always_inline]] BlockSignal runReturn(size_t line) {
+        bool settledAsScalar = false;
+        value_ = evaluateReturnValues(vm_, fetchLine(line), settledAsScalar);
+        return BlockSignal::Return;
+    }
+
+    // A body that only returns, as the base case of a recursion does, needs next to nothing of a nested run.
+    [[gnu::always_inline]] BlockSignal runBranch(const BytecodeIfBranch& branch, size_t holder) {
+        if (branch.returnLine == BytecodeIfBranch::kNoReturn || branch.bodyChunk <= holder) return bodyRunner(branch.bodyChunk, holder)();
+        ++openChunks_;
+        runReturn(branch.returnLine);
+        --openChunks_;
+        vm_.serviceScheduledCoroutineTurnNoThrow();
+        return BlockSignal::Return;
     }
 
     void runSimpleAssignment(const ParsedScriptLine& line) {
@@ -123,7 +135,7 @@ private:
             const ParsedScriptLine& line = fetchLine(branch.line);
             const bool taken = branch.isElse || evaluateLineCondition(vm_, line, "if");
             if (vm_.shouldAbortForSoftRaisedError()) break;
-            if (taken) return bodyRunner(branch.bodyChunk, chunk)();
+            if (taken) return runBranch(branch, chunk);
         }
         return carryOn(vm_);
     }
