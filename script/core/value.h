@@ -124,7 +124,8 @@ public:
     ek::string toString() const;
 
 private:
-    Variable(VarType tag, SharedObject* object) noexcept : tag_(tag), bits_(reinterpret_cast<uintptr_t>(object)) {}
+    Variable(VarType tag, SharedObject* object) noexcept
+        : tag_(tag), bits_(reinterpret_cast<uintptr_t>(object)) {}
 
     SharedObject* object() const { return reinterpret_cast<SharedObject*>(bits_); }
     bool ownsPayload() const { return tag_ >= VarType::String; }

@@ -70,7 +70,8 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     return combineValues(node, ek::move(left), ek::move(right));
 }
 
-[[gnu::noinline]] Variable FastEvaluator::combineValues(const FastExprNode& node, Variable left, Variable right) const {
+[[gnu::noinline]] Variable FastEvaluator::combineValues(const FastExprNode& node, Variable left,
+                                                        Variable right) const {
     if (aborted()) return {};
     // In this evaluator alone, a remainder that involves a bool is a float.
     if (node.op == BinaryOperatorKind::Modulo && left.isNumeric() && (left.isBool() || right.isBool())) {

@@ -114,7 +114,8 @@ private:
 
     // A body that only returns, as the base case of a recursion does, needs next to nothing of a nested run.
     [[gnu::always_inline]] BlockSignal runBranch(const BytecodeIfBranch& branch, size_t holder) {
-        if (branch.returnLine == BytecodeIfBranch::kNoReturn || branch.bodyChunk <= holder) return bodyRunner(branch.bodyChunk, holder)();
+        if (branch.returnLine == BytecodeIfBranch::kNoReturn || branch.bodyChunk <= holder)
+            return bodyRunner(branch.bodyChunk, holder)();
         ++openChunks_;
         runReturn(branch.returnLine);
         --openChunks_;
