@@ -24,7 +24,8 @@ class Booting(SystemTest):
     def test_a_saved_script_runs_at_the_next_boot(self):
         disk = self.own_image()
         with Session(disk=disk) as system:
-            self.assertEqual(system.type("NEW", "> x = 6", "> print(x * 7)", "SAVE"), ["OK", "SAVED startup.es"])
+            self.assertEqual(system.type("NEW", "> x = 6", "> print(x * 7)", "SAVE"),
+                             ["OK", "SAVED startup.es"])
         # A second disk shifts all of the boot disk's sector numbers.
         with Session(disk=disk, second_disk=self.blank_disk(8)) as system:
             self.assertEqual(system.log, ["42"])

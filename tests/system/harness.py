@@ -75,16 +75,23 @@ class Screen:
     def from_ppm(data):
         _, size, _, rgb = data.split(b"\n", 3)
         width, height = map(int, size.split())
-        return Screen(width, height, lambda x, y: int.from_bytes(rgb[3 * (y * width + x):3 * (y * width + x + 1)], "big"))
+
+        def pixel(x, y):
+            at = 3 * (y * width + x)
+            return int.from_bytes(rgb[at:at + 3], "big")
+
+        return Screen(width, height, pixel)
 
     def glyph(self, row, column, ink):
         """Which pixels of a character cell have the colour `ink`."""
         left, top = column * CELL_WIDTH, row * CELL_HEIGHT
-        return tuple(self.pixel(left + x, top + y) == ink for y in range(CELL_HEIGHT) for x in range(CELL_WIDTH))
+        return tuple(self.pixel(left + x, top + y) == ink
+                     for y in range(CELL_HEIGHT) for x in range(CELL_WIDTH))
 
     def text(self, font, ink):
         """Reads the lines that are not blank. `font` maps glyphs to characters."""
-        rows = ("".join(font.get(self.glyph(row, column, ink), "?") for column in range(self.width // CELL_WIDTH))
+        columns = range(self.width // CELL_WIDTH)
+        rows = ("".join(font.get(self.glyph(row, column, ink), "?") for column in columns)
                 for row in range(self.height // CELL_HEIGHT))
         return [row.strip() for row in rows if row.strip()]
 

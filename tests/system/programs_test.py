@@ -13,7 +13,8 @@ class Programs(SystemTest):
         return self.enterContext(Session(arch=arch, put=files, **options))
 
     def check_services(self, system):
-        self.assertEqual(system.type("api_check", "services"), ["RUN api_check", "ERROR: EKFS not ready", "RET C0DE"])
+        self.assertEqual(system.type("api_check", "services"),
+                         ["RUN api_check", "ERROR: EKFS not ready", "RET C0DE"])
         self.assertEqual(system.type("half(5)"), ["2.500000"])
         self.assertIn("half expects one number", system.type("half()")[0])
 
@@ -25,7 +26,8 @@ class Programs(SystemTest):
         whole = test_program("api_check").read_bytes()
         system = self.boot("x86_64", self.file("cut", whole[:5000]), self.file("stub", whole[:20]),
                            self.file("narrow", test_program("api_check", "i386").read_bytes()), memory=6144)
-        for name, message in [("cut", "Mach-O segment extends past end of file"), ("stub", "invalid Mach-O header"),
+        for name, message in [("cut", "Mach-O segment extends past end of file"),
+                              ("stub", "invalid Mach-O header"),
                               ("narrow", "no x86_64 Mach-O binary found")]:
             self.assertEqual(system.type(name), [f"RUN {name}", f"ERROR: {message}"])
         self.check_services(system)

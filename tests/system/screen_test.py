@@ -1,6 +1,7 @@
 """The real keyboard and the real framebuffer."""
 
 import unittest
+from math import ceil
 
 from tests.system.harness import Screen, Session, SystemTest, test_program
 
@@ -12,7 +13,8 @@ SCALED_WIDTH, BORDER = 1066, 107
 
 
 def surface_of(screen):
-    return Screen(640, 480, lambda x, y: screen.pixel(BORDER - (-x * SCALED_WIDTH // 640), -(-y * 800 // 480)))
+    return Screen(640, 480,
+                  lambda x, y: screen.pixel(BORDER + ceil(x * SCALED_WIDTH / 640), ceil(y * 800 / 480)))
 
 
 class KeyboardAndScreen(SystemTest):
@@ -67,7 +69,8 @@ class KeyboardAndScreen(SystemTest):
         self.system.type("api_check", "graphics")
         screen = self.system.screen()
         self.assertEqual([screen.pixel(x, 0) for x in (BORDER - 1, BORDER)], [BLACK, 0x102030])
-        self.assertEqual(surface_of(screen).text(self.font, 0xF0E0D0)[-3:-1], ["action? graphics", "RET C0DE"])
+        self.assertEqual(surface_of(screen).text(self.font, 0xF0E0D0)[-3:-1],
+                         ["action? graphics", "RET C0DE"])
 
         self.system.type("api_check", "text")
         self.assertEqual(self.system.screen().pixel(0, 0), MAGENTA)

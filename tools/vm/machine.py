@@ -23,7 +23,8 @@ PR_SET_PDEATHSIG = 1
 SERIAL_FAILURES = [
     (rb"Exception Type - (\w+\([^)]*\)).*?[RE]IP +- 0*(\w+)\W", "processor fault {} at 0x{}"),
     (rb"(Kelmora OS cannot start: [^\r\n]*)\r", "{}"),
-    (rb"No bootable option|UEFI Interactive Shell|failed to (?:load|start) Boot", "the firmware cannot boot the disk"),
+    (rb"No bootable option|UEFI Interactive Shell|failed to (?:load|start) Boot",
+     "the firmware cannot boot the disk"),
 ]
 
 
@@ -38,13 +39,13 @@ def _end_with_parent():
 class Machine:
     """Runs from start() to the end of its `with` block.
 
-    Without `disk` it boots a throw-away copy of the built image. `put` names files to copy into the boot volume
-    first. `on_log` receives the log as bytes, some whole lines at a time. `timeout` limits the seconds spent
-    waiting for the machine, all waits together.
+    Without `disk` it boots a throw-away copy of the built image. `put` names files to copy into the boot
+    volume first. `on_log` receives the log as bytes, some whole lines at a time. `timeout` limits the seconds
+    spent waiting for the machine, all waits together.
     """
 
-    def __init__(self, on_log, disk=None, put=(), second_disk=None, memory=qemu.DEFAULT_MEMORY_MIB, arch="x86_64",
-                 timeout=None):
+    def __init__(self, on_log, disk=None, put=(), second_disk=None, memory=qemu.DEFAULT_MEMORY_MIB,
+                 arch="x86_64", timeout=None):
         self._on_log = on_log
         self._arch = arch
         self._seconds_left = float("inf") if timeout is None else timeout
@@ -99,12 +100,12 @@ class Machine:
         return self._probe.prompt
 
     def press(self, chord):
-        """Strikes a key of the emulated keyboard, by QEMU's names ("a", "shift-2"), and waits until it is read."""
+        """Strikes an emulated key, by QEMU's names ("a", "shift-2"), and waits until it is read."""
         keys = [{"type": "qcode", "data": name} for name in chord.split("-")]
         strokes = [(key, True) for key in keys] + [(key, False) for key in reversed(keys)]
         before = self._probe.real_keys_read
-        self._monitor.execute("input-send-event",
-                              events=[{"type": "key", "data": {"key": key, "down": down}} for key, down in strokes])
+        events = [{"type": "key", "data": {"key": key, "down": down}} for key, down in strokes]
+        self._monitor.execute("input-send-event", events=events)
         self.wait_until(lambda: self._probe.real_keys_read != before)
 
     def screenshot(self, path, image_format="png"):
@@ -144,7 +145,7 @@ class Machine:
         return disk
 
     def _launch(self, disks, memory_mib):
-        ram, self._serial, self._complaints = (self._keep(open(os.memfd_create("kelmora"), "r+b")) for _ in range(3))
+        ram, self._serial, self._complaints = (self._keep(qemu.scratch_file()) for _ in range(3))
         ram.truncate(memory_mib << 20)
         self._memory = mmap.mmap(ram.fileno(), 0)  # the first 2 GiB lie at their physical addresses
         variables = self._keep(qemu.fresh_variables(self._arch))
@@ -161,8 +162,9 @@ class Machine:
         ]
         inherited = self._inherited + [ram, variables, self._serial, monitor_far, debugger_far]
         self._process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=self._complaints,
-                                         stderr=self._complaints, pass_fds=[file.fileno() for file in inherited],
-                                         start_new_session=True, preexec_fn=_end_with_parent)
+                                         stderr=self._complaints, start_new_session=True,
+                                         pass_fds=[file.fileno() for file in inherited],
+                                         preexec_fn=_end_with_parent)
         self._resources.callback(self._process.wait)
         self._resources.callback(self._process.kill)
         monitor_far.close()

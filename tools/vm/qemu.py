@@ -20,9 +20,13 @@ ARCHES = {
 }
 
 
+def scratch_file():
+    """A file that lives in memory and vanishes with its last descriptor, however the program ends."""
+    return open(os.memfd_create("kelmora"), "r+b")
+
+
 def scratch_copy(path):
-    """A copy that lives in memory and vanishes with its last descriptor, however the program ends."""
-    copy = open(os.memfd_create("kelmora"), "r+b")
+    copy = scratch_file()
     with open(path, "rb") as source:
         while block := source.read(1 << 20):
             if block == bytes(len(block)):
