@@ -42,7 +42,7 @@ class Session(Machine):
             self.start()
             self.wait_for_prompt()
         except BaseException:
-            self.__exit__()
+            self.power_off()
             raise
 
     def type(self, *lines):

@@ -48,6 +48,7 @@ class Programs(SystemTest):
             self.assertEqual(system.type(name), [f"RUN {name}", "ERROR: no i386 Mach-O binary found"])
         self.assertEqual(system.type("NEW", "> print(1.5 * 3)", "SAVE sum", "NEW", "LOAD sum", "RUN"),
                          ["OK", "SAVED sum", "OK", "LOADED sum", "4.500000"])
+        system.power_off()
         self.assertEqual(read_from_image(disk, "sum"), b"print(1.5 * 3)")
 
 

@@ -60,6 +60,9 @@ class Machine:
         return self
 
     def __exit__(self, *_):
+        self.power_off()
+
+    def power_off(self):
         self._resources.close()
 
     def start(self):
