@@ -62,6 +62,25 @@ private:
     size_t at_ = 0;
 };
 
+// The digits of one number, held in place, so that formatting allocates only in the caller's string.
+class NumberText {
+public:
+    void push_back(char byte) { text_[size_++] = byte; }
+    void append(string_view text) {
+        for (char byte : text) push_back(byte);
+    }
+    void make_upper_case() {
+        for (size_t i = 0; i < size_; ++i) text_[i] = static_cast<char>(toupper(text_[i]));
+    }
+    string_view view() const { return {text_, size_}; }
+
+private:
+    static constexpr size_t kMostBesidesDecimals = 320;  // the largest double has 309 digits
+
+    char text_[kMaxFormatWidth + kMostBesidesDecimals];
+    size_t size_ = 0;
+};
+
 enum class Padding { BlanksOnly, ZerosIfAsked };
 
 int append_field(string& out, const Specifier& specifier, string_view prefix, string_view body,
@@ -81,31 +100,27 @@ int append_field(string& out, const Specifier& specifier, string_view prefix, st
 }
 
 // Zero has no digits of its own, so a precision of 0 writes nothing for it.
-void append_digits(string& out, uint32_t value, uint32_t base, int at_least) {
+void append_digits(NumberText& out, uint32_t value, uint32_t base, int at_least) {
     const Digits digits(value, base);
     const size_t count = value == 0 ? 0 : digits.size();
-    out.append(ek::max(static_cast<size_t>(at_least), count) - count, '0');
-    out.append(digits.c_str(), count);
-}
-
-void make_upper_case(string& text) {
-    for (char& byte : text) byte = static_cast<char>(toupper(byte));
+    for (size_t i = count; i < static_cast<size_t>(at_least); ++i) out.push_back('0');
+    out.append({digits.c_str(), count});
 }
 
 // The digits from `highest` down, with the point after the power `units` and `decimals` digits behind it.
-void append_decimal(string& out, const ExactDecimal& number, int highest, int units, int decimals,
+void append_decimal(NumberText& out, const ExactDecimal& number, int highest, int units, int decimals,
                     bool keep_point) {
     for (int power = highest; power >= units; --power) out.push_back(number.digit(power));
     if (decimals > 0 || keep_point) out.push_back('.');
     for (int i = 1; i <= decimals; ++i) out.push_back(number.digit(units - i));
 }
 
-void append_fixed(string& out, ExactDecimal& number, int decimals, bool keep_point) {
+void append_fixed(NumberText& out, ExactDecimal& number, int decimals, bool keep_point) {
     number.round_to(-decimals);
     append_decimal(out, number, number.exponent() > 0 ? number.exponent() : 0, 0, decimals, keep_point);
 }
 
-void append_scientific(string& out, ExactDecimal& number, int decimals, bool keep_point) {
+void append_scientific(NumberText& out, ExactDecimal& number, int decimals, bool keep_point) {
     number.round_to(number.exponent() - decimals);
     const int exponent = number.exponent();
     append_decimal(out, number, exponent, exponent, decimals, keep_point);
@@ -114,7 +129,7 @@ void append_scientific(string& out, ExactDecimal& number, int decimals, bool kee
 }
 
 // The conversion g: fixed or scientific, whichever suits the rounded value, without trailing zeros.
-void append_general(string& out, ExactDecimal& number, int precision, bool keep_zeros) {
+void append_general(NumberText& out, ExactDecimal& number, int precision, bool keep_zeros) {
     const int significant = precision == 0 ? 1 : precision;
     number.round_to(number.exponent() - significant + 1);
     const int exponent = number.exponent();
@@ -126,17 +141,15 @@ void append_general(string& out, ExactDecimal& number, int precision, bool keep_
     }
 }
 
-string finite_text(const Specifier& specifier, double value) {
+void append_finite(NumberText& text, const Specifier& specifier, double value) {
     const int precision = specifier.precision == kNoPrecision ? kDefaultFloatPrecision : specifier.precision;
     const bool alternate = specifier.has_flag('#');
     ExactDecimal number(value);
-    string text;
     switch (tolower(specifier.conversion)) {
         case 'e': append_scientific(text, number, precision, alternate); break;
         case 'f': append_fixed(text, number, precision, alternate); break;
         default: append_general(text, number, precision, alternate); break;
     }
-    return text;
 }
 
 }  // namespace
@@ -158,17 +171,17 @@ int format_specifier(string& out, string_view text, int32_t value) {
     const auto bits = static_cast<uint32_t>(value);
     const uint32_t base = conversion == 'o' ? 8 : tolower(conversion) == 'x' ? 16 : 10;
     const bool has_precision = specifier.precision != kNoPrecision;
-    string body;
+    NumberText body;
     append_digits(body, is_signed && value < 0 ? 0 - bits : bits, base,
                   has_precision ? specifier.precision : 1);
-    if (conversion == 'X') make_upper_case(body);
+    if (conversion == 'X') body.make_upper_case();
 
     const char* prefix = is_signed ? specifier.sign(value < 0) : "";
     if (specifier.has_flag('#')) {
-        if (base == 8 && (body.empty() || body[0] != '0')) prefix = "0";
+        if (base == 8 && !body.view().starts_with('0')) prefix = "0";
         if (base == 16 && value != 0) prefix = conversion == 'x' ? "0x" : "0X";
     }
-    return append_field(out, specifier, prefix, body,
+    return append_field(out, specifier, prefix, body.view(),
                         has_precision ? Padding::BlanksOnly : Padding::ZerosIfAsked);
 }
 
@@ -176,9 +189,14 @@ int format_specifier(string& out, string_view text, double value) {
     const Specifier specifier(text);
     if (!specifier.is_usable_for("eEfFgG")) return kFailed;
     const bool finite = __builtin_isfinite(value);
-    string body = finite ? finite_text(specifier, value) : string(__builtin_isnan(value) ? "nan" : "inf");
-    if (isupper(specifier.conversion)) make_upper_case(body);
-    return append_field(out, specifier, specifier.sign(__builtin_signbit(value) != 0), body,
+    NumberText body;
+    if (finite) {
+        append_finite(body, specifier, value);
+    } else {
+        body.append(__builtin_isnan(value) ? "nan" : "inf");
+    }
+    if (isupper(specifier.conversion)) body.make_upper_case();
+    return append_field(out, specifier, specifier.sign(__builtin_signbit(value) != 0), body.view(),
                         finite ? Padding::ZerosIfAsked : Padding::BlanksOnly);
 }
 
