@@ -12,7 +12,9 @@ namespace {
 
 using enum EsTokenKind;
 
+// "decay" is not among the words that the prompt knows: by itself, such a line is an expression.
 bool starts_with_keyword(const EsLine& line) {
+    if (line.tokens().kind() == Decay) return false;
     return line.opens_block() || line.is_terminator() || line.head == Break || line.head == Return;
 }
 

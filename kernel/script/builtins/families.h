@@ -3,6 +3,8 @@
 
 #include "kernel/script/builtins/builtin.h"
 
+struct PlatformFramebuffer;
+
 // console.cpp and help.cpp
 EsBuiltinBody es_builtin_assert, es_builtin_print, es_builtin_cls, es_builtin_serial, es_builtin_input,
     es_builtin_date, es_builtin_ver, es_builtin_help;
@@ -15,7 +17,7 @@ EsBuiltinBody es_builtin_graphics_enter, es_builtin_graphics_leave, es_builtin_g
     es_builtin_graphics_resize, es_builtin_graphics_fill, es_builtin_graphics_line,
     es_builtin_graphics_color_depth, es_builtin_graphics_wait, es_builtin_pixel;
 // Adds the address, size and pixel layout to a status table.
-bool es_add_framebuffer_fields(const EsValue& status, const struct PlatformFramebuffer& framebuffer);
+bool es_add_framebuffer_fields(const EsValue& status, const PlatformFramebuffer& framebuffer);
 
 // test_patterns.cpp
 EsBuiltinBody es_builtin_graphics_probe, es_builtin_graphics_demo_native;

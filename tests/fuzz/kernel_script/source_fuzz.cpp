@@ -11,9 +11,12 @@
 #include "tests/host/checked_heap.h"
 #include "tests/kernel/script/started_kernel.h"
 
-// These may crash the machine or wipe the volume by design. Defining them here keeps the real ones out of the link.
-#define LEFT_OUT(name, ...) \
-    bool name(EsCall& call __VA_OPT__(, ) __VA_ARGS__) { return call.fail("left out"); }
+// These may crash the machine or wipe the volume by design. Defining them here keeps the real ones out of the
+// link.
+#define LEFT_OUT(name, ...)                              \
+    bool name(EsCall& call __VA_OPT__(, ) __VA_ARGS__) { \
+        return call.fail("left out");                    \
+    }
 LEFT_OUT(es_builtin_peek)
 LEFT_OUT(es_builtin_poke)
 LEFT_OUT(es_builtin_dump)
@@ -59,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
 
     EsLines lines;
-    if (!program_load_text_lines({reinterpret_cast<const char*>(data), size}, lines) || lines.empty()) return 0;
+    if (!program_load_text_lines({reinterpret_cast<const char*>(data), size}, lines) || lines.empty())
+        return 0;
     const host::AllocationLimit limit(kLargestAllocation);
     limit_time(kMicrosecondsForEachInput);
     run_program_lines(lines);

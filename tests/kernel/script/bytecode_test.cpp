@@ -37,7 +37,7 @@ TEST(ScriptBytecode, WritesLinesWithTheirNumbersAndTokens) {
     ek::vector<uint8_t> image;
     ASSERT_TRUE(es_encode_bytecode({"  x+='@@' @@ why", "@@ only"}, image));
     EXPECT_EQ(std::string(image.begin(), image.end()),
-              header(6) + text("") + text("") + word(2) +                                   //
+              header(6) + text("") + text("") + word(2) +                                        //
                   text("x+='@@'") + word(1) + word(3) + text("x") + text("+=") + text("'@@'") +  //
                   text("") + word(2) + word(0));
 }
@@ -52,8 +52,10 @@ TEST(ScriptBytecode, ReadsEveryVersion) {
         {version_1(instruction(2)), "bytecode decode error: expected PUSH_INT at start of line"},
         {version_1(instruction(0, 2)), "bytecode decode error: line text id out of range"},
         {version_1(instruction(0, 0, 1)), "bytecode decode error: unexpected end of stream"},
-        {version_1(instruction(0, 0, 1) + instruction(20)), "bytecode decode error: expected PUSH_STRING token"},
-        {version_1(instruction(0, 0, 1) + instruction(2, 2)), "bytecode decode error: token string id out of range"},
+        {version_1(instruction(0, 0, 1) + instruction(20)),
+         "bytecode decode error: expected PUSH_STRING token"},
+        {version_1(instruction(0, 0, 1) + instruction(2, 2)),
+         "bytecode decode error: token string id out of range"},
         {header(3), "unsupported bytecode version: 3"},
         {header(7), "unsupported bytecode version: 7"},
         {"ESBX\6\0"s, "invalid bytecode file (bad magic)"},
@@ -64,17 +66,29 @@ TEST(ScriptBytecode, ReadsEveryVersion) {
 TEST(ScriptBytecode, NamesTheFieldInWhichAFileEnds) {
     using Fields = std::vector<std::pair<std::string, std::string>>;
     const Fields line_form = {
-        {word(1), "source directory length"}, {"/", "source directory"}, {word(1), "source path length"},
-        {"p", "source path"}, {word(1), "line count"}, {word(1), "line length"}, {"a", "line text"},
-        {word(1), "source line number"}, {word(1), "token count"}, {word(1), "token length"}, {"a", "token"},
+        {word(1), "source directory length"},
+        {"/", "source directory"},
+        {word(1), "source path length"},
+        {"p", "source path"},
+        {word(1), "line count"},
+        {word(1), "line length"},
+        {"a", "line text"},
+        {word(1), "source line number"},
+        {word(1), "token count"},
+        {word(1), "token length"},
+        {"a", "token"},
     };
     const Fields instruction_form = {
-        {word(1) + word(1), "header"}, {word(1), "string length"}, {"a", "string data"}, {instruction(0), "code"},
+        {word(1) + word(1), "header"},
+        {word(1), "string length"},
+        {"a", "string data"},
+        {instruction(0), "code"},
     };
     for (auto [file, fields] : {std::pair(header(6), line_form), std::pair(header(1), instruction_form)}) {
         for (const auto& [bytes, name] : fields) {
             file += bytes;
-            EXPECT_EQ(read(file.substr(0, file.size() - 1)), "invalid bytecode file (truncated " + name + ")");
+            EXPECT_EQ(read(file.substr(0, file.size() - 1)),
+                      "invalid bytecode file (truncated " + name + ")");
         }
         EXPECT_EQ(read(file), "a|");
     }

@@ -1,11 +1,11 @@
-// What a transcript cannot arrange or see: native functions, pixels, failing drives and the state of the heap.
+// What a transcript cannot arrange or see: native functions, pixels, failing drives and the state of the
+// heap.
 #include <gmock/gmock.h>
 
 #include <cstring>
 #include <random>
 #include <set>
 
-#include "kernel/core/platform/platform.h"
 #include "runtime/base/runtime_state.h"
 #include "tests/host/checked_heap.h"
 #include "tests/kernel/script/started_kernel.h"
@@ -16,7 +16,8 @@ using testing::EndsWith;
 
 class Interpreter : public testing::Test, public StartedKernel {};
 
-uint32_t echo(const EsNativeValue* arguments, uint32_t count, EsNativeValue* result, char* error, uint32_t capacity) {
+uint32_t echo(const EsNativeValue* arguments, uint32_t count, EsNativeValue* result, char* error,
+              uint32_t capacity) {
     if (count == 1) *result = arguments[0];
     if (count == 2) result->type = arguments[1].int_value;
     if (count == 3) std::memset(error, '!', capacity);
@@ -26,8 +27,9 @@ uint32_t echo(const EsNativeValue* arguments, uint32_t count, EsNativeValue* res
 TEST_F(Interpreter, CallsNativeFunctions) {
     ASSERT_TRUE(ek_kernel_assign_eskarnscript_function("echo", echo));
     answer("write('raw', '\\x01\\xFF')");
-    EXPECT_EQ(answer("[echo(nil), echo(-1), echo(1.5), echo('s'), echo(read('raw')), echo(true), echo($80000000)]"),
-              "[not, -1, 1.500000, s, raw[1 FF], true, $80000000]");
+    EXPECT_EQ(
+        answer("[echo(nil), echo(-1), echo(1.5), echo('s'), echo(read('raw')), echo(true), echo($80000000)]"),
+        "[not, -1, 1.500000, s, raw[1 FF], true, $80000000]");
     EXPECT_EQ(answer("echo(0, 3) == ''"), "true");
     EXPECT_THAT(answer("echo(0, 7)"), EndsWith("returned an unsupported value type"));
     EXPECT_THAT(answer("echo([])"), EndsWith("bool, and pointer arguments"));
@@ -50,7 +52,8 @@ TEST_F(Interpreter, RegistersDottedNamesInTables) {
     for (const char* name : {"", ".a", "gfx.", "gfx..a", "1a", "gfx.2", "a$", "number.a", "gfx.clear.a"}) {
         EXPECT_FALSE(ek_kernel_assign_eskarnscript_function(name, echo)) << name;
     }
-    EXPECT_EQ(answer("[gfx, math['echo'](1), math['abs'](-2)]"), "[{pen: {draw: [function]}, clear: [function]}, 1, 2]");
+    EXPECT_EQ(answer("[gfx, math['echo'](1), math['abs'](-2)]"),
+              "[{pen: {draw: [function]}, clear: [function]}, 1, 2]");
 }
 
 TEST_F(Interpreter, DrawsThePointsOfAStepByStepLine) {
@@ -98,8 +101,9 @@ TEST_F(Interpreter, ShowsTheTestPatternsWhileItWaits) {
         pc.on_request = nullptr;
         return seen;
     };
-    EXPECT_THAT(look_during("graphicsProbe(1)", {{8, 159}, {8, 160}, {631, 320}, {7, 99}, {50, 50}, {589, 50}}),
-                testing::ElementsAre(0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF));
+    EXPECT_THAT(
+        look_during("graphicsProbe(1)", {{8, 159}, {8, 160}, {631, 320}, {7, 99}, {50, 50}, {589, 50}}),
+        testing::ElementsAre(0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF));
     EXPECT_THAT(look_during("graphicsDemoNative(1)", {{269, 190}, {270, 190}, {369, 289}, {369, 290}}),
                 testing::ElementsAre(0, 0xFF0000, 0xFF0000, 0));
 }
@@ -110,7 +114,8 @@ TEST_F(Interpreter, DrainsKeysThatWereTypedAhead) {
 }
 
 TEST_F(Interpreter, WritesAddressesAbove4GiBWithTheirZeros) {
-    RuntimeState state = {.ranges64_magic = RuntimeState::kRanges64Magic, .range64_count = 1, .ranges64 = {{0x100000000, 512}}};
+    RuntimeState state = {
+        .ranges64_magic = RuntimeState::kRanges64Magic, .range64_count = 1, .ranges64 = {{0x100000000, 512}}};
     const RuntimeState* real_state = std::exchange(gRuntimeState, &state);
     std::string log;
     pc.on_log_line = [&](std::string_view line) { log += line; };
