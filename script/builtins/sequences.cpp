@@ -17,9 +17,9 @@ public:
         return container_.asArray()[static_cast<size_t>(position - 1)];
     }
 
-    void append(Variable value) const {
-        if (container_.isTable()) return container_.asTable().set(length() + 1, ek::move(value));
-        container_.asArray().push_back(ek::move(value));
+    void store(int position, Variable value) const {
+        Variable container = container_;
+        setIndexedValue(container, Variable(position), ek::move(value), /*create=*/true);
     }
 
     void dropLast() const {
@@ -37,9 +37,9 @@ public:
 
     // The sequence need no longer have the length that it had when the values were taken.
     void assign(ek::vector<Variable> values) const {
-        if (container_.isArray()) return container_.asArray().swap(values);
+        if (container_.isArray()) container_.asArray().clear();  // keeps what `reserve` set aside
         int position = 0;
-        for (Variable& value : values) container_.asTable().set(++position, ek::move(value));
+        for (Variable& value : values) store(++position, ek::move(value));
     }
 
 private:
@@ -84,7 +84,7 @@ Variable insertFunction(EskarnScript&, Arguments args) {
     const Sequence sequence(args[0]);
     const int last = sequence.length() + 1;
     const int position = args.size() == 3 ? ek::max(toInt(args[1]), 1) : last;
-    sequence.append(args.back());
+    sequence.store(last, args.back());
     for (int at = last; at > position; --at) ek::swap(sequence[at], sequence[at - 1]);
     return Variable(last);
 }
