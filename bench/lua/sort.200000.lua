@@ -1,5 +1,5 @@
--- Sorts scrambled numbers with a comparator.
+-- Sorts scrambled numbers.
 local items = {}
 for i = 1, @N@ do items[i] = i * 7919 % 1000003 end
-table.sort(items, function(a, b) return a > b end)
+table.sort(items)
 print(items[1])

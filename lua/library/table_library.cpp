@@ -2,6 +2,7 @@
 
 #include "lua/library/builtin.h"
 #include "lua/values/operators.h"
+#include "runtime/base/math.h"
 #include "runtime/ek/algorithm.h"
 
 namespace eskarn::lua {
@@ -33,6 +34,17 @@ bool comesBefore(const Value& a, const Value& b) noexcept {
     return a.toString() < b.toString();
 }
 
+// Whether every stable sort gives the same result. With a NaN none is before another, and among numbers and
+// texts together the order can go round in a circle: 9, 10, "5", 9.
+bool haveConsistentOrder(ValueSpan values) noexcept {
+    size_t numbers = 0;
+    for (const Value& value : values) {
+        if (value.isNumber() && isnan(value.asFloat())) return false;
+        numbers += value.isNumber();
+    }
+    return numbers == 0 || numbers == values.size();
+}
+
 // A copy is sorted, so a comparator that fails or changes the table can do no harm.
 MultiValue sort(const NativeCall& call) {
     Table& table = call.requireTable(0);
@@ -41,11 +53,17 @@ MultiValue sort(const NativeCall& call) {
 
     ek::vector<Value> elements(table.sequenceLength());
     for (size_t i = 0; i < elements.size(); ++i) elements[i] = table.at(i + 1);
-    ek::sort(elements.begin(), elements.end(), [&](const Value& a, const Value& b) {
-        if (!call.has(1)) return comesBefore(a, b);
-        const Value pair[] = {a, b};
-        return firstOrNil(call.vm.callValue(call[1], pair, call.line)).isTruthy();
-    });
+    if (call.has(1)) {
+        // A script can watch its comparator being called, so those calls keep the order of insertion.
+        ek::insertion_sort(elements.begin(), elements.end(), [&](const Value& a, const Value& b) {
+            const Value pair[] = {a, b};
+            return firstOrNil(call.vm.callValue(call[1], pair, call.line)).isTruthy();
+        });
+    } else if (haveConsistentOrder(elements)) {
+        ek::sort(elements.begin(), elements.end(), comesBefore);
+    } else {
+        ek::insertion_sort(elements.begin(), elements.end(), comesBefore);
+    }
     for (size_t i = 0; i < elements.size(); ++i) table.setAt(i + 1, ek::move(elements[i]));
     return call[0];
 }
