@@ -5,9 +5,9 @@ FUZZ_SECONDS ?= 60
 export FUZZ_SECONDS
 
 PRESETS := x86_64 i386 host sanitize fuzz
-SOURCES = $(shell find $(wildcard bench boot kernel lua rosk runtime script tests tools) -name '*.cpp' -o -name '*.h')
+SOURCES = $(shell find bench boot kernel lua rosk runtime script tests tools -name '*.cpp' -o -name '*.h')
 
-.PHONY: all run test bench format check-format clean packages $(PRESETS:%=build-%) fuzz
+.PHONY: all run test bench fuzz format check-format clean packages $(PRESETS:%=build-%)
 .NOTPARALLEL:
 
 all: build-x86_64 build-i386 build-host
