@@ -20,8 +20,9 @@ inline void note_stack_base() noexcept {
     detail::stack_limit = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) - kStackBudget;
 }
 
-inline bool stack_has_room() noexcept {
-    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > detail::stack_limit;
+// With `reserve`, whether that many bytes of the budget are left.
+inline bool stack_has_room(size_t reserve = 0) noexcept {
+    return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) > detail::stack_limit + reserve;
 }
 
 }  // namespace ek

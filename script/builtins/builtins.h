@@ -46,6 +46,9 @@ Builtin getTimeMsFunction, clockFunction, timeFunction;
 // files.cpp
 Builtin openFileFunction;
 
+// The streaming forms of string.byte and string.gmatch.
+StreamOpener openByteStream, openMatchStream;
+
 inline void require(bool holds, const char* message) {
     if (!holds) fail(message);
 }

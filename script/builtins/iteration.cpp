@@ -1,5 +1,6 @@
 // Walking containers. A table is walked in byte order of its key texts, an array from position 1.
 #include "script/builtins/builtins.h"
+#include "script/core/calls.h"
 
 namespace eskarn::script {
 namespace {
@@ -65,10 +66,7 @@ Variable nextFunction(EskarnScript&, Arguments args) {
 Variable selectFunction(EskarnScript&, Arguments args) {
     require(args.size() >= 2, "select(index, values...) requires at least 2 arguments");
     require(args[0].isInt(), "select(index, values...) requires an integer index");
-    require(args[0].asInt() >= 1, "select index must be >= 1");
-    const bool givenAsOneList = args.size() == 2 && (args[1].isArray() || args[1].isMulti());
-    const Arguments values = givenAsOneList ? asArguments(args[1].asArray()) : args.subspan(1);
-    const Arguments chosen = values.subspan(static_cast<size_t>(args[0].asInt() - 1));
+    const Arguments chosen = selectedValues(args);
     return chosen.size() > 1 ? Variable::makeMulti(copyOfValues(chosen)) : valueOrNil(chosen, 0);
 }
 

@@ -100,7 +100,9 @@ EskarnScript::EskarnScript() : builtinState(ek::make_shared<BuiltinState>()) {
     pushVariable("ESKARN_NAME", Variable("EskarnScript"));
     pushVariable("ESKARN_AUTHOR", Variable("Tavik"));
 
-    addLibrary(*this, "string", kStringLibrary);
+    ScriptTable& string = addLibrary(*this, "string", kStringLibrary);
+    string.find("byte")->asFunction().openStream = openByteStream;
+    string.find("gmatch")->asFunction().openStream = openMatchStream;
     addLibrary(*this, "table", kTableLibrary);
     ScriptTable& math = addLibrary(*this, "math", kMathLibrary);
     math.set("randomseed", *math.find("randomSeed"));

@@ -43,6 +43,27 @@ ek::vector<Variable> capturesOf(const ek::cmatch& match) {
     return captures;
 }
 
+// Has its own subject and pattern, since a loop's body may change the variable and use other patterns.
+class MatchStream final : public ResultStream {
+public:
+    MatchStream(const Variable& subject, const ek::regex& pattern)
+        : subject_(subject),
+          pattern_(pattern),
+          match_(subject_.text().begin(), subject_.text().end(), pattern_) {}
+
+    bool next(Variable& result) override {
+        if (match_ == ek::sregex_iterator()) return false;
+        result = hasSeveralCaptures(*match_) ? Variable(capturesOf(*match_)) : singleResult(*match_);
+        ++match_;
+        return true;
+    }
+
+private:
+    const Variable subject_;
+    const ek::regex pattern_;
+    ek::sregex_iterator match_;
+};
+
 }  // namespace
 
 Variable findFunction(EskarnScript& vm, Arguments args) {
@@ -65,14 +86,15 @@ Variable matchFunction(EskarnScript& vm, Arguments args) {
     return hasSeveralCaptures(match) ? Variable::makeMulti(capturesOf(match)) : singleResult(match);
 }
 
-Variable gmatchFunction(EskarnScript& vm, Arguments args) {
+ek::unique_ptr<ResultStream> openMatchStream(EskarnScript& vm, Arguments args) {
     requireSubjectAndPattern(args, 2, "string['gmatch'](s, pattern) requires a string and a pattern");
-    const ek::string_view subject = args[0].text();
+    return ek::make_unique<MatchStream>(args[0], patternOf(vm, args));
+}
+
+Variable gmatchFunction(EskarnScript& vm, Arguments args) {
+    const ek::unique_ptr<ResultStream> matches = openMatchStream(vm, args);
     ek::vector<Variable> results;
-    for (ek::sregex_iterator match(subject.begin(), subject.end(), patternOf(vm, args)), end; match != end;
-         ++match) {
-        results.push_back(hasSeveralCaptures(*match) ? Variable(capturesOf(*match)) : singleResult(*match));
-    }
+    for (Variable match; matches->next(match);) results.push_back(ek::move(match));
     return Variable(ek::move(results));
 }
 

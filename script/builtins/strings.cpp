@@ -30,6 +30,30 @@ Variable byteValue(char byte) {
     return Variable(int{static_cast<uint8_t>(byte)});
 }
 
+// The part of its subject that a call of string.byte names.
+ek::string_view chosenBytes(Arguments args) {
+    const auto text = subjectOf(args, 1, SIZE_MAX, "string['byte'](s[, i[, j]]) requires a string");
+    if (text.empty()) return {};
+    const int first = intArgument(args, 1, 1);
+    return slice(text, first, intArgument(args, 2, first));
+}
+
+class ByteStream final : public ResultStream {
+public:
+    explicit ByteStream(Arguments args) : rest_(chosenBytes(args)), subject_(args[0]) {}
+
+    bool next(Variable& result) override {
+        if (rest_.empty()) return false;
+        result = byteValue(rest_[0]);
+        rest_.remove_prefix(1);
+        return true;
+    }
+
+private:
+    ek::string_view rest_;
+    const Variable subject_;  // keeps those bytes as they are, whatever the loop does to its variable
+};
+
 // Nothing is validated: every byte but a continuation byte starts a code point.
 bool startsCodePoint(char byte) {
     return (byte & 0xC0) != 0x80;
@@ -58,16 +82,17 @@ Variable subFunction(EskarnScript&, Arguments args) {
 }
 
 Variable byteFunction(EskarnScript&, Arguments args) {
-    const auto text = subjectOf(args, 1, SIZE_MAX, "string['byte'](s[, i[, j]]) requires a string");
-    if (text.empty()) return Variable();
-    const int first = intArgument(args, 1, 1);
-    const ek::string_view bytes = slice(text, first, intArgument(args, 2, first));
+    const ek::string_view bytes = chosenBytes(args);
     if (bytes.size() <= 1) return bytes.empty() ? Variable() : byteValue(bytes[0]);
 
     ek::vector<Variable> values;
     values.reserve(bytes.size());
     for (const char byte : bytes) values.push_back(byteValue(byte));
     return Variable::makeMulti(ek::move(values));
+}
+
+ek::unique_ptr<ResultStream> openByteStream(EskarnScript&, Arguments args) {
+    return ek::make_unique<ByteStream>(args);
 }
 
 Variable charFunction(EskarnScript&, Arguments args) {

@@ -3,16 +3,27 @@
 
 #include "runtime/ek/function.h"
 #include "runtime/ek/shared_ptr.h"
+#include "runtime/ek/unique_ptr.h"
 #include "script/core/builtin_id.h"
 #include "script/core/value.h"
 
 namespace eskarn::script {
 
+class EskarnScript;
 struct BytecodeProgram;
 struct ParsedScriptLine;
 struct Symbol;
 
 using NativeFunction = ek::function<Variable(Arguments)>;
+
+// The results of one call of a native, made one at a time, for a loop that need not hold them all.
+class ResultStream {
+public:
+    virtual ~ResultStream() = default;
+    virtual bool next(Variable& result) = 0;  // false after the last
+};
+
+using StreamOpener = ek::unique_ptr<ResultStream>(EskarnScript&, Arguments);
 
 // Bodies simple enough to be evaluated without running their lines.
 enum class FastBodyKind : uint8_t {
@@ -36,6 +47,7 @@ struct ScriptCallable final : SharedObject, ScriptOrigin {
     bool isLoadedChunk = false;
 
     NativeFunction nativeFunction;
+    StreamOpener* openStream = nullptr;  // for the few natives that can stream
     ek::string name;
     BuiltinId builtinId = BuiltinId::None;
 

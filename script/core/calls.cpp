@@ -70,6 +70,13 @@ Variable invokeFastBody(EskarnScript& vm, const ScriptCallable& callable, Argume
     return result;
 }
 
+Arguments selectedValues(Arguments arguments) {
+    if (arguments[0].asInt() < 1) fail("select index must be >= 1");
+    const bool givenAsOneList = arguments.size() == 2 && (arguments[1].isArray() || arguments[1].isMulti());
+    const Arguments values = givenAsOneList ? asArguments(arguments[1].asArray()) : arguments.subspan(1);
+    return values.subspan(static_cast<size_t>(arguments[0].asInt() - 1));
+}
+
 void prepareFastCallableBody(ScriptCallable& callable) {
     // A fast call has no list of extra arguments, and a decay function's body always runs in turns.
     if (callable.isVariadic || callable.isDecay) return;

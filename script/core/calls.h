@@ -55,6 +55,9 @@ inline bool runsAsChunk(const Variable& callee) {
            callable.fastBodyKind == FastBodyKind::None;
 }
 
+// What `select` picks from its arguments, which are an int and at least one more.
+Arguments selectedValues(Arguments arguments);
+
 // Recognises the shape of a newly declared function's body.
 void prepareFastCallableBody(ScriptCallable& callable);
 

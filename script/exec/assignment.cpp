@@ -227,17 +227,17 @@ private:
         const FastExprNode& call = line_.values[0].compiled.root();
         FastEvaluator evaluator(vm_);
         const Variable callee = evaluator.value(call.left());
-        ValueBuffer arguments;
-        if (aborted() || !evaluator.evaluateArguments(call, arguments)) return {};
-        if (builtinIdOf(callee) == BuiltinId::Select) checkSelectArguments(arguments.values());
-        buffer.push(vm_.invokeCallableFast(callee, arguments.values()));
-        return spreadValues(buffer.values()[0]);
+        if (aborted() || !evaluator.evaluateArguments(call, buffer)) return {};
+        if (builtinIdOf(callee) == BuiltinId::Select) return spreadSelection(buffer.values());
+        buffer.push(vm_.invokeCallableFast(callee, buffer.values()));
+        return spreadValues(buffer.values().back());
     }
 
-    // A spread `select` has one message where the builtin has two.
-    static void checkSelectArguments(Arguments arguments) {
-        if (arguments.size() >= 2 && arguments[0].isInt()) return;
-        fail("select(index, values...) requires at least 2 arguments and an integer index");
+    // Unlike the builtin's result, a multivalue picked here stays whole, and one message serves both faults.
+    static Arguments spreadSelection(Arguments arguments) {
+        if (arguments.size() < 2 || !arguments[0].isInt())
+            fail("select(index, values...) requires at least 2 arguments and an integer index");
+        return selectedValues(arguments);
     }
 
     [[gnu::noinline]] void assignGeneral(Variable& result) {

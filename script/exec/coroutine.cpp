@@ -21,6 +21,11 @@ void EskarnScript::replaceCoroutine(ek::shared_ptr<CoroutineState> successor) {
 }
 
 void EskarnScript::serviceScheduledCoroutineTurn() noexcept {
+    // A turn runs on top of the program's stack. It waits, rather than die of an overflow that is not its
+    // own.
+    constexpr size_t kStackForTurn = 256 * 1024;
+    if (!ek::stack_has_room(kStackForTurn)) return;
+
     const ek::shared_ptr<CoroutineState> running = scheduledCoroutine;  // outlives being replaced
     inCoroutineTurn = true;
     swap(running->context);

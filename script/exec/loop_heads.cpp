@@ -42,22 +42,14 @@ BuiltinId directIterator(EskarnScript& vm, const ParsedScriptLine& head, size_t 
     return id == BuiltinId::Pairs || id == BuiltinId::Ipairs ? id : BuiltinId::None;
 }
 
-Variable evaluateDirectArgument(EskarnScript& vm, const ParsedScriptLine& head, size_t iterator, BuiltinId id,
+// The x of `pairs(x)`, whose name is the token at `iterator`.
+Variable evaluateDirectArgument(EskarnScript& vm, const ParsedScriptLine& head, size_t iterator,
                                 Executor executor) {
-    if (executor == Executor::TreeWalker) {
-        TokenEvaluator tokens(vm, head, iterator + 2);
-        Variable container = tokens.evaluateExpression();
-        if (!tokens.accept(')')) tokens.expectEnd("Expected ',' or ')' after function argument");
-        return container;
-    }
-    // ipairs(string['byte'](...)) walks the bytes, although that call returns no array.
-    const FastExpression& argument = head.forInExpr;
-    const Variable* callee = argument.isCall() ? peekCallee(vm, argument.root().left()) : nullptr;
-    const bool walksBytes = executor == Executor::Bytecode && id == BuiltinId::Ipairs && callee &&
-                            builtinIdOf(*callee) == BuiltinId::StringByte;
-    Variable container = evaluateFastExpression(vm, argument);
-    if (!walksBytes) return container;
-    return container.isNil() ? Variable::makeArray() : Variable(copyOfValues(spreadValues(container)));
+    if (executor != Executor::TreeWalker) return evaluateFastExpression(vm, head.forInExpr);
+    TokenEvaluator tokens(vm, head, iterator + 2);
+    Variable container = tokens.evaluateExpression();
+    if (!tokens.accept(')')) tokens.expectEnd("Expected ',' or ')' after function argument");
+    return container;
 }
 
 }  // namespace
@@ -84,9 +76,12 @@ RowSource::RowSource(EskarnScript& vm, const ParsedScriptLine& head, Executor ex
     TokenEvaluator tokens(vm, head, 1);
     names_ = readLoopNames(tokens);
     const BuiltinId id = directIterator(vm, head, tokens.position(), executor);
+    if (id == BuiltinId::Ipairs && executor == Executor::Bytecode && tryStartStream(vm, head.forInExpr))
+        return;
+
     Variable iterated;
     if (id != BuiltinId::None) {
-        iterated = evaluateDirectArgument(vm, head, tokens.position(), id, executor);
+        iterated = evaluateDirectArgument(vm, head, tokens.position(), executor);
     } else if (executor != Executor::TreeWalker && head.forInExpr.valid() &&
                head.forInIterator == BuiltinId::None) {
         iterated = evaluateFastExpression(vm, head.forInExpr);
@@ -102,6 +97,21 @@ void RowSource::startElements(Variable array) {
     if (!array.isArray()) fail("generic for loops expect an array iterator");
     container_ = ek::move(array);
     count_ = container_.asArray().size();
+}
+
+// ipairs(string['gmatch'](...)) takes one result at a time. So does ipairs(string['byte'](...)), although
+// that call by itself gives no array.
+bool RowSource::tryStartStream(EskarnScript& vm, const FastExpression& argument) {
+    const Variable* callee = argument.isCall() ? peekCallee(vm, argument.root().left()) : nullptr;
+    StreamOpener* openStream = callee && callee->isFunction() ? callee->asFunction().openStream : nullptr;
+    if (!openStream) return false;
+    ValueBuffer arguments;
+    if (FastEvaluator(vm).evaluateArguments(argument.root(), arguments)) {
+        stream_ = openStream(vm, arguments.values());
+        form_ = Form::Stream;
+        count_ = SIZE_MAX;
+    }
+    return true;
 }
 
 void RowSource::startPairs(Variable container, BuiltinId iterator) {
@@ -132,6 +142,7 @@ const Variable* RowSource::nextEntry(Variable& key) {
             return value;
         }
         key = Variable(static_cast<int>(index + 1));
+        if (form_ == Form::Stream) return stream_->next(container_) ? &container_ : nullptr;
         const Variable* value = findElement(container_, key);
         if (value || form_ != Form::TableIpairs) return value;
     }

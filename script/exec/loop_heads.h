@@ -39,15 +39,17 @@ public:
     bool next(ek::vector<Variable>& row);
 
 private:
-    enum class Form { Elements, ArrayPairs, TablePairs, TableIpairs };
+    enum class Form { Elements, ArrayPairs, TablePairs, TableIpairs, Stream };
 
     void startPairs(Variable container, BuiltinId iterator);
     void startElements(Variable array);
+    bool tryStartStream(EskarnScript& vm, const FastExpression& argument);
     const Variable* nextEntry(Variable& key);
 
     ek::vector<Symbol*> names_;
     Form form_ = Form::Elements;
-    Variable container_;
+    Variable container_;  // of a stream, its latest result
+    ek::unique_ptr<ResultStream> stream_;
     ek::shared_ptr<ScriptTable::KeyList> keys_;
     size_t position_ = 0;
     size_t count_ = 0;  // when the loop started

@@ -17,9 +17,10 @@ inline BlockSignal leaveLoop(BlockSignal fromBody) {
     return fromBody == BlockSignal::Break ? BlockSignal::None : fromBody;
 }
 
-// The loop's scope must be the innermost function scope.
+// The loop's scope must be the innermost function scope. Of two names spelled alike, the first counts.
 inline void bindLoopVariables(EskarnScript& vm, const ek::vector<Symbol*>& names, Variable* row) {
-    for (Symbol* name : names) vm.scopes.bind(name, ScopeTarget::Function) = ek::move(*row++);
+    for (size_t i = names.size(); i-- > 0;)
+        vm.scopes.bind(names[i], ScopeTarget::Function) = ek::move(row[i]);
 }
 
 template <typename Body>

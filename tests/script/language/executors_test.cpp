@@ -62,6 +62,7 @@ const Case kStatements[] = {
     {"k = ['x']; for k, v in pairs(k); push(out, k + v); end", "[1x]"},
     {"for a, b in [[1, 2, 3], [4], 5]; push(out, [a, b]); end; for a in [[6]]; push(out, a); end",
      "[[1, 2], [4, not], [5, not], [6]]"},
+    {"t = {k: 1}; for a, a in pairs(t); push(out, a); end", "[k]"},
     {"walk = pairs; t = {k: 1}; for k, v in walk(t); push(out, k); end", "[k]"},
     {"stack = [[1], [2]]; for k, v in pairs(pop(stack)) or 0; push(out, v); end; push(out, #stack)",
      "[2, 1]"},
@@ -182,6 +183,15 @@ TEST(Executors, ReportBrokenBlocksInTheirOwnWords) {
         EXPECT_EQ(runAsBytecode(test.source), test.bytecode);
         EXPECT_EQ(runWalked(test.source), test.walked);
     }
+}
+
+TEST(Executors, WalkBytesAndMatchesWithoutGatheringThem) {
+    Session session;
+    session.run("s = string['rep']('a ', 50000)");
+    const host::AllocationLimit limit(64 * 1024);
+    EXPECT_EQ(session.run("n = 0; for i, b in ipairs(string['byte'](s, 1, -1)); n += 1; end;"
+                          "for i, m in ipairs(string['gmatch'](s, '%a+')); n += 1; end; print(n)"),
+              "150000\n");
 }
 
 // Expressions over every kind of value, full of calls with effects. They keep clear of the intended
