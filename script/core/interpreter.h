@@ -108,7 +108,7 @@ private:
         Variable callable;
     };
 
-    BytecodeProgram compileWithOrigin(ek::string_view source, const ScriptOrigin& origin);
+    BytecodeProgram compileToBytecodeInternal(ek::string_view source, const ScriptOrigin& origin);
     void replaceCoroutine(ek::shared_ptr<CoroutineState> successor);
     void serviceScheduledCoroutineTurn() noexcept;
 

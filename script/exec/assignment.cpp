@@ -18,18 +18,17 @@ public:
 
     void execute(Variable& result) {
         result = Variable(0);
-        if (line_.assignmentTargets.size() > 1 || line_.values.size() > 1) {
-            isPlain() && hasSeveralPlainNames() ? assignNames() : assignGeneral(result);
-        } else if (first_.indexes.empty()) {
-            assignName(false);
-        } else {
-            first_.indexes.size() == 1 ? assignElement() : assignNestedElement();
-        }
+        if (isPlain() && hasSeveralPlainNames()) return assignNames();
+        if (line_.assignmentTargets.size() > 1 || line_.values.size() > 1) return assignGeneral(result);
+        if (first_.indexes.empty()) return assignName(Precision::Value);
+        if (first_.indexes.size() == 1) return assignElement();
+        assignNestedElement();
     }
 
+    // Numbers stay in registers here. What needs a destructor is out of line, or this would pay for it.
     void executeSimple() {
         const FastExpression& expression = line_.values[0].compiled;
-        if (line_.directCall.valid() || expression.root().containsCall) return assignName(true);
+        if (line_.directCall.valid() || expression.root().containsCall) return assignName(Precision::Scalar);
         const FastScalarValue scalar = FastEvaluator(vm_).scalar(expression.root());
         if (scalar.refused()) return assignNonScalar();
         if (isPlain()) {
@@ -40,6 +39,9 @@ public:
     }
 
 private:
+    // Whose arithmetic a compound operator uses when its operand was settled as a scalar.
+    enum class Precision { Scalar, Value };
+
     bool isPlain() const { return op_ == BinaryOperatorKind::None; }
     bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
 
@@ -97,15 +99,16 @@ private:
     }
 
     // name = value
-    [[gnu::noinline]] void assignName(bool scalarPrecision) {
+    [[gnu::noinline]] void assignName(Precision precision) {
         if (extendsString()) return extendString();
         bool settledAsScalar = false;
-        Variable value = evaluateSingleValue(settledAsScalar);
+        Variable value = evaluateWholeValue(settledAsScalar);
         if (aborted()) return;
-        if (isPlain() || !scalarPrecision || !settledAsScalar ||
-            !tryApplyFastScalarOperationInPlace(existing(first_), op_, FastScalarValue::from(value))) {
-            storeName(first_, ek::move(value));
+        if (!isPlain() && precision == Precision::Scalar && settledAsScalar &&
+            tryApplyFastScalarOperationInPlace(existing(first_), op_, FastScalarValue::from(value))) {
+            return;
         }
+        storeName(first_, ek::move(value));
     }
 
     [[gnu::noinline]] void assignNonScalar() {
@@ -117,11 +120,12 @@ private:
         storeName(first_, operand.toVariable());
     }
 
-    Variable evaluateSingleValue(bool& settledAsScalar) {
+    Variable evaluateWholeValue(bool& settledAsScalar) {
         if (!line_.isSimpleAssignment()) return evaluateWholeValueFromTokens();
         const FastExpression& expression = line_.values[0].compiled;
         Variable value = line_.directCall.valid() ? makeDirectCall(settledAsScalar)
                                                   : evaluateFastExpression(vm_, expression, settledAsScalar);
+        // A call gives one name its first value; any other multivalue is stored whole.
         if (value.isMulti() && (line_.directCall.valid() || expression.isCall())) {
             value = valueOrNil(spreadValues(value), 0);
         }
@@ -174,14 +178,14 @@ private:
         Variable value = evaluateWholeValueFromTokens();
         if (aborted()) return;
         if (!isPlain() || vm_.scopes.findExisting(first_.name))
-            return storeElement(existing(first_), key, value);
+            return storeIndexedValue(existing(first_), key, value);
         Variable container = makeContainerFor(key);
-        storeElement(container, key, value);
+        storeIndexedValue(container, key, value);
         bind(first_) = ek::move(container);
     }
 
     // Leaves in `value` what the element now holds.
-    void storeElement(Variable& container, const Variable& key, Variable& value) {
+    void storeIndexedValue(Variable& container, const Variable& key, Variable& value) {
         if (isPlain()) return setIndexedValue(container, key, value, true);
         if (Variable* element = isContainer(container) ? findElement(container, key) : nullptr) {
             applyOperationInPlace(*element, op_, value);
@@ -207,7 +211,7 @@ private:
             bind(target) = makeContainerFor(keys[0]);
         }
         Variable root = vm_.scopes.read(target.name);
-        storeElement(walkToLastContainer(vm_, root, keys, isPlain()), keys.back(), value);
+        storeIndexedValue(walkToLastContainer(vm_, root, keys, isPlain()), keys.back(), value);
         bind(target) = ek::move(root);
     }
 
@@ -240,6 +244,7 @@ private:
         return selectedValues(arguments);
     }
 
+    // Several targets or values, with keys or a compound operator. Its value is what the last target holds.
     [[gnu::noinline]] void assignGeneral(Variable& result) {
         ValueBuffer keys;
         for (const ParsedAssignmentTarget& target : line_.assignmentTargets)

@@ -52,8 +52,18 @@ struct BytecodeIfGroup {
     ek::vector<BytecodeIfBranch> branches;
 };
 
-struct BytecodeLoop {
-    uint32_t line = 0;  // the head; for `repeat`, the line that closes it
+struct BytecodeWhileLoop {
+    uint32_t line = 0;
+    uint32_t bodyChunk = 0;
+};
+
+struct BytecodeRepeatLoop {
+    uint32_t untilLine = 0;  // whichever line closes the block; it may be an `end`
+    uint32_t bodyChunk = 0;
+};
+
+struct BytecodeForLoop {
+    uint32_t line = 0;
     uint32_t bodyChunk = 0;
 };
 
@@ -85,10 +95,10 @@ struct BytecodeProgram : ScriptOrigin {
     ek::vector<Instruction> instructions;
     ek::vector<BytecodeChunk> chunks;  // chunk 0 is the top level
     ek::vector<BytecodeIfGroup> ifGroups;
-    ek::vector<BytecodeLoop> whileLoops;
-    ek::vector<BytecodeLoop> repeatLoops;
-    ek::vector<BytecodeLoop> numericForLoops;
-    ek::vector<BytecodeLoop> genericForLoops;
+    ek::vector<BytecodeWhileLoop> whileLoops;
+    ek::vector<BytecodeRepeatLoop> repeatLoops;
+    ek::vector<BytecodeForLoop> numericForLoops;
+    ek::vector<BytecodeForLoop> genericForLoops;
     ek::vector<BytecodeFunctionDecl> functionDecls;
     ek::vector<uint8_t> inlineChunkStates;  // derived; not stored in files
 };

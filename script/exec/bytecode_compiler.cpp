@@ -17,7 +17,7 @@ Instruction record(BytecodeOpcode op, ek::vector<Record>& table, Record entry) {
     return {op, narrow(table.size() - 1)};
 }
 
-size_t closingLine(const ParsedScriptLine& head) {
+size_t requireClosingLine(const ParsedScriptLine& head) {
     if (head.endLine != ParsedScriptLine::kNoLine) return head.endLine;
     if (head.kind == ScriptLineKind::Repeat) fail("Missing 'until' for repeat block");
     const ek::string_view block = head.isFunctionDeclaration() ? "function" : head.tokenAt(0);
@@ -29,7 +29,7 @@ public:
     explicit Compiler(BytecodeProgram& program) : program_(program), lines_(program.lines) {}
 
     // A chunk is numbered before the blocks inside it, but its instructions follow theirs.
-    uint32_t compileChunk(size_t start, size_t end) {
+    uint32_t compileBytecodeChunk(size_t start, size_t end) {
         checkStackRoom();
         const size_t index = program_.chunks.size();
         program_.chunks.emplace_back();
@@ -61,10 +61,10 @@ private:
     }
 
     Instruction compileIfGroup(size_t head) {
-        closingLine(lines_[head]);
+        requireClosingLine(lines_[head]);
         BytecodeIfGroup group;
         for (; head != ParsedScriptLine::kNoLine; head = lines_[head].nextBranch) {
-            const uint32_t body = compileChunk(head + 1, lines_[head].branchEnd());
+            const uint32_t body = compileBytecodeChunk(head + 1, lines_[head].branchEnd());
             group.branches.push_back({narrow(head), body, lines_[head].kind == ScriptLineKind::Else});
             const auto code = program_.instructionsOf(program_.chunks[body]);
             if (code.size() == 1 && code[0].op == Return) group.branches.back().returnLine = code[0].a;
@@ -75,18 +75,19 @@ private:
     // A loop or a function.
     Instruction compileBlock(size_t index) {
         const ParsedScriptLine& head = lines_[index];
-        const uint32_t end = narrow(closingLine(head));
-        const BytecodeLoop loop{narrow(index), compileChunk(index + 1, end)};
-        if (head.kind == ScriptLineKind::While) return record(WhileLoop, program_.whileLoops, loop);
-        if (head.kind == ScriptLineKind::Repeat)
-            return record(RepeatLoop, program_.repeatLoops, {end, loop.bodyChunk});
-        if (head.kind == ScriptLineKind::For) {
-            return head.isNumericFor() ? record(NumericFor, program_.numericForLoops, loop)
-                                       : record(GenericFor, program_.genericForLoops, loop);
+        const uint32_t end = narrow(requireClosingLine(head));
+        const uint32_t line = narrow(index);
+        const uint32_t body = compileBytecodeChunk(index + 1, end);
+        switch (head.kind) {
+            case ScriptLineKind::While: return record(WhileLoop, program_.whileLoops, {line, body});
+            case ScriptLineKind::Repeat: return record(RepeatLoop, program_.repeatLoops, {end, body});
+            case ScriptLineKind::For:
+                return head.isNumericFor() ? record(NumericFor, program_.numericForLoops, {line, body})
+                                           : record(GenericFor, program_.genericForLoops, {line, body});
+            default:
+                const ScriptOrigin& origin = program_;
+                return record(FunctionDecl, program_.functionDecls, {origin, line, body, line + 1, end});
         }
-        const ScriptOrigin& origin = program_;
-        return record(FunctionDecl, program_.functionDecls,
-                      {origin, loop.line, loop.bodyChunk, loop.line + 1, end});
     }
 
     BytecodeProgram& program_;
@@ -94,7 +95,7 @@ private:
 };
 
 bool canRunInline(const BytecodeProgram& program, const Instruction& instruction) {
-    const auto hasInlineBody = [&](const ek::vector<BytecodeLoop>& loops) {
+    const auto hasInlineBody = [&](const auto& loops) {
         return instruction.a < loops.size() && program.isInlineChunk(loops[instruction.a].bodyChunk);
     };
     switch (instruction.op) {
@@ -114,7 +115,7 @@ bool canRunInline(const BytecodeProgram& program, const Instruction& instruction
 }  // namespace
 
 void compileBytecodeChunks(BytecodeProgram& program) {
-    Compiler(program).compileChunk(0, program.lines.size());
+    Compiler(program).compileBytecodeChunk(0, program.lines.size());
     program.findInlineChunks();
 }
 

@@ -16,6 +16,8 @@ const Record& checkedEntry(const ek::vector<Record>& table, size_t index, const 
     return table[index];
 }
 
+// The instructions that recursive scripts live on are forced inline and the others kept out of line: a
+// function that has anything to clean up registers an unwinding frame each time it is entered.
 class BytecodeRun {
 public:
     BytecodeRun(EskarnScript& vm, const SharedProgram& program, Variable& value)
@@ -24,7 +26,7 @@ public:
     // The one handler for a chunk and all the bodies in it. The caller pops the scopes that an error leaves.
     [[gnu::always_inline]] BlockSignal run(size_t chunk) {
         try {
-            return runNested(chunk);
+            return runChunkNested(chunk);
         } catch (const ek::exception& error) {
             reportFailure(error);
         }
@@ -39,7 +41,7 @@ private:
         vm_.rethrowAsScriptError(error);
     }
 
-    [[gnu::noinline]] BlockSignal runNested(size_t index) {
+    [[gnu::noinline]] BlockSignal runChunkNested(size_t index) {
         checkStackRoom();
         const BytecodeChunk& chunk = checkedEntry(program_.chunks, index, kInvalidChunk);
         if (!program_.holdsInstructionsOf(chunk)) fail("Bytecode chunk range is out of bounds");
@@ -57,7 +59,7 @@ private:
         return signal;
     }
 
-    [[gnu::noinline]] BlockSignal runInline(size_t index) {
+    [[gnu::noinline]] BlockSignal runChunkInline(size_t index) {
         checkStackRoom();
         for (const Instruction& instruction : program_.instructionsOf(program_.chunks[index])) {
             const BlockSignal signal = execute(instruction, index);
@@ -76,7 +78,7 @@ private:
         if (body <= holder) fail(kInvalidChunk);
         const bool inlined = !vm_.scopes.hasBlockScope() && program_.isInlineChunk(body);
         return [ this, body, inlined ]() __attribute__((always_inline)) {
-            return inlined ? runInline(body) : runNested(body);
+            return inlined ? runChunkInline(body) : runChunkNested(body);
         };
     }
 
@@ -150,7 +152,7 @@ private:
     [[gnu::noinline]] BlockSignal runRepeat(size_t index, size_t chunk) {
         const auto& loop =
             checkedEntry(program_.repeatLoops, index, "Bytecode repeat-loop index out of range");
-        return runRepeatLoop(vm_, lineAt(loop.line), bodyRunner(loop.bodyChunk, chunk));
+        return runRepeatLoop(vm_, lineAt(loop.untilLine), bodyRunner(loop.bodyChunk, chunk));
     }
 
     [[gnu::noinline]] BlockSignal runNumeric(size_t index, size_t chunk) {

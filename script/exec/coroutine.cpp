@@ -5,7 +5,7 @@ namespace eskarn::script {
 
 void EskarnScript::startCoroutine(const Variable& function, Arguments arguments) {
     auto state = ek::make_shared<CoroutineState>();
-    state->function = function;
+    state->callable = function;
     state->arguments = copyOfValues(arguments);
     replaceCoroutine(ek::move(state));
 }

@@ -11,19 +11,20 @@ enum class CoroutineFrameKind : uint8_t { Block, While, Repeat, NumericFor, Gene
 // A Block frame owns a block scope; a `for` frame owns the loop's scope.
 struct CoroutineFrame {
     CoroutineFrameKind kind = CoroutineFrameKind::Block;
-    size_t line = 0;     // Block: the next line to run. Loops: the head.
-    size_t endLine = 0;  // the line after the block or the loop's body
+    size_t nextLine = 0;  // of a block
+    size_t loopLine = 0;  // a loop's head
+    size_t endLine = 0;   // the line after the block or the loop's body
 
     LoopCounter counter;
 
     // A generic `for` takes all its rows when it starts, one after the other in `rows`.
     ek::vector<Symbol*> loopNames;
     ek::vector<Variable> rows;
-    size_t rowsUsed = 0;
+    size_t nextRowStart = 0;
 };
 
 struct CoroutineState {
-    Variable function;
+    Variable callable;
     ek::vector<Variable> arguments;
     ExecutionContext context{ScopeLane::Decay};
     ek::vector<CoroutineFrame> frames;  // the innermost last; none before the first turn

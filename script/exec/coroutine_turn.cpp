@@ -11,7 +11,7 @@ public:
     Turn(EskarnScript& vm, CoroutineState& state)
         : vm_(vm),
           state_(state),
-          callable_(state.function.asFunction()),
+          callable_(state.callable.asFunction()),
           lines_(callable_.program->lines),
           frames_(state.frames) {}
 
@@ -34,23 +34,25 @@ private:
         vm_.pushOrigin(callable_);
         vm_.scopes.bindParameters(callable_.parameterNames, arguments);
         if (callable_.isVariadic) vm_.varargStack.push_back(extraArguments(callable_, arguments));
-        pushBlock(callable_.bodyStartLine, callable_.bodyEndLine);
+        pushCoroutineBlockFrame(callable_.bodyStartLine, callable_.bodyEndLine);
     }
 
-    CoroutineFrame& pushFrame(CoroutineFrameKind kind, size_t line, size_t endLine) {
+    CoroutineFrame& pushCoroutineLoopFrame(CoroutineFrameKind kind, size_t head) {
         CoroutineFrame& frame = frames_.emplace_back();
         frame.kind = kind;
-        frame.line = line;
-        frame.endLine = endLine;
+        frame.loopLine = head;
+        frame.endLine = lines_[head].endLine;
         return frame;
     }
 
-    void pushBlock(size_t start, size_t end) {
-        pushFrame(CoroutineFrameKind::Block, start, end);
+    void pushCoroutineBlockFrame(size_t start, size_t end) {
+        CoroutineFrame& frame = frames_.emplace_back();
+        frame.nextLine = start;
+        frame.endLine = end;
         vm_.scopes.push(ScopeStack::Kind::Block);
     }
 
-    void popFrame() {
+    void popCoroutineFrame() {
         const CoroutineFrameKind kind = frames_.back().kind;
         if (kind != CoroutineFrameKind::While && kind != CoroutineFrameKind::Repeat) vm_.scopes.pop();
         frames_.pop_back();
@@ -64,11 +66,11 @@ private:
     // Takes one line of the innermost block. True when it was a statement, which ends the turn.
     bool stepBlock() {
         CoroutineFrame& block = frames_.back();
-        if (block.line >= block.endLine) {
-            popFrame();
+        if (block.nextLine >= block.endLine) {
+            popCoroutineFrame();
             return false;
         }
-        const size_t index = block.line++;
+        const size_t index = block.nextLine++;
         const ParsedScriptLine& line = fetchLine(index);
         if (line.kind == ScriptLineKind::Empty || line.closesBlock()) return false;
 
@@ -76,13 +78,13 @@ private:
             Variable unused;
             executeStatement(vm_, line, unused);
         } else if (line.isFunctionDeclaration()) {
-            block.line = declareWalkedFunction(vm_, callable_.program, index);
+            block.nextLine = declareWalkedFunction(vm_, callable_.program, index);
         } else if (line.kind == ScriptLineKind::Return) {
             frames_.clear();  // its values have no taker, and are not even evaluated
         } else if (line.kind == ScriptLineKind::Break) {
             leaveInnermostLoop();
         } else {
-            block.line = findMatchingEnd(line) + 1;
+            block.nextLine = findMatchingEnd(line) + 1;
             enterCompound(index);
             return false;
         }
@@ -90,21 +92,22 @@ private:
     }
 
     void leaveInnermostLoop() {
-        while (!frames_.empty() && frames_.back().kind == CoroutineFrameKind::Block) popFrame();
+        while (!frames_.empty() && frames_.back().kind == CoroutineFrameKind::Block) popCoroutineFrame();
         if (frames_.empty()) fail(kBreakOutsideLoop);
-        popFrame();
+        popCoroutineFrame();
     }
 
     void enterCompound(size_t index) {
         const ParsedScriptLine& head = lines_[index];
         if (head.kind == ScriptLineKind::If) {
             const size_t branch = findTakenBranch(vm_, lines_, index);
-            if (branch != ParsedScriptLine::kNoLine) pushBlock(branch + 1, lines_[branch].branchEnd());
+            if (branch != ParsedScriptLine::kNoLine)
+                pushCoroutineBlockFrame(branch + 1, lines_[branch].branchEnd());
         } else if (head.kind == ScriptLineKind::While) {
-            pushFrame(CoroutineFrameKind::While, index, head.endLine);
+            pushCoroutineLoopFrame(CoroutineFrameKind::While, index);
         } else if (head.kind == ScriptLineKind::Repeat) {
-            pushFrame(CoroutineFrameKind::Repeat, index, head.endLine);
-            pushBlock(index + 1, head.endLine);
+            pushCoroutineLoopFrame(CoroutineFrameKind::Repeat, index);
+            pushCoroutineBlockFrame(index + 1, head.endLine);
         } else {
             enterFor(index);
         }
@@ -114,10 +117,10 @@ private:
         const ParsedScriptLine& head = lines_[index];
         if (head.isNumericFor()) {
             const LoopCounter counter(vm_, head, Executor::DecayTurn);
-            pushFrame(CoroutineFrameKind::NumericFor, index, head.endLine).counter = counter;
+            pushCoroutineLoopFrame(CoroutineFrameKind::NumericFor, index).counter = counter;
         } else {
             RowSource source(vm_, head, Executor::DecayTurn);
-            CoroutineFrame& frame = pushFrame(CoroutineFrameKind::GenericFor, index, head.endLine);
+            CoroutineFrame& frame = pushCoroutineLoopFrame(CoroutineFrameKind::GenericFor, index);
             frame.loopNames = source.names();
             for (ek::vector<Variable> row; source.next(row);) {
                 for (Variable& value : row) frame.rows.push_back(ek::move(value));
@@ -129,28 +132,28 @@ private:
     void continueLoop() {
         CoroutineFrame& loop = frames_.back();
         if (prepareIteration(loop)) {
-            pushBlock(loop.line + 1, loop.endLine);
+            pushCoroutineBlockFrame(loop.loopLine + 1, loop.endLine);
         } else {
-            popFrame();
+            popCoroutineFrame();
         }
     }
 
     // False when the loop is over.
     bool prepareIteration(CoroutineFrame& loop) {
         if (loop.kind == CoroutineFrameKind::While)
-            return evaluateLineCondition(vm_, fetchLine(loop.line), "while");
+            return evaluateLineCondition(vm_, fetchLine(loop.loopLine), "while");
         if (loop.kind == CoroutineFrameKind::Repeat)
             return !evaluateLineCondition(vm_, fetchLine(loop.endLine), "until");
         if (loop.kind == CoroutineFrameKind::NumericFor) {
             int value = 0;
             if (!loop.counter.next(value)) return false;
-            vm_.scopes.bind(lines_[loop.line].nameAt(1), ScopeTarget::Function) = Variable(value);
+            vm_.scopes.bind(lines_[loop.loopLine].nameAt(1), ScopeTarget::Function) = Variable(value);
             return true;
         }
-        if (loop.rowsUsed == loop.rows.size()) return false;
+        if (loop.nextRowStart == loop.rows.size()) return false;
         vm_.scopes.resetNewestScope();
-        bindLoopVariables(vm_, loop.loopNames, &loop.rows[loop.rowsUsed]);
-        loop.rowsUsed += loop.loopNames.size();
+        bindLoopVariables(vm_, loop.loopNames, &loop.rows[loop.nextRowStart]);
+        loop.nextRowStart += loop.loopNames.size();
         return true;
     }
 

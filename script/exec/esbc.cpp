@@ -113,7 +113,7 @@ void transfer(auto& file, auto& program) {
         });
     });
     file.list(program.whileLoops, loop);
-    file.list(program.repeatLoops, loop);
+    file.list(program.repeatLoops, [&](auto& entry) { words(entry.untilLine, entry.bodyChunk); });
     file.list(program.numericForLoops, loop);
     file.list(program.genericForLoops, loop);
     file.list(program.functionDecls, [&](auto& function) {

@@ -1,7 +1,8 @@
 // What the head of a `for` loop yields: the counter of a numeric loop, the rows of a generic one.
 //
-// The three executors read a head in slightly different ways, and scripts can tell, so each says who it is.
-// A head that raises a soft error yields nothing.
+// The three executors read a head in slightly different ways, and scripts can tell, so each says who it is:
+// the tree walker evaluates tokens only, a decay turn trusts the words `pairs` and `ipairs` whatever they
+// name, and only bytecode streams. A head that raises a soft error yields nothing.
 #pragma once
 
 #include "script/core/interpreter.h"

@@ -22,18 +22,18 @@ Variable runTopLevel(EskarnScript& vm, const SharedProgram& program) {
 }  // namespace
 
 BytecodeProgram EskarnScript::compileToBytecode(ek::string_view source) {
-    return compileWithOrigin(source, currentOrigin());
+    return compileToBytecodeInternal(source, currentOrigin());
 }
 
 BytecodeProgram EskarnScript::compileToBytecode(ek::string_view source, ek::string_view sourcePath) {
     if (sourcePath.empty()) return compileToBytecode(source);
     const size_t separator = sourcePath.find_last_of("/\\");
     const size_t directoryLength = separator == ek::string_view::npos ? 0 : separator;
-    return compileWithOrigin(source,
-                             {ek::string(sourcePath.substr(0, directoryLength)), ek::string(sourcePath)});
+    return compileToBytecodeInternal(
+        source, {ek::string(sourcePath.substr(0, directoryLength)), ek::string(sourcePath)});
 }
 
-BytecodeProgram EskarnScript::compileWithOrigin(ek::string_view source, const ScriptOrigin& origin) {
+BytecodeProgram EskarnScript::compileToBytecodeInternal(ek::string_view source, const ScriptOrigin& origin) {
     const OriginGuard namesErrors(*this, origin);
     BytecodeProgram program;
     program.setOrigin(origin);

@@ -79,7 +79,8 @@ Variable EskarnScript::loadScriptFile(Arguments arguments) {
             return cached->second.callable;
 
         const ScriptOrigin origin{ek::string(directoryOf(path)), path};
-        Variable chunk = makeLoadedChunk(ek::make_shared<BytecodeProgram>(compileWithOrigin(source, origin)));
+        Variable chunk =
+            makeLoadedChunk(ek::make_shared<BytecodeProgram>(compileToBytecodeInternal(source, origin)));
         scriptFileCache[path] = {ek::move(source), chunk};
         return chunk;
     } catch (const ek::exception& error) {

@@ -103,6 +103,32 @@ TEST(Esbc, ChecksIndicesAsItRuns) {
     }
 }
 
+TEST(Esbc, ChecksEveryKindOfBlock) {
+    const struct {
+        const char *source, *table;
+    } cases[] = {
+        {"while true; end", "while-loop"},
+        {"repeat; until false", "repeat-loop"},
+        {"for i = 1, 2; end", "numeric-for"},
+        {"for v in [1]; end", "generic-for"},
+        {"function f(); end; f()", "function-declaration"},
+    };
+    for (const auto& test : cases) {
+        Session session;
+        const auto failure = [&](const BytecodeProgram& program) {
+            return failureOf([&] { session.vm.runBytecode(deserialized(session, serialized(program))); });
+        };
+        BytecodeProgram program = session.vm.compileToBytecode(test.source);
+        program.instructions[0].a = 1;
+        EXPECT_EQ(failure(program), "Bytecode "s + test.table + " index out of range");
+
+        // The block becomes its own body.
+        program.instructions[0].a = 0;
+        program.chunks[1] = program.chunks[0];
+        EXPECT_EQ(failure(program), "Invalid bytecode chunk index") << test.source;
+    }
+}
+
 TEST(Esbc, ReportsFilesThatCannotBeUsed) {
     Session session;
     session.machine.read_only = true;
@@ -123,6 +149,15 @@ TEST(ScriptFiles, AreCompiledAgainOnlyWhenTheirTextChanges) {
               "[not, Missing 'end' for while block]\n");
     EXPECT_EQ(session.run("runFile('b.es')"), "Failed to open script file: b.es");
     EXPECT_EQ(session.run("runFile(5)"), "loadFile(path) requires a script path string");
+}
+
+TEST(ScriptFiles, CanBeReadAsText) {
+    Session session;
+    session.vm.pushFunction("read",
+                            [&](Arguments arguments) { return session.vm.readScriptFile(arguments); });
+    session.machine.files = {{"lib/a.es", "print(read('b.es'))"}, {"lib/b.es", "not run"}};
+    EXPECT_EQ(session.run("runFile('lib/a.es'); read('b.es')"), "not run\nFailed to open script file: b.es");
+    EXPECT_EQ(session.run("read()"), "Expected a script path string");
 }
 
 TEST(ScriptFiles, AreFoundFromTheScriptThatNamesThem) {
