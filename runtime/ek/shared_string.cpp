@@ -3,6 +3,7 @@
 
 #include "runtime/base/checked.h"
 #include "runtime/base/cstdlib.h"
+#include "runtime/ek/growth.h"
 
 namespace ek {
 
@@ -23,9 +24,9 @@ bool shared_string::try_append(string_view first, string_view second) noexcept {
     shared_string old;  // keeps the old bytes alive while the arguments are read
     const bool sole_owner = body_ && body_->owners == 1;
     if (!sole_owner || new_size > body_->capacity) {
-        Body* grown = sole_owner && new_size <= SIZE_MAX / 2 ? try_allocate(new_size * 2) : nullptr;
-        if (!grown) grown = try_allocate(new_size);
-        if (!grown) return false;
+        Body* grown = nullptr;
+        const auto allocate = [&grown](size_t room) { return (grown = try_allocate(room)) != nullptr; };
+        if (!detail::try_capacities(new_size, sole_owner ? new_size * 2 : new_size, allocate)) return false;
         if (old_size != 0) memcpy(grown->bytes(), body_->bytes(), old_size);
         old.body_ = exchange(body_, grown);
     }

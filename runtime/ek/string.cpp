@@ -3,6 +3,7 @@
 
 #include "runtime/base/checked.h"
 #include "runtime/base/cstdlib.h"
+#include "runtime/ek/growth.h"
 
 namespace ek {
 
@@ -34,9 +35,8 @@ bool string::try_reserve(size_t capacity) noexcept {
     return true;
 }
 
-// When memory is too short to double, the exact size may still fit.
 bool string::try_grow(size_t size) noexcept {
-    return size <= capacity_ || try_reserve(growth_for(size)) || try_reserve(size);
+    return size <= capacity_ || detail::try_capacities(size, growth_for(size), [this](size_t room) { return try_reserve(room); });
 }
 
 bool string::try_resize(size_t size, char fill) noexcept {
@@ -60,6 +60,10 @@ bool string::try_append(string_view text) noexcept {
 
 void string::reserve(size_t capacity) noexcept {
     if (!try_reserve(capacity)) abort();
+}
+
+void string::grow(size_t size) noexcept {
+    if (!try_grow(size)) abort();
 }
 
 void string::resize(size_t size, char fill) noexcept {

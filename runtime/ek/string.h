@@ -68,8 +68,9 @@ public:
     char back() const noexcept { return data_[size_ - 1]; }
     char& back() noexcept { return data_[size_ - 1]; }
 
-    // `reserve` takes exactly what is asked; everything else that grows at least doubles.
+    // `reserve` takes exactly what is asked; everything else that grows doubles, if memory allows.
     [[nodiscard]] bool try_reserve(size_t capacity) noexcept;
+    [[nodiscard]] bool try_grow(size_t size) noexcept;
     [[nodiscard]] bool try_resize(size_t size, char fill = '\0') noexcept;
     [[nodiscard]] bool try_append(string_view text) noexcept;
     void reserve(size_t capacity) noexcept;
@@ -93,7 +94,7 @@ public:
     }
 
     void push_back(char byte) noexcept {
-        if (size_ == capacity_) reserve(growth_for(size_ + 1));
+        if (size_ == capacity_) grow(size_ + 1);
         data_[size_] = byte;
         set_size(size_ + 1);
     }
@@ -133,7 +134,7 @@ public:
 
 private:
     void ensure_storage() noexcept;
-    bool try_grow(size_t size) noexcept;
+    void grow(size_t size) noexcept;
     size_t pointer_offset(const char* pointer) const noexcept;
 
     void set_size(size_t size) noexcept {

@@ -7,6 +7,7 @@
 
 #include "runtime/base/checked.h"
 #include "runtime/base/cstdlib.h"
+#include "runtime/ek/growth.h"
 #include "runtime/ek/utility.h"
 
 namespace ek {
@@ -110,10 +111,10 @@ public:
         return true;
     }
 
-    // Makes room for `size` elements, doubling at least, so that growing step by step stays linear.
-    // When memory is too short to double, the exact size may still fit.
+    // Makes room for `size` elements, doubling if memory allows, so that growing step by step stays linear.
     [[nodiscard]] bool try_grow(size_t size) noexcept {
-        return size <= capacity_ || try_reserve(ek::max(size, capacity_ * 2)) || try_reserve(size);
+        return size <= capacity_ ||
+               detail::try_capacities(size, capacity_ * 2, [this](size_t room) { return try_reserve(room); });
     }
 
     [[nodiscard]] bool try_resize(size_t size) noexcept {

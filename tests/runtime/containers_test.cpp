@@ -90,6 +90,22 @@ TEST(Containers, SizesThatCannotBeHadAreRefused) {
     EXPECT_TRUE(text.try_resize(4500)) << "what cannot double still grows exactly";
 }
 
+TEST(Containers, GrowingStaysCheapWhenMemoryIsTooShortToDouble) {
+    constexpr size_t kLargestBlock = 6000;
+    const auto moves_until_full = [](auto container, auto try_append) {
+        host::AllocationLimit limit(kLargestBlock);
+        int moves = 0;
+        for (const char* place = nullptr; try_append(container); place = container.data()) {
+            moves += container.data() != place;
+        }
+        EXPECT_GT(container.size(), kLargestBlock - 50);
+        return moves;
+    };
+    EXPECT_LT(moves_until_full(ek::vector<char>(), [](auto& bytes) { return bytes.try_push_back('x'); }), 30);
+    EXPECT_LT(moves_until_full(ek::string(), [](auto& text) { return text.try_append("x"); }), 30);
+    EXPECT_LT(moves_until_full(ek::shared_string(), [](auto& text) { return text.try_append("x"); }), 30);
+}
+
 TEST(Vector, ArgumentsMayLiveInside) {
     ek::vector<ek::string> words{"a", "b", "c"};
     words.push_back(words[0]);
