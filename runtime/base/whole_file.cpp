@@ -36,7 +36,8 @@ int ekfs_remove(const char* name) noexcept {
 int ekfs_rename(const char* old_name, const char* new_name) noexcept {
     if (!old_name || !new_name) return fail(kErrorInvalidArgument);
     EkapStatInfo info{};
-    if (!ek_lua_app_stat_file(old_name, &info)) return fail(kErrorNoSuchFile);
+    if (!ek_lua_app_stat_file(old_name, &info))
+        return fail(info.size != 0 ? kErrorInputOutput : kErrorNoSuchFile);
 
     // Writing a file onto itself and deleting the old name would lose it. Two spellings of one name
     // show by leading to the same bytes.
@@ -45,8 +46,10 @@ int ekfs_rename(const char* old_name, const char* new_name) noexcept {
     if (info.address != 0 && ek_lua_app_stat_file(new_name, &target) && target.address == info.address)
         return 0;
 
-    const bool moved =
-        ek_lua_app_write_file(new_name, bytes_of(info), info.size) && ek_lua_app_delete_file(old_name);
+    const auto write_new = [&] { return ek_lua_app_write_file(new_name, bytes_of(info), info.size); };
+    bool moved = write_new() && ek_lua_app_delete_file(old_name);
+    // An empty file has no bytes to show that by, but it is easily made again.
+    if (moved && info.size == 0 && !ek_lua_app_stat_file(new_name, &target)) moved = write_new();
     return moved ? 0 : fail(kErrorInputOutput);
 }
 

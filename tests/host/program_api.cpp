@@ -41,7 +41,7 @@ uint32_t stat_file(const char* path, EkapStatInfo* info) {
 
     const auto [lent, is_new] = services().lent_files.try_emplace(relative(path));
     if (is_new || lent->second != content) lent->second.swap(content);
-    info->address = ek_program_api_address(lent->second.data());
+    if (info->size != 0) info->address = ek_program_api_address(lent->second.data());
     return true;
 }
 

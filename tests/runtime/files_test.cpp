@@ -107,6 +107,10 @@ TEST_F(Files, RenamingNeverLosesTheFile) {
     EXPECT_EQ(ekfs_rename("a", "b"), 0);
     EXPECT_EQ(ekfs_rename("a", "a"), -1);
     EXPECT_THAT(files, ElementsAre(testing::Pair("b", "content")));
+
+    files = {{"empty", ""}};
+    EXPECT_EQ(ekfs_rename("empty", "/empty"), 0);
+    EXPECT_THAT(files, ElementsAre(testing::Pair("empty", "")));
 }
 
 TEST_F(Files, StreamsReportWritesThatTheKernelRefused) {
