@@ -1,7 +1,16 @@
 // Thin streams over the file layer.
 #include "runtime/ek/stream.h"
 
+#include "runtime/ek/exception.h"
+
 namespace ek::io {
+namespace {
+
+void append_read_bytes(string& text, const char* bytes, size_t count) {
+    if (!text.try_append({bytes, count})) throw runtime_error("out of memory while reading a file");
+}
+
+}  // namespace
 
 constinit istream cin;
 constinit ostream cout, cerr, clog;
@@ -15,11 +24,12 @@ const char* detail::fopen_mode(ios::openmode mode) noexcept {
     return binary ? "r+b" : "r+";
 }
 
-bool istream::getline_into(string& line) noexcept {
+bool istream::getline_into(string& line) {
     line.clear();
-    for (int byte; (byte = ekfs_getc(input_)) != kEndOfFile;) {
+    for (int code; (code = ekfs_getc(input_)) != kEndOfFile;) {
+        const auto byte = static_cast<char>(code);
         if (byte == '\n') return true;
-        if (byte != '\r') line.push_back(static_cast<char>(byte));
+        if (byte != '\r') append_read_bytes(line, &byte, 1);
     }
     return !line.empty();
 }
@@ -73,12 +83,12 @@ ostringstream& ostringstream::operator<<(const void* pointer) noexcept {
     return *this << "0x" << Digits(reinterpret_cast<uintptr_t>(pointer), 16).c_str();
 }
 
-ostringstream& ostringstream::operator<<(filebuf source) noexcept {
+ostringstream& ostringstream::operator<<(filebuf source) {
     char block[512];
     size_t count;
     do {
         count = ekfs_fread(block, 1, sizeof block, source.file);
-        text_.append(block, count);
+        append_read_bytes(text_, block, count);
     } while (count == sizeof block);
     return *this;
 }

@@ -1,7 +1,8 @@
 // Thin streams over the file layer; system code sees them as `std::ifstream` and so on.
 //
 // They have no buffer and no formatting of their own. A file reaches the disk when it is flushed or
-// closed, and both say whether it did; a destructor closes silently.
+// closed, and both say whether it did; a destructor closes silently. Reading a line, or the rest of a
+// file, throws `runtime_error` when memory cannot hold it.
 #pragma once
 
 #include "runtime/base/file.h"
@@ -31,7 +32,7 @@ public:
     constexpr virtual ~istream() = default;
 
     // Reads up to a line feed, dropping every carriage return. False when nothing was left.
-    bool getline_into(string& line) noexcept;
+    bool getline_into(string& line);
     filebuf rdbuf() const noexcept { return {input_}; }
 
 protected:
@@ -138,7 +139,7 @@ public:
     ostringstream& operator<<(integral auto value) noexcept { return *this << digits_of(value).c_str(); }
     ostringstream& operator<<(const void* pointer) noexcept;
     // Appends the rest of the file.
-    ostringstream& operator<<(filebuf source) noexcept;
+    ostringstream& operator<<(filebuf source);
 
     ostringstream& append_integer(long long value) noexcept { return *this << value; }
     ostringstream& append_unsigned(unsigned long long value) noexcept { return *this << value; }
