@@ -23,7 +23,7 @@ private:
     string message_;
 };
 
-// For callers of the pattern matcher, which itself throws nothing.
+// For callers of the pattern matcher, which itself finds no pattern malformed.
 class regex_error : public runtime_error {
 public:
     using runtime_error::runtime_error;

@@ -1,7 +1,7 @@
-// The translation of percent patterns: one pass, left to right, that cannot fail.
+// The translation of percent patterns: one pass, left to right.
 #include "runtime/ek/percent_pattern.h"
 
-#include "runtime/ek/regex.h"
+#include "runtime/ek/exception.h"
 
 namespace ek {
 namespace {
@@ -40,6 +40,12 @@ const char* class_members(char letter, string_view known_letters) {
     return nullptr;
 }
 
+// Appends the notation that matches exactly this byte.
+void escapeRegexLiteralChar(string& out, char byte) {
+    if (string_view("$()*+.?[\\]^{|}").contains(byte)) out.push_back('\\');
+    out.push_back(byte);
+}
+
 // The position of the ']' that ends the set opened at `at`, or the pattern's size.
 size_t set_end(string_view pattern, size_t at) {
     for (++at; at < pattern.size(); at += pattern[at] == '%' ? 2 : 1) {
@@ -50,7 +56,7 @@ size_t set_end(string_view pattern, size_t at) {
 
 void append_escape(string& out, char byte, const PercentDialect& dialect) {
     const char* members = class_members(byte, dialect.classes);
-    if (members == nullptr) return append_regex_literal(out, byte);
+    if (members == nullptr) return escapeRegexLiteralChar(out, byte);
     out.push_back('[');
     out.append(members);
     out.push_back(']');
@@ -61,7 +67,7 @@ void append_escape_in_set(string& out, char byte, const PercentDialect& dialect)
         out.append(members);
     } else {
         if (byte == '-') out.push_back('\\');
-        append_regex_literal(out, byte);
+        escapeRegexLiteralChar(out, byte);
     }
 }
 
@@ -83,7 +89,7 @@ size_t append_set(string& out, string_view pattern, size_t at, const PercentDial
     const size_t end = set_end(pattern, at);
     const bool closed = end < pattern.size();
     if (!closed && dialect.unclosed_bracket_is_literal) {
-        append_regex_literal(out, '[');
+        escapeRegexLiteralChar(out, '[');
         return at;
     }
     out.push_back('[');
@@ -96,7 +102,8 @@ size_t append_set(string& out, string_view pattern, size_t at, const PercentDial
 
 string translate_percent_pattern(string_view pattern, const PercentDialect& dialect) {
     string out;
-    out.reserve(2 * pattern.size());
+    if (!out.try_reserve(2 * pattern.size()))
+        throw runtime_error("out of memory while translating a pattern");
     for (size_t at = 0; at < pattern.size(); ++at) {
         const char byte = pattern[at];
         if (byte == '%' && at + 1 < pattern.size()) {
@@ -108,7 +115,7 @@ string translate_percent_pattern(string_view pattern, const PercentDialect& dial
         } else if (string_view("$()*+.?^").contains(byte)) {
             out.push_back(byte);
         } else {
-            append_regex_literal(out, byte);
+            escapeRegexLiteralChar(out, byte);
         }
     }
     return out;

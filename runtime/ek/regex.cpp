@@ -2,7 +2,10 @@
 //
 // Without alternation or repeated groups a step is active at most once, so backtracking needs one record
 // for each step and no recursion, and a capture never has to be undone: going forward again rewrites it.
+// Nor does it matter how a step was reached: one that has failed at a position will fail there again.
 #include "runtime/ek/regex.h"
+
+#include "runtime/ek/exception.h"
 
 namespace ek {
 namespace {
@@ -10,12 +13,45 @@ namespace {
 using detail::RegexStep;
 using Kind = RegexStep::Kind;
 
+// Which steps have been entered where. Most searches are over before this could pay, so it starts only once
+// there have been more retries than places, and then keeps a search for `a?a?a?...` from taking for ever.
+class VisitedPlaces {
+public:
+    VisitedPlaces(size_t step_count, size_t length) noexcept : step_count_(step_count) {
+        if (!checked_multiply(step_count, length + 1, places_)) places_ = 0;
+    }
+
+    // Without the memory the search is merely slow.
+    void count_retry() noexcept {
+        if (++retries_ == places_) (void)bits_.try_resize(places_ / 8 + 1);
+    }
+
+    bool is_first_visit(size_t step, size_t position) noexcept {
+        if (bits_.empty()) return true;
+        const size_t place = position * step_count_ + step;
+        uint8_t& byte = bits_[place / 8];
+        const auto mask = static_cast<uint8_t>(1 << place % 8);
+        return (exchange(byte, static_cast<uint8_t>(byte | mask)) & mask) == 0;
+    }
+
+private:
+    size_t step_count_;
+    size_t places_;
+    uint64_t retries_ = 0;
+    vector<uint8_t> bits_;
+};
+
 class Matcher {
 public:
     Matcher(const vector<RegexStep>& steps, const char* text, size_t length)
-        : steps_(steps.data()), step_count_(steps.size()), text_(text), length_(length) {
+        : steps_(steps.data()),
+          step_count_(steps.size()),
+          text_(text),
+          length_(length),
+          visited_(step_count_, length) {
         if (step_count_ > kInlineSteps) {
-            long_trials_.resize(step_count_);
+            if (!long_trials_.try_resize(step_count_))
+                throw runtime_error("out of memory while matching a pattern");
             trials_ = long_trials_.data();
         }
         for (size_t i = 0; i < step_count_; ++i) trials_[i] = Trial{};
@@ -34,11 +70,13 @@ public:
     // Moves `position` to the end of the match that begins there, if there is one.
     bool match(size_t& position) noexcept {
         for (size_t step = 0; step < step_count_; ++step) {
-            if (enter(steps_[step], trials_[step], position)) continue;
+            if (visited_.is_first_visit(step, position) && enter(steps_[step], trials_[step], position))
+                continue;
             do {
                 if (step-- == 0) return false;
             } while (!retry(steps_[step], trials_[step]));
             position = trials_[step].end;
+            visited_.count_retry();
         }
         return true;
     }
@@ -120,6 +158,7 @@ private:
     size_t step_count_;
     const char* text_;
     size_t length_;
+    VisitedPlaces visited_;
     Trial short_trials_[kInlineSteps];
     vector<Trial> long_trials_;
     Trial* trials_ = short_trials_;

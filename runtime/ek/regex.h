@@ -9,7 +9,8 @@
 //   ( )           a capture, numbered by its opening parenthesis
 //
 // There is no alternation and a group cannot be repeated. No pattern is malformed: a bracket, parenthesis
-// or repeat mark that has no such meaning where it stands is an ordinary byte.
+// or repeat mark that has no such meaning where it stands is an ordinary byte. Compiling and searching throw
+// `runtime_error` only for a pattern that is too long for memory.
 #pragma once
 
 #include <stddef.h>
@@ -146,8 +147,5 @@ private:
     const regex* regex_ = nullptr;  // null at the end
     cmatch match_;
 };
-
-// Appends the notation that matches exactly this byte.
-void append_regex_literal(string& pattern, char byte);
 
 }  // namespace ek

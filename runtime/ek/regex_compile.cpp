@@ -2,6 +2,7 @@
 //
 // Case folding is settled here, so the matcher tests one bit whatever the flags are.
 #include "runtime/base/ctype.h"
+#include "runtime/ek/exception.h"
 #include "runtime/ek/regex.h"
 
 namespace ek {
@@ -73,7 +74,7 @@ public:
                 at = end;
                 step.kind = take_repeat(at);
             }
-            steps_.push_back(step);
+            if (!steps_.try_push_back(step)) throw runtime_error("out of memory while compiling a pattern");
         }
         return capture_count;
     }
@@ -181,11 +182,6 @@ private:
 
 regex::regex(string_view pattern, uint32_t flags) : anchored_(!pattern.empty() && pattern[0] == '^') {
     capture_count_ = Compiler(pattern.substr(anchored_ ? 1 : 0), (flags & icase) != 0, steps_).compile();
-}
-
-void append_regex_literal(string& pattern, char byte) {
-    if (string_view("$()*+.?[\\]^{|}").contains(byte)) pattern.push_back('\\');
-    pattern.push_back(byte);
 }
 
 }  // namespace ek

@@ -36,7 +36,8 @@ bool string::try_reserve(size_t capacity) noexcept {
 }
 
 bool string::try_grow(size_t size) noexcept {
-    return size <= capacity_ || detail::try_capacities(size, growth_for(size), [this](size_t room) { return try_reserve(room); });
+    return size <= capacity_ ||
+           detail::try_capacities(size, growth_for(size), [this](size_t room) { return try_reserve(room); });
 }
 
 bool string::try_resize(size_t size, char fill) noexcept {

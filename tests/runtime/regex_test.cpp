@@ -116,6 +116,16 @@ TEST(Regex, CopesWithLongTextsAndLongPatterns) {
     EXPECT_EQ(place.length, text.size());
 }
 
+// Each of these has 2^60 ways to share out the text.
+TEST(Regex, TriesNoStepTwiceAtOnePlace) {
+    std::string optional;
+    for (int i = 0; i < 60; ++i) optional += "a?";
+    const std::string text(60, 'a');
+    EXPECT_EQ(matches(ek::regex(view(optional + "b")), text), "");
+    EXPECT_EQ(matches(ek::regex(view("(" + optional + ")(" + text + ")")), text + "a"),
+              "0:" + text + "a,a," + text);
+}
+
 constexpr ek::PercentDialect kWide = {"adlpsuwxADLPSUWX", "adlpsuwxADLPSUWX", false, false};
 constexpr ek::PercentDialect kNarrow = {"adA", "ad", true, true};
 
