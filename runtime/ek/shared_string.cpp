@@ -50,10 +50,6 @@ bool shared_string::try_set_byte(size_t index, char byte) noexcept {
     return true;
 }
 
-void shared_string::set_byte(size_t index, char byte) noexcept {
-    if (!try_set_byte(index, byte)) ek::abort();
-}
-
 bool shared_string::try_assign(string_view left, string_view right) noexcept {
     shared_string joined;
     if (!joined.try_append(left, right)) return false;

@@ -49,7 +49,6 @@ public:
 
     // Other owners keep the old text.
     [[nodiscard]] bool try_set_byte(size_t index, char byte) noexcept;
-    void set_byte(size_t index, char byte) noexcept;
 
     // Becomes `left` followed by `right`, in one allocation. On failure nothing changes.
     [[nodiscard]] bool try_assign(string_view left, string_view right = {}) noexcept;

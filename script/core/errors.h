@@ -28,6 +28,9 @@ struct CoroutineTerminated {};
 // Throws ek::runtime_error with the message followed by the detail.
 [[noreturn]] void fail(ek::string_view message, ek::string_view detail = {});
 
+// A prepared statement takes a hundred times the room of its text, so a source that fits may not compile.
+inline constexpr ek::string_view kNoRoomToCompile = "out of memory while compiling";
+
 // Asked by every recursion whose depth a script controls.
 inline void checkStackRoom() {
     if (!ek::stack_has_room()) fail("Stack overflow");

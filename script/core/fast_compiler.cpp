@@ -13,7 +13,7 @@ public:
         : tokens_(tokens), analyses_(analyses), position_(range.begin), end_(range.end) {}
 
     FastExpression compile() {
-        if (!parseExpression(kLowestPrecedence) || position_ != end_) return {};
+        if (!reserveNodes() || !parseExpression(kLowestPrecedence) || position_ != end_) return {};
         bool callFollows = false;
         for (size_t i = nodes_.size(); i-- > 0;) {
             nodes_[i].precedesCall = callFollows && nodes_[i].kind != Constant;
@@ -25,6 +25,12 @@ public:
     }
 
 private:
+    // No token makes more than one node.
+    bool reserveNodes() {
+        constexpr size_t kMostNodes = INT32_MAX / sizeof(FastExprNode);  // what a distance can span
+        return end_ - position_ <= kMostNodes && nodes_.try_reserve(end_ - position_);
+    }
+
     // Each parse function leaves the root of what it read as the last node, or returns false.
     bool parseExpression(int minPrecedence) {
         if (!ek::stack_has_room() || !parseOperand()) return false;

@@ -98,6 +98,7 @@ private:
     const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) const;
     void handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar = true) noexcept;
     FastScalarValue handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept;
+    void handOnElement(const FastExprNode& node, FastScalarValue element);
     Variable valueHandedOn(const FastExprNode& node);
 
     EskarnScript& vm_;

@@ -33,7 +33,8 @@ void setStringByte(Variable& subject, const Variable& key, const Variable& value
     if (!value.isString()) fail("String element assignment requires a string value");
     if (value.text().size() != 1) fail("String element assignment requires a single-character string");
     if (!isPositionIn(key.asInt(), subject.text().size())) fail("String index out of range");
-    subject.asString().set_byte(key.asInt() - 1, value.text()[0]);
+    if (!subject.asString().try_set_byte(key.asInt() - 1, value.text()[0]))
+        fail("out of memory while changing a string");
 }
 
 // What s['upper'] yields: the library function with the string as its first argument.

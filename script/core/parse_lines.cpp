@@ -25,7 +25,7 @@ public:
 private:
     void readLine(ek::string_view line) {
         if (pending_.empty() && (line.empty() || line.starts_with("@@"))) {
-            statements_.emplace_back().sourceLine = lineNumber_;
+            addStatement(lineNumber_);
             return;
         }
         size_t start = 0;
@@ -65,11 +65,16 @@ private:
         pending_ += segment;
     }
 
+    ParsedScriptLine& addStatement(size_t sourceLine) {
+        if (!statements_.try_push_back({})) fail(kNoRoomToCompile);
+        statements_.back().sourceLine = sourceLine;
+        return statements_.back();
+    }
+
     void finishStatement() {
         if (pending_.empty()) return;
-        ParsedScriptLine& statement = statements_.emplace_back();
+        ParsedScriptLine& statement = addStatement(pendingLineNumber_);
         statement.text = pending_;
-        statement.sourceLine = pendingLineNumber_;
         statement.tokens = tokenise({sourcePath_, pendingLineNumber_, pending_});
         pending_.clear();
     }

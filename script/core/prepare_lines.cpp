@@ -225,7 +225,7 @@ void linkBlocks(ek::vector<ParsedScriptLine>& lines) {
 
 void prepareParsedLines(ek::vector<ParsedScriptLine>& lines, SymbolTable& symbols, Expressions expressions) {
     for (ParsedScriptLine& line : lines) {
-        line.analyses.reserve(line.tokens.size());
+        if (!line.analyses.try_reserve(line.tokens.size())) fail(kNoRoomToCompile);
         for (const ek::string& token : line.tokens) line.analyses.push_back(analyseToken(token, symbols));
         LinePreparer(line, expressions).prepare();
     }

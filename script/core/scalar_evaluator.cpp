@@ -87,9 +87,9 @@ FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
     if (node.kind == Call) return scalarCall(node);
     if (node.kind == Length) return scalarLength(node);
     if (node.kind == Index) {
-        // The value evaluator might pick another element, and then has to read it for itself.
         const FastScalarValue element = scalarIndex(node);
-        return node.precedesCall && !node.pathDependent ? handOnScalar(node, element) : element;
+        if (node.precedesCall && !element.refused()) handOnElement(node, element);
+        return element;
     }
     const FastScalarValue first = scalar(node.left());
     if (first.refused()) return kRefused;
@@ -194,6 +194,18 @@ void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, boo
 FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {
     if (!result.refused()) handOn(node, result.toVariable());
     return result;
+}
+
+// When the key depends on the path, the value evaluator might pick another element, so that one is read now.
+// Not so when the key holds a call: whether it is made is for the value evaluator to say, in its turn.
+[[gnu::noinline]] void FastEvaluator::handOnElement(const FastExprNode& node, FastScalarValue element) {
+    if (!node.pathDependent) return handOn(node, element.toVariable());
+    if (node.containsCall) return;
+    try {
+        handOn(node, value(node));
+    } catch (const ek::exception&) {
+        // An error only if the value evaluator comes to run, and then it meets it for itself.
+    }
 }
 
 // For the operands that the scalar evaluator needs as full values.

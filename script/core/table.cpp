@@ -8,6 +8,8 @@
 namespace eskarn::script {
 namespace {
 
+constexpr ek::string_view kNoRoomToSort = "out of memory while sorting the keys of a table";
+
 // "7", but not "007" or "+7".
 bool isTextOfInt(ek::string_view text, int& value) {
     return parseIntStrict(text, value) && IntText(value).view() == text;
@@ -45,10 +47,10 @@ Variable* ScriptTable::find(int key) {
 }
 
 Variable& ScriptTable::findOrAdd(const ek::shared_string& key) {
-    const size_t sizeBefore = size();
-    Variable& value = entries_[key];
-    if (size() != sizeBefore) order_.reset();
-    return value;
+    if (Variable* value = find(key)) return *value;
+    if (!entries_.try_reserve(size() + 1)) fail("out of memory while growing a table");
+    order_.reset();
+    return entries_[key];
 }
 
 bool ScriptTable::erase(const ek::shared_string& key) {
@@ -70,10 +72,11 @@ int ScriptTable::numericLength() {
 }
 
 void ScriptTable::sortKeys() {
-    order_ = ek::make_shared<KeyList>();
-    order_->reserve(size());
-    for (const auto& entry : entries_) order_->push_back(entry.first);
-    ek::sort(order_->begin(), order_->end(), sortsBefore);
+    KeyList keys;
+    if (!keys.try_reserve(size())) fail(kNoRoomToSort);
+    for (const auto& entry : entries_) keys.push_back(entry.first);
+    if (!ek::try_sort(keys.begin(), keys.end(), sortsBefore)) fail(kNoRoomToSort);
+    order_ = ek::make_shared<KeyList>(ek::move(keys));
     firstLive_ = walkPosition_ = 0;
 }
 

@@ -26,11 +26,11 @@ public:
     const Entries& entries() const { return entries_; }
 
     // Null when the key is absent. A pointer or reference lasts until a key is added or removed.
-    Variable* find(const ek::shared_string& key) { return lookUp(key); }
-    Variable* find(ek::string_view key) { return lookUp(key); }
+    Variable* find(const ek::shared_string& key) { return entries_.get(key); }
+    Variable* find(ek::string_view key) { return entries_.get(key); }
     Variable* find(int key);
 
-    // Adds the key, bound to nil, when it is absent.
+    // Adds the key, bound to nil, when it is absent. Throws when the table cannot grow.
     Variable& findOrAdd(const ek::shared_string& key);
     void set(const ek::shared_string& key, Variable value) { findOrAdd(key) = ek::move(value); }
     void set(ek::string_view key, Variable value) { set(ek::shared_string(key), ek::move(value)); }
@@ -50,12 +50,6 @@ public:
     const ek::shared_string* keyAfter(const ek::shared_string& key);
 
 private:
-    template <typename Key>
-    Variable* lookUp(const Key& key) {
-        auto entry = entries_.find(key);
-        return entry == entries_.end() ? nullptr : &entry->second;
-    }
-
     void sortKeys();
     const ek::shared_string* walkFrom(size_t position);
 

@@ -118,7 +118,7 @@ Tokens tokenise(const ErrorLocation& where) {
         }
         size_t length = isQuote(rest[0]) ? stringLiteralLength(rest, where) : operatorLength(rest);
         if (length == 0) length = wordLength(rest);
-        tokens.push_back(ek::string(rest.substr(0, length)));
+        if (!tokens.try_push_back(ek::string(rest.substr(0, length)))) fail(kNoRoomToCompile);
         rest.remove_prefix(length);
     }
     return tokens;

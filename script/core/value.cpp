@@ -1,9 +1,6 @@
-// Making, releasing and converting values, and their text forms.
+// Making, releasing and converting values.
 #include "script/core/value.h"
 
-#include "runtime/base/cstdlib.h"
-#include "runtime/ek/charconv.h"
-#include "runtime/ek/scope_exit.h"
 #include "script/core/callable.h"
 #include "script/core/errors.h"
 #include "script/core/scalar.h"
@@ -16,35 +13,6 @@ namespace {
 FastScalarValue numericScalar(const Variable& value) {
     if (!value.isNumeric()) fail("Expected a numeric value");
     return FastScalarValue::from(value);
-}
-
-void appendContents(ek::string& out, const Variable& container) {
-    const char* separator = "";
-    if (container.isArray()) {
-        for (const Variable& element : container.asArray()) {
-            out += ek::exchange(separator, ", ");
-            appendVariableStringFast(out, element);
-        }
-        return;
-    }
-    for (const auto& entry : container.asTable().entries()) {
-        out += ek::exchange(separator, ", ");
-        out += entry.first.view();
-        out += ": ";
-        appendVariableStringFast(out, entry.second);
-    }
-}
-
-void appendContainer(ek::string& out, const Variable& container, bool& beingPrinted) {
-    checkStackRoom();
-    out += container.isArray() ? '[' : '{';
-    if (beingPrinted) {
-        out += "...";
-    } else {
-        const ek::scoped_value printing(beingPrinted, true);
-        appendContents(out, container);
-    }
-    out += container.isArray() ? ']' : '}';
 }
 
 }  // namespace
@@ -97,12 +65,6 @@ void Variable::release(VarType tag, uint64_t bits) noexcept {
     }
 }
 
-ek::string Variable::toString() const {
-    ek::string text;
-    appendVariableStringFast(text, *this);
-    return text;
-}
-
 ek::vector<Variable> copyOfValues(Arguments values) {
     ek::vector<Variable> copy;
     copy.reserve(values.size());
@@ -126,48 +88,6 @@ float toFloat(const Variable& value) {
 
 int toInt(const Variable& value) {
     return numericScalar(value).toInt();
-}
-
-bool parseIntStrict(ek::string_view text, int& out) {
-    const char* end = text.data() + text.size();
-    int value = 0;
-    const auto parsed = ek::from_chars(text.data(), end, value);
-    if (parsed.ec != ek::errc{} || parsed.ptr != end) return false;
-    out = value;
-    return true;
-}
-
-bool parseFloatStrict(ek::string_view text, float& out) {
-    const ek::string terminated(text);
-    char* end = nullptr;
-    const float value = strtof(terminated.c_str(), &end);
-    if (text.empty() || end != terminated.c_str() + text.size()) return false;
-    out = value;
-    return true;
-}
-
-void appendIntFast(ek::string& out, int value) {
-    out += IntText(value).view();
-}
-
-void appendVariableStringFast(ek::string& out, const Variable& value) {
-    switch (value.type()) {
-        case VarType::Not: out += "not"; break;
-        case VarType::Int: appendIntFast(out, value.asInt()); break;
-        case VarType::Float: out += ek::to_string(value.asFloat()); break;
-        case VarType::String: out += value.text(); break;
-        case VarType::Bool: out += value.asBool() ? "true" : "false"; break;
-        case VarType::Array:
-        case VarType::Table: appendContainer(out, value, value.object()->beingPrinted); break;
-        case VarType::MultiValue: out += "[multivalue]"; break;
-        case VarType::Function: out += "[function]"; break;
-        case VarType::Raw:
-        case VarType::Pointer: out += "[unconvertible type]"; break;
-    }
-}
-
-IntText::IntText(int value) {
-    size_ = static_cast<size_t>(ek::to_chars(digits_, digits_ + sizeof digits_, value).ptr - digits_);
 }
 
 }  // namespace eskarn::script

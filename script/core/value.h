@@ -153,10 +153,6 @@ inline ek::vector<Variable>& Variable::asArray() const {
     return static_cast<ValueList*>(object())->values;
 }
 
-inline const ek::vector<Variable>* multiValuesPtr(const Variable& value) {
-    return value.isMulti() ? &value.asMulti() : nullptr;
-}
-
 inline Arguments asArguments(const ek::vector<Variable>& values) {
     return Arguments(values.data(), values.size());
 }
@@ -205,6 +201,7 @@ private:
     size_t size_;
 };
 
+// These, and toString, throw when the text does not fit in memory.
 void appendIntFast(ek::string& out, int value);
 void appendVariableStringFast(ek::string& out, const Variable& value);
 

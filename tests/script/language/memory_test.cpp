@@ -1,0 +1,33 @@
+// What a script makes grow without bound ends in a script error, and never halts the machine.
+#include "tests/host/checked_heap.h"
+#include "tests/script/language/interpreter_fixture.h"
+
+namespace eskarn::script {
+namespace {
+
+TEST(Memory, RunningOutIsAScriptError) {
+    // The set-up runs before memory gets short.
+    const struct {
+        const char *setUp, *source, *activity;
+    } cases[] = {
+        {"a = [1]; for i = 1, 40; a = [a, a]; end", "toString(a)", "converting a value to text"},
+        {"s = 'x'", "while true; s = s + s; end", "joining strings"},
+        {"s = string['rep']('x', 50000); copy = s", "s[1] = 'y'", "changing a string"},
+        {"t = {}", "while true; t[#t + 1] = 0; end", "growing a table"},
+        {"a[5000] = 0", "a['key'] = 0", "growing a table"},
+        {"t = {}; for i = 1, 5000; t[i] = 0; end", "next(t)", "sorting the keys of a table"},
+        {"s = string['rep']('0;', 5000)", "f, m = load(s); error(m)", "compiling"},
+        {"s = string['rep']('0,', 5000)", "f, m = load(s); error(m)", "compiling"},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.source);
+        Session session;
+        ASSERT_EQ(session.run(test.setUp), "");
+        const host::AllocationLimit limit(30000);
+        EXPECT_EQ(session.run(test.source), std::string("out of memory while ") + test.activity);
+        EXPECT_EQ(session.run("print(1 + 1)"), "2\n");
+    }
+}
+
+}  // namespace
+}  // namespace eskarn::script
