@@ -34,11 +34,11 @@ ek::shared_string valueKeyString(const RubyValue& key) {
 
 const RubyValue* findMapValue(const RubyValue::Map& map, const RubyValue& key) {
     if (!key.isString()) return findByKeyText(map, key);
-    const auto entry = map.find(key.storage.string);
-    return entry == map.end() ? nullptr : &entry->second;
+    return map.get(key.storage.string);
 }
 
 RubyValue& setMapValue(RubyValue::Map& map, const RubyValue& key) {
+    if (!map.try_reserve(map.size() + 1) && !findMapValue(map, key)) failOutOfMemory("growing a map");
     return key.isString() ? map[key.storage.string] : map[valueKeyString(key)];
 }
 

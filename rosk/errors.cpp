@@ -12,8 +12,8 @@ ek::string formatError(const ek::string& chunkName, uint32_t line, uint32_t colu
     return chunkName + ":" + ek::to_string(line) + ":" + ek::to_string(column) + ": " + message;
 }
 
-void fail(const ek::string& message) {
-    throw ek::runtime_error(message);
+void fail(ek::string message) {
+    throw ek::runtime_error(ek::move(message));
 }
 
 void fail(const char* message) {
@@ -26,6 +26,10 @@ void runtimeError(const Program& program, uint32_t line, const ek::string& messa
 
 void runtimeError(const Program& program, uint32_t line, const char* message) {
     runtimeError(program, line, ek::string(message));
+}
+
+void failOutOfMemory(const char* activity) {
+    fail(ek::string("out of memory while ") + activity);
 }
 
 }  // namespace eskarn::ruby

@@ -21,7 +21,7 @@ public:
         writeString(program.name);
         writeList(program.constants, &ImageWriter::writeConstant);
         writeList(program.functions, &ImageWriter::writeFunction);
-        if (!out.ok()) fail("out of memory while writing bytecode");
+        if (!out.ok()) failOutOfMemory("writing bytecode");
         return {ek::move(bytes)};
     }
 
@@ -108,8 +108,9 @@ private:
     template <typename T>
     ek::vector<T> readList(T (ImageReader::*readItem)()) {
         ek::vector<T> items;
-        for (uint32_t count = readPrimitive<uint32_t>(); count > 0; --count)
-            items.push_back((this->*readItem)());
+        for (uint32_t count = readPrimitive<uint32_t>(); count > 0; --count) {
+            if (!items.try_push_back((this->*readItem)())) failOutOfMemory("reading bytecode");
+        }
         return items;
     }
 

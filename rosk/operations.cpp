@@ -36,7 +36,7 @@ bool isOrdered(T left, OpCode op, T right) {
 
 [[gnu::noinline]] RubyValue joinArrays(const RubyValue::Array& left, const RubyValue::Array& right) {
     RubyValue::Array joined;
-    if (!joined.try_reserve(left.size() + right.size())) fail("out of memory while joining arrays");
+    if (!joined.try_reserve(left.size() + right.size())) failOutOfMemory("joining arrays");
     joined.insert(joined.end(), left.begin(), left.end());
     joined.insert(joined.end(), right.begin(), right.end());
     return joined;

@@ -9,7 +9,19 @@
 namespace eskarn::ruby {
 
 void failStringMemory() {
-    fail("out of memory while building a string");
+    failOutOfMemory("building a string");
+}
+
+RubyValue stringValue(ek::string_view text) {
+    TextBuilder copy;
+    copy.add(text);
+    return copy.finish();
+}
+
+ek::string plainString(ek::string_view text) {
+    ek::string copy;
+    if (!copy.try_append(text)) failStringMemory();
+    return copy;
 }
 
 void TextBuilder::add(ek::string_view piece) {

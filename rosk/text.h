@@ -28,6 +28,10 @@ private:
 // The text form as a string value.
 RubyValue textOf(const RubyValue& value);
 
+// Copies of a text that a script has made, and for which there may be no room.
+RubyValue stringValue(ek::string_view text);
+ek::string plainString(ek::string_view text);
+
 [[noreturn]] void failStringMemory();
 
 }  // namespace eskarn::ruby

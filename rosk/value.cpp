@@ -45,7 +45,7 @@ long long RubyValue::convertToInteger() const {
 }
 
 ek::string RubyValue::toString() const {
-    return textOf(*this).storage.string.view();
+    return plainString(textOf(*this).storage.string);
 }
 
 }  // namespace eskarn::ruby

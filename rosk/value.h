@@ -91,7 +91,7 @@ public:
     // Everything but nil and false.
     bool isTruthy() const noexcept { return type == Type::Boolean ? storage.integer != 0 : !isNil(); }
 
-    // The text form. Throws for a value that is nested too deeply.
+    // The text form. Throws for a value that is nested too deeply, or too large for memory.
     ek::string toString() const;
 
     // These throw for a value of another kind. The numeric ones take integers, floats and booleans.

@@ -42,6 +42,15 @@ ek::shared_ptr<RubyFunctionHandle> makeScriptFunction(const ek::string& name, in
     return handle;
 }
 
+// A script chooses the texts, so there may be no room for them.
+RubyResult RubyResult::failure(ek::string_view message, ek::string_view detail) noexcept {
+    RubyResult result;
+    if (!result.error.try_append(message) || !result.error.try_append(detail)) {
+        result.error = "out of memory while reporting an error";
+    }
+    return result;
+}
+
 RubyVM::RubyVM() : impl(ek::make_unique<Impl>()) {
     impl->owner = this;
 }
@@ -95,7 +104,7 @@ RubyResult RubyVM::runScriptString(const ek::string& source, const ek::string& c
 
 RubyResult RubyVM::runScriptFile(const ek::string& path) {
     ek::string source;
-    if (!readFile(path, source)) return RubyResult::failure("unable to open script file: " + path);
+    if (!readFile(path, source)) return RubyResult::failure("unable to open script file: ", path);
     return runScriptString(source, path);
 }
 
@@ -105,7 +114,7 @@ RubyResult RubyVM::runBytecode(const RubyBytecode& bytecode) {
 
 RubyResult RubyVM::runBytecodeFile(const ek::string& path) {
     RubyBytecode bytecode;
-    if (!readFile(path, bytecode.bytes)) return RubyResult::failure("unable to open bytecode file: " + path);
+    if (!readFile(path, bytecode.bytes)) return RubyResult::failure("unable to open bytecode file: ", path);
     return runBytecode(bytecode);
 }
 

@@ -41,7 +41,7 @@ struct RubyResult {
     RubyValue value;   // nil after a failure
     ek::string error;  // empty after a success
 
-    static RubyResult failure(ek::string error) { return {false, RubyValue(), ek::move(error)}; }
+    static RubyResult failure(ek::string_view message, ek::string_view detail = {}) noexcept;
 };
 
 // An ERBC image: a compiled chunk as bytes.

@@ -59,7 +59,8 @@ int32_t Compiler::nextInstruction(int function) const {
 }
 
 void Compiler::emit(int function, OpCode op, int32_t a, int32_t b, uint32_t line) {
-    program.functions[function].instructions.push_back({op, a, b, line});
+    ek::vector<Instruction>& code = program.functions[function].instructions;
+    if (!code.try_push_back({op, a, b, line})) failOutOfMemory("compiling");
 }
 
 void Compiler::emitConstant(int function, OpCode op, const RubyValue& value, uint32_t line) {
@@ -77,7 +78,7 @@ void Compiler::patchJump(int function, int32_t jump) {
 }
 
 int32_t Compiler::addConstant(const RubyValue& value) {
-    program.constants.push_back(value);
+    if (!program.constants.try_push_back(value)) failOutOfMemory("compiling");
     return static_cast<int32_t>(program.constants.size() - 1);
 }
 

@@ -180,7 +180,7 @@ ek::vector<Token> tokenize(const ek::string& source, const ek::string& chunkName
     Lexer lexer(source, chunkName);
     ek::vector<Token> tokens;
     do {
-        tokens.push_back(lexer.next());
+        if (!tokens.try_push_back(lexer.next())) failOutOfMemory("compiling");
     } while (tokens.back().kind != TokenKind::EndOfFile);
     return tokens;
 }

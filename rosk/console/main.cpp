@@ -1,4 +1,5 @@
 // The EskarnRosk program: one interpreter behind the shared prompt loop, and two builtins that run files.
+#include "rosk/text.h"
 #include "rosk/vm.h"
 #include "runtime/console/prompt_loop.h"
 #include "runtime/ek/exception.h"
@@ -20,16 +21,16 @@ void bindEskarnBootHelpers(RubyVM& vm) {
     for (const char* name : {"dofile", "loadfile"}) {
         vm.bindFunction(name, [name](RubyVM& caller, const ek::vector<RubyValue>& args) {
             if (args.size() != 1) fail(ek::string(name) + " expects one path");
-            const RubyResult result = caller.runScriptFile(args[0].asString().view());
-            if (!result.success) fail(result.error);
+            RubyResult result = caller.runScriptFile(plainString(args[0].asString()));
+            if (!result.success) fail(ek::move(result.error));
             return result.value;
         });
     }
 }
 
 // What the console shows of a run: its error, or its value unless that is nil.
-ek::RunOutcome reportResult(const RubyResult& result) {
-    if (!result.success) return ek::RunOutcome::error(result.error);
+ek::RunOutcome reportResult(RubyResult result) {
+    if (!result.success) return ek::RunOutcome::error(ek::move(result.error));
     if (result.value.isNil()) return {};
     try {
         return ek::RunOutcome::value(result.value.toString());

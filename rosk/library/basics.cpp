@@ -56,7 +56,7 @@ RubyValue builtinToNumber(const BuiltinCall& call) {
     if (value.isNumeric()) return numericResult(value.asFloat());
     if (!value.isString()) return nullptr;
 
-    const ek::string text(call.string(0));
+    const ek::string text = plainString(call.string(0));
     if (call.has(1)) {
         const int base = static_cast<int>(call.integer(1));
         if (base < 2 || base > 36) fail("to_number base must be between 2 and 36");
@@ -74,8 +74,8 @@ RubyValue builtinCollectGarbage(const BuiltinCall&) {
 
 RubyValue builtinLoad(const BuiltinCall& call) {
     constexpr char kName[] = "<load>";
-    const ek::string source(call.string(0));
-    const ek::string chunkName(call.has(1) ? call.string(1) : kName);
+    const ek::string source = plainString(call.string(0));
+    const ek::string chunkName = plainString(call.has(1) ? call.string(1) : kName);
     const auto program =
         ek::make_shared<Program>(deserializeProgram(call.vm.compileScript(source, chunkName)));
     return makeFunctionValue(makeScriptFunction(kName, kMainFunction, program));

@@ -14,7 +14,6 @@ constexpr size_t kNotFound = ek::string_view::npos;
 
 // The offsets [first, second) of a match.
 using Range = ek::pair<size_t, size_t>;
-using Ranges = ek::vector<Range>;
 
 ek::string_view textIn(ek::string_view text, Range range) {
     return text.substr(range.first, range.second - range.first);
@@ -29,42 +28,38 @@ Range nextRun(ek::string_view text, size_t from, bool (*inClass)(int)) {
     return {from, end};
 }
 
-Ranges digitRuns(ek::string_view text) {
-    Ranges runs;
-    for (Range run = nextRun(text, 0, isdigit); run.first < text.size();
-         run = nextRun(text, run.second, isdigit)) {
-        runs.push_back(run);
+// The matches in a text, from left to right and without overlap. They are found one at a time, since a list
+// of them could be sixteen times the size of the text.
+struct Matches {
+    enum class Kind { DigitRun, OneDigit, Literal };
+
+    ek::string_view text;
+    Kind kind;
+    ek::string_view literal = {};
+    size_t from = 0;
+
+    // False when there are no more. An empty literal matches at one place for ever.
+    bool next(Range& match) {
+        if (kind == Kind::DigitRun) {
+            match = nextRun(text, from, isdigit);
+            if (match.first == text.size()) return false;
+        } else {
+            const bool isLiteral = kind == Kind::Literal;
+            const size_t at = isLiteral ? text.find(literal, from) : text.find_first_of("0123456789", from);
+            if (at == kNotFound) return false;
+            match = {at, at + (isLiteral ? literal.size() : 1)};
+        }
+        from = match.second;
+        return true;
     }
-    return runs;
+};
+
+Matches digitRuns(ek::string_view text) {
+    return {text, Matches::Kind::DigitRun};
 }
 
-Ranges singleDigits(ek::string_view text) {
-    Ranges digits;
-    for (const Range& run : digitRuns(text)) {
-        for (size_t offset = run.first; offset < run.second; ++offset) digits.push_back({offset, offset + 1});
-    }
-    return digits;
-}
-
-// Matches do not overlap. The empty pattern, which would match for ever at one place, has none.
-Ranges allMatches(ek::string_view text, ek::string_view pattern) {
-    if (pattern == kDigitRun) return digitRuns(text);
-    Ranges matches;
-    if (pattern.empty()) return matches;
-    for (size_t at = text.find(pattern); at != kNotFound; at = text.find(pattern, at + pattern.size())) {
-        matches.push_back({at, at + pattern.size()});
-    }
-    return matches;
-}
-
-bool findFirst(ek::string_view text, ek::string_view pattern, Range& match) {
-    if (pattern == kDigitRun) {
-        match = nextRun(text, 0, isdigit);
-        return match.first < text.size();
-    }
-    const size_t at = text.find(pattern);
-    match = {at, at + pattern.size()};
-    return at != kNotFound;
+Matches matchesOf(ek::string_view text, ek::string_view pattern) {
+    return pattern == kDigitRun ? digitRuns(text) : Matches{text, Matches::Kind::Literal, pattern};
 }
 
 // The first "letters-digits" in the text, as its two runs.
@@ -72,7 +67,8 @@ RubyValue matchWordAndNumber(ek::string_view text) {
     for (Range word = nextRun(text, 0, isalpha); word.second + 1 < text.size();
          word = nextRun(text, word.second, isalpha)) {
         if (text[word.second] == '-' && isdigit(static_cast<unsigned char>(text[word.second + 1]))) {
-            return RubyValue::Array{textIn(text, word), textIn(text, nextRun(text, word.second, isdigit))};
+            const Range number = nextRun(text, word.second, isdigit);
+            return RubyValue::Array{stringValue(textIn(text, word)), stringValue(textIn(text, number))};
         }
     }
     return nullptr;
@@ -83,7 +79,7 @@ RubyValue matchWordAndNumber(ek::string_view text) {
 RubyValue builtinStringFind(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
     Range match;
-    if (!findFirst(text, call.string(1), match)) return nullptr;
+    if (!matchesOf(text, call.string(1)).next(match)) return nullptr;
     return RubyValue::Array{countValue(match.first + 1), countValue(match.second)};
 }
 
@@ -92,13 +88,21 @@ RubyValue builtinStringMatch(const BuiltinCall& call) {
     const ek::string_view pattern = call.string(1);
     if (pattern == kWordAndNumber) return matchWordAndNumber(text);
     Range match;
-    return findFirst(text, pattern, match) ? RubyValue(textIn(text, match)) : RubyValue();
+    return matchesOf(text, pattern).next(match) ? stringValue(textIn(text, match)) : RubyValue();
 }
 
 RubyValue builtinStringGmatch(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
+    const ek::string_view pattern = call.string(1);
+    if (pattern.empty()) return RubyValue::makeArray();
+
     RubyValue::Array texts;
-    for (const Range& match : allMatches(text, call.string(1))) texts.emplace_back(textIn(text, match));
+    Matches matches = matchesOf(text, pattern);
+    for (Range match; matches.next(match);) {
+        // Every match of a literal is the pattern itself, which need not be copied.
+        RubyValue found = pattern == kDigitRun ? stringValue(textIn(text, match)) : call.args[1];
+        if (!texts.try_push_back(ek::move(found))) failOutOfMemory("listing matches");
+    }
     return texts;
 }
 
@@ -106,9 +110,13 @@ RubyValue builtinStringGsub(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
     const ek::string_view pattern = call.string(1);
     const ek::string_view replacement = call.string(2);
+    if (pattern.empty()) return call.args[0];
+
     TextBuilder result;
     size_t copied = 0;
-    for (const Range& match : pattern == kOneDigit ? singleDigits(text) : allMatches(text, pattern)) {
+    Matches matches =
+        pattern == kOneDigit ? Matches{text, Matches::Kind::OneDigit} : matchesOf(text, pattern);
+    for (Range match; matches.next(match);) {
         result.add(textIn(text, {copied, match.first}));
         result.add(replacement);
         copied = match.second;

@@ -34,10 +34,10 @@ RubyValue builtinTableSort(const BuiltinCall& call) {
     const bool onlyNumbers = numbers == array.size();
 
     ek::vector<SortItem> items;
-    if (!items.try_reserve(array.size())) fail("out of memory while sorting");
+    if (!items.try_reserve(array.size())) failOutOfMemory("sorting");
     for (const RubyValue& value : array) items.push_back({value, onlyNumbers ? RubyValue() : textOf(value)});
     if (numbers == 0 || (onlyNumbers && !hasNan)) {
-        ek::sort(items.begin(), items.end(), sortsBefore);
+        if (!ek::try_sort(items.begin(), items.end(), sortsBefore)) failOutOfMemory("sorting");
     } else {
         ek::insertion_sort(items.begin(), items.end(), sortsBefore);
     }

@@ -28,15 +28,15 @@ RubyValue convertForFormat(char conversion, const RubyValue& value) {
 }  // namespace
 
 RubyValue builtinStringUpper(const BuiltinCall& call) {
-    ek::string text(call.string(0));
+    ek::string text = plainString(call.string(0));
     for (char& c : text) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    return text;
+    return stringValue(text);
 }
 
 RubyValue builtinStringSub(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
     const long long first = call.integer(1);
-    return slice(text, first, call.has(2) ? call.integer(2) : -1);
+    return stringValue(slice(text, first, call.has(2) ? call.integer(2) : -1));
 }
 
 RubyValue builtinStringByte(const BuiltinCall& call) {
@@ -44,7 +44,7 @@ RubyValue builtinStringByte(const BuiltinCall& call) {
     const long long first = call.has(1) ? call.integer(1) : 1;
     const ek::string_view range = slice(text, first, call.has(2) ? call.integer(2) : first);
     RubyValue::Array bytes;
-    if (!bytes.try_reserve(range.size())) fail("out of memory while listing bytes");
+    if (!bytes.try_reserve(range.size())) failOutOfMemory("listing bytes");
     for (unsigned char byte : range) bytes.emplace_back(int{byte});
     return bytes;
 }

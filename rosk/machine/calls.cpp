@@ -2,6 +2,7 @@
 #include "rosk/arguments.h"
 #include "rosk/containers.h"
 #include "rosk/machine/interpreter.h"
+#include "rosk/text.h"
 #include "runtime/base/stack_guard.h"
 #include "runtime/ek/charconv.h"
 #include "runtime/ek/exception.h"
@@ -97,7 +98,7 @@ RubyValue RubyVM::Impl::callNative(const ProgramPtr& program, const RubyFunction
     try {
         return attemptCall(program, arguments[0], arguments + 1, count - 1, line);
     } catch (const ek::exception& error) {
-        return outcome(false, error.what());
+        return outcome(false, stringValue(error.what()));
     }
 }
 
@@ -109,7 +110,7 @@ RubyValue RubyVM::Impl::attemptCall(const ProgramPtr& program, const RubyValue& 
     const RubyFunctionHandle* handle = callee.functionHandle();
     if (!handle) return outcome(false, "pcall function handle is empty");
     if (handle->isNative() && handle->intrinsic == Intrinsic::Error) {
-        return outcome(false, errorMessage(arguments, count));
+        return outcome(false, stringValue(errorMessage(arguments, count)));
     }
 
     const CompiledFunction* guarded = guardedFunction(*handle);

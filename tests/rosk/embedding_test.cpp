@@ -91,7 +91,7 @@ TEST(RoskEmbedding, BytecodeFilesRunUnderTheirChunkName) {
     EXPECT_EQ(run(vm, "f(0)"), "error: origin:2: division by zero");
 
     sandbox.files["empty"] = "";
-    EXPECT_EQ(describe(vm.runScriptFromBytecodeFile("empty")), "error: bytecode file is too small");
+    EXPECT_EQ(describe(runRubyScriptFromBytecodeFile(vm, "empty")), "error: bytecode file is too small");
     EXPECT_EQ(describe(vm.runBytecodeFile("none")), "error: unable to open bytecode file: none");
 }
 
@@ -130,6 +130,33 @@ TEST(RoskEmbedding, ExhaustedMemoryIsAnErrorThatChangesNothing) {
         EXPECT_EQ(run(vm, source), expected);
         EXPECT_EQ(run(vm, "len(v) > 0 and len(v) < 100000"), "true") << source;
     }
+}
+
+TEST(RoskEmbedding, BuiltinsSurviveValuesTooLargeToCopy) {
+    RubyVM vm;
+    run(vm, "s = '1;'; while len(s) < 200000 do s = s + s end; code = string_sub(s, 1, 20000)");
+    run(vm,
+        "a = []; table_set(a, 20000, 0); m = map_new(); while len(m) < 16384 do table_set(m, len(m), 0) end");
+    const std::pair<const char*, const char*> cases[] = {
+        {"string_upper(s)", "building a string"},
+        {"string_sub(s, 2)", "building a string"},
+        {"string_match(s, s)", "building a string"},
+        {"to_number(s)", "building a string"},
+        {"error(s)", "building a string"},
+        {"load(s)", "building a string"},
+        {"load(code)", "compiling"},
+        {"string_gmatch(s, ';')", "listing matches"},
+        {"keys(a)", "listing keys"},
+        {"keys(m)", "listing keys"},
+        {"table_sort(a)", "sorting"},
+        {"table_set(m, 'one more', 0)", "growing a map"},
+    };
+    const host::AllocationLimit limit(100'000);
+    for (const auto& [source, activity] : cases) {
+        EXPECT_EQ(run(vm, source), std::string("error: out of memory while ") + activity) << source;
+    }
+    EXPECT_EQ(run(vm, "[table_set(m, 7, 'kept'), len(m), len(string_gsub(s, '1;', ''))]"),
+              "[kept, 16384, 0]");
 }
 
 // The machine releases nothing while an error passes through it, and catches up afterwards.
