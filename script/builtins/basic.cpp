@@ -2,6 +2,7 @@
 #include "runtime/base/console.h"
 #include "runtime/base/cstdlib.h"
 #include "runtime/base/digits.h"
+#include "runtime/base/math.h"
 #include "script/builtins/builtins.h"
 
 namespace eskarn::script {
@@ -19,7 +20,7 @@ Variable parseInBase(const ek::shared_string& text, int base) {
 // A whole number too large for an int becomes a float, and one too large for a float nil.
 Variable parseDecimal(ek::string_view text) {
     if (int whole = 0; parseIntStrict(text, whole)) return Variable(whole);
-    if (float real = 0; parseFloatStrict(text, real) && !__builtin_isinf(real)) return Variable(real);
+    if (float real = 0; parseFloatStrict(text, real) && !isinf(real)) return Variable(real);
     return Variable();
 }
 
@@ -42,7 +43,7 @@ const char* scriptTypeName(VarType type) {
 Variable printFunction(EskarnScript&, Arguments args) {
     ek::string line;
     for (const Variable& value : args) {
-        if (&value != args.begin()) line += ' ';
+        if (&value != args.begin()) appendText(line, " ");
         appendVariableStringFast(line, value);
     }
     ek_lua_write(line.data(), line.size());
@@ -54,7 +55,7 @@ Variable toStringFunction(EskarnScript&, Arguments args) {
     require(args.size() == 1, "toString function requires exactly 1 argument");
     if (args[0].isString()) return args[0];
     if (args[0].isInt()) return Variable(IntText(args[0].asInt()).view());
-    return Variable(args[0].toString());
+    return stringValue(args[0].toString());
 }
 
 Variable toNumberFunction(EskarnScript&, Arguments args) {

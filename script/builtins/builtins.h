@@ -6,6 +6,7 @@
 #include "runtime/ek/chrono.h"
 #include "runtime/ek/random.h"
 #include "script/builtins/pattern_cache.h"
+#include "script/builtins/results.h"
 #include "script/core/interpreter.h"
 
 namespace eskarn::script {
@@ -65,11 +66,6 @@ inline int intArgument(Arguments args, size_t index, int fallback) {
 // args[index] as text, or nothing when the call stops short of it. A nil that was passed reads "not".
 inline ek::string textArgument(Arguments args, size_t index) {
     return index < args.size() ? args[index].toString() : ek::string();
-}
-
-// Lengths and positions are ints in scripts.
-inline Variable sizeValue(size_t size) {
-    return Variable(static_cast<int>(size));
 }
 
 }  // namespace eskarn::script

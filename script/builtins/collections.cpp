@@ -18,7 +18,7 @@ Variable pushFunction(EskarnScript&, Arguments args) {
     require(args.size() == 2, "push(array, value) requires exactly 2 arguments");
     require(args[0].isArray(), "push(array, value): first argument must be an array");
     ek::vector<Variable>& elements = args[0].asArray();
-    elements.push_back(args[1]);
+    appendElement(elements, args[1]);
     return sizeValue(elements.size());
 }
 
@@ -93,8 +93,7 @@ Variable containsFunction(EskarnScript&, Arguments args) {
 Variable keysFunction(EskarnScript&, Arguments args) {
     require(args.size() == 1 && args[0].isTable(), "keys(table) requires exactly 1 table argument");
     const auto sortedKeys = args[0].asTable().sortedKeys();
-    ek::vector<Variable> keys;
-    keys.reserve(sortedKeys->size());
+    ek::vector<Variable> keys = listWithRoomFor(sortedKeys->size());
     for (const ek::shared_string& key : *sortedKeys) keys.emplace_back(key);
     return Variable(ek::move(keys));
 }
@@ -104,8 +103,7 @@ Variable valuesFunction(EskarnScript&, Arguments args) {
     require(isContainer(args[0]), "values(container): container must be an array or table");
     if (args[0].isArray()) return args[0];
 
-    ek::vector<Variable> values;
-    values.reserve(args[0].asTable().size());
+    ek::vector<Variable> values = listWithRoomFor(args[0].asTable().size());
     for (const auto& entry : args[0].asTable().entries()) values.push_back(entry.second);
     return Variable(ek::move(values));
 }

@@ -6,13 +6,12 @@ namespace eskarn::script {
 namespace {
 
 Variable protectedFailure(ek::string_view message) {
-    return Variable::makeMulti(Variable(false), Variable(message));
+    return Variable::makeMulti(Variable(false), stringValue(message));
 }
 
 Variable protectedSuccess(const Variable& result) {
     const Arguments returned = result.isNil() ? Arguments() : spreadValues(result);
-    ek::vector<Variable> values;
-    values.reserve(1 + returned.size());
+    ek::vector<Variable> values = listWithRoomFor(1 + returned.size());
     values.emplace_back(true);
     values.insert(values.end(), returned.begin(), returned.end());
     return Variable::makeMulti(ek::move(values));

@@ -32,10 +32,10 @@ Variable fileReadFunction(FileHandle& file, Arguments args) {
     if (!args.empty() && args[0].isString() && args[0].text() == "*a") {
         ek::io::ostringstream rest;
         rest << file.stream.rdbuf();
-        return Variable(rest.str());
+        return stringValue(rest.str());
     }
     ek::string line;
-    return file.stream.getline_into(line) ? Variable(line) : Variable();
+    return file.stream.getline_into(line) ? stringValue(line) : Variable();
 }
 
 Variable fileWriteFunction(FileHandle& file, Arguments args) {

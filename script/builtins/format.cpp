@@ -5,18 +5,25 @@
 namespace eskarn::script {
 namespace {
 
+// Also makes room for the text in `out`, even with every byte escaped: the runtime's formatters cannot fail.
+ek::string textToFormat(ek::string& out, const Variable& value) {
+    ek::string text = value.toString();
+    require(out.try_grow(out.size() + 2 * text.size()), kNoRoomForString);
+    return text;
+}
+
 void appendFormatted(ek::string& out, ek::string_view specifier, const Variable& value) {
     constexpr const char* kValueFailed = "string['format']: failed to format value";
     const char conversion = specifier.back();
     if (specifier == "%d") {
         appendIntFast(out, toInt(value));
     } else if (conversion == 's') {
-        // As in C, the text ends at its first NUL.
-        const ek::string text = value.toString();
+        const ek::string text = textToFormat(out, value);
+        // This conversion ends a text at its first NUL.
         require(ek::format_specifier(out, specifier, text.c_str()) >= 0,
                 "string['format']: failed to format string");
     } else if (conversion == 'q') {
-        ek::append_quoted(out, value.toString());
+        ek::append_quoted(out, textToFormat(out, value));
     } else if (ek::string_view("cdiouxX").contains(conversion)) {
         require(ek::format_specifier(out, specifier, toInt(value)) >= 0, kValueFailed);
     } else if (ek::string_view("eEfFgG").contains(conversion)) {
@@ -33,9 +40,13 @@ Variable formatFunction(EskarnScript&, Arguments args) {
     ek::string result;
     size_t nextArgument = 1;
     for (ek::string_view rest = args[0].text(); !rest.empty();) {
-        if (rest[0] != '%' || rest.starts_with("%%")) {
-            result += rest[0];
-            rest.remove_prefix(rest[0] == '%' ? 2 : 1);
+        const ek::string_view plain = rest.substr(0, rest.find('%'));
+        appendText(result, plain);
+        rest.remove_prefix(plain.size());
+        if (rest.empty()) break;
+        if (rest.starts_with("%%")) {
+            appendText(result, "%");
+            rest.remove_prefix(2);
             continue;
         }
         const ek::string_view specifier = rest.substr(0, ek::format_specifier_length(rest));
@@ -45,7 +56,7 @@ Variable formatFunction(EskarnScript&, Arguments args) {
         appendFormatted(result, specifier, args[nextArgument++]);
         rest.remove_prefix(specifier.size());
     }
-    return Variable(result);
+    return stringValue(result);
 }
 
 }  // namespace eskarn::script

@@ -11,8 +11,7 @@ Variable makePair(Variable key, const Variable& value) {
 
 Variable pairsByPosition(const Variable& container) {
     const int length = arrayLength(container);
-    ek::vector<Variable> pairs;
-    pairs.reserve(static_cast<size_t>(length));
+    ek::vector<Variable> pairs = listWithRoomFor(static_cast<size_t>(length));
     for (int position = 1; position <= length; ++position) {
         const Variable key(position);
         pairs.push_back(makePair(key, *findElement(container, key)));
@@ -22,8 +21,7 @@ Variable pairsByPosition(const Variable& container) {
 
 Variable pairsByKey(ScriptTable& table) {
     const auto keys = table.sortedKeys();
-    ek::vector<Variable> pairs;
-    pairs.reserve(keys->size());
+    ek::vector<Variable> pairs = listWithRoomFor(keys->size());
     for (const ek::shared_string& key : *keys) pairs.push_back(makePair(keyToValue(key), *table.find(key)));
     return Variable(ek::move(pairs));
 }

@@ -7,8 +7,6 @@
 namespace eskarn::script {
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 double onlyNumber(Arguments args, const char* usage) {
     require(args.size() == 1, usage);
     return toDouble(args[0]);
@@ -66,7 +64,7 @@ Variable cosFunction(EskarnScript&, Arguments args) {
 }
 
 Variable radFunction(EskarnScript&, Arguments args) {
-    return floatValue(onlyNumber(args, "math['rad'](x) requires exactly 1 argument") * kPi / 180);
+    return floatValue(onlyNumber(args, "math['rad'](x) requires exactly 1 argument") * ek::kPi / 180);
 }
 
 // Here and in sqrt the tests are written so that NaN passes them.

@@ -39,7 +39,7 @@ uint32_t parseFlags(ek::string_view letters) {
     return letters.contains('i') ? ek::regex::icase : 0;
 }
 
-ek::regex compile(ek::string_view pattern) {
+CompiledGsubPattern compile(ek::string_view pattern) {
     if (pattern.starts_with(kRegexPrefix)) return ek::regex(pattern.substr(kRegexPrefix.size()));
     if (const size_t closing = closingSlash(pattern)) {
         return ek::regex(pattern.substr(1, closing - 1), parseFlags(pattern.substr(closing + 1)));
@@ -49,11 +49,10 @@ ek::regex compile(ek::string_view pattern) {
 
 }  // namespace
 
-const ek::regex& PatternCache::getCachedGsubPattern(const ek::shared_string& pattern) {
-    const auto known = compiled_.find(pattern);
-    if (known != compiled_.end()) return known->second;
-    ek::regex expression = compile(pattern);
-    return compiled_[pattern] = ek::move(expression);
+const CompiledGsubPattern& PatternCache::getCachedGsubPattern(const ek::shared_string& pattern) {
+    if (const CompiledGsubPattern* known = compiled_.get(pattern)) return *known;
+    if (compiled_.size() == kCapacity) compiled_.clear();
+    return compiled_.emplace(pattern, compile(pattern)).first->second;
 }
 
 }  // namespace eskarn::script

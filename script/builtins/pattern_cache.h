@@ -11,13 +11,18 @@
 
 namespace eskarn::script {
 
+using CompiledGsubPattern = ek::regex;
+
 class PatternCache {
 public:
     // Throws for an unknown flag. The result lasts until the next call.
-    const ek::regex& getCachedGsubPattern(const ek::shared_string& pattern);
+    const CompiledGsubPattern& getCachedGsubPattern(const ek::shared_string& pattern);
 
 private:
-    ek::unordered_map<ek::shared_string, ek::regex> compiled_;
+    // A script that makes its patterns from its data must not fill the memory with them.
+    static constexpr size_t kCapacity = 4096;
+
+    ek::unordered_map<ek::shared_string, CompiledGsubPattern> compiled_;
 };
 
 }  // namespace eskarn::script

@@ -33,13 +33,12 @@ bool hasSeveralCaptures(const ek::cmatch& match) {
 
 // The only capture, or the whole match when there is none.
 Variable singleResult(const ek::cmatch& match) {
-    return Variable(match[match.size() - 1].view());
+    return stringValue(match[match.size() - 1].view());
 }
 
 ek::vector<Variable> capturesOf(const ek::cmatch& match) {
-    ek::vector<Variable> captures;
-    captures.reserve(match.size() - 1);
-    for (size_t i = 1; i < match.size(); ++i) captures.emplace_back(match[i].view());
+    ek::vector<Variable> captures = listWithRoomFor(match.size() - 1);
+    for (size_t i = 1; i < match.size(); ++i) captures.push_back(stringValue(match[i].view()));
     return captures;
 }
 
@@ -94,7 +93,7 @@ ek::unique_ptr<ResultStream> openMatchStream(EskarnScript& vm, Arguments args) {
 Variable gmatchFunction(EskarnScript& vm, Arguments args) {
     const ek::unique_ptr<ResultStream> matches = openMatchStream(vm, args);
     ek::vector<Variable> results;
-    for (Variable match; matches->next(match);) results.push_back(ek::move(match));
+    for (Variable match; matches->next(match);) appendElement(results, ek::move(match));
     return Variable(ek::move(results));
 }
 

@@ -1,4 +1,5 @@
 // The `table` library. It sees an array, or the keys 1 to n of a table, as one kind of sequence.
+#include "runtime/base/math.h"
 #include "runtime/ek/algorithm.h"
 #include "script/builtins/builtins.h"
 
@@ -29,8 +30,7 @@ public:
 
     ek::vector<Variable> values() const {
         const int count = length();
-        ek::vector<Variable> copy;
-        copy.reserve(static_cast<size_t>(count));
+        ek::vector<Variable> copy = listWithRoomFor(static_cast<size_t>(count));
         for (int position = 1; position <= count; ++position) copy.push_back((*this)[position]);
         return copy;
     }
@@ -52,7 +52,7 @@ bool areTotallyOrdered(const ek::vector<Variable>& values) {
     size_t numbers = 0;
     for (const Variable& value : values) {
         if (value.isString()) ++strings;
-        if (value.isNumeric() && !__builtin_isnan(toDouble(value))) ++numbers;
+        if (value.isNumeric() && !isnan(toDouble(value))) ++numbers;
     }
     return strings == values.size() || numbers == values.size();
 }
@@ -63,7 +63,7 @@ void sortByValue(ek::vector<Variable>& values) {
         return a.isInt() && b.isInt() ? a.asInt() < b.asInt() : compareVariables(a, b) < 0;
     };
     if (areTotallyOrdered(values)) {
-        ek::sort(values.begin(), values.end(), isLess);
+        require(ek::try_sort(values.begin(), values.end(), isLess), kNoRoomForArray);
     } else {
         ek::insertion_sort(values.begin(), values.end(), isLess);
     }
@@ -114,10 +114,10 @@ Variable concatFunction(EskarnScript&, Arguments args) {
 
     ek::string text;
     for (int position = first; position <= last; ++position) {
-        if (position != first) text += separator;
+        if (position != first) appendText(text, separator);
         appendVariableStringFast(text, sequence[position]);
     }
-    return Variable(text);
+    return stringValue(text);
 }
 
 // Works on a copy, so a comparator can neither disturb the sort nor, by failing, leave it half done.

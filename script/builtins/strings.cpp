@@ -21,9 +21,11 @@ ek::string_view slice(ek::string_view text, int first, int last) {
     return text.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
-Variable mapBytes(ek::string text, int (*map)(int)) {
+Variable mapBytes(ek::string_view original, int (*map)(int)) {
+    ek::string text;
+    appendText(text, original);
     for (char& byte : text) byte = static_cast<char>(map(byte));
-    return Variable(text);
+    return stringValue(text);
 }
 
 Variable byteValue(char byte) {
@@ -78,15 +80,14 @@ Variable subFunction(EskarnScript&, Arguments args) {
         subjectOf(args, 2, 3, "string['sub'](s, i[, j]) requires a string and 1-2 numeric indices");
     const int first = toInt(args[1]);
     const int last = intArgument(args, 2, 0);
-    return Variable(slice(text, first, last == 0 ? -1 : last));
+    return stringValue(slice(text, first, last == 0 ? -1 : last));
 }
 
 Variable byteFunction(EskarnScript&, Arguments args) {
     const ek::string_view bytes = chosenBytes(args);
     if (bytes.size() <= 1) return bytes.empty() ? Variable() : byteValue(bytes[0]);
 
-    ek::vector<Variable> values;
-    values.reserve(bytes.size());
+    ek::vector<Variable> values = listWithRoomFor(bytes.size());
     for (const char byte : bytes) values.push_back(byteValue(byte));
     return Variable::makeMulti(ek::move(values));
 }
@@ -98,7 +99,7 @@ ek::unique_ptr<ResultStream> openByteStream(EskarnScript&, Arguments args) {
 Variable charFunction(EskarnScript&, Arguments args) {
     ek::string text;
     for (const Variable& code : args) text += static_cast<char>(toInt(code));
-    return Variable(text);
+    return stringValue(text);
 }
 
 Variable repFunction(EskarnScript&, Arguments args) {

@@ -16,10 +16,10 @@ ek::string_view takeCapture(char firstDigit, ek::string_view& rest, const ek::cm
     return number < match.size() ? match[number].view() : "";
 }
 
-// What the reference at the start of `rest` stands for. Its backslash has been taken already.
+// What the backslash at the start of `rest` and the mark after it stand for. A last backslash is itself.
 ek::string_view takeReference(ek::string_view& rest, ek::string_view subject, const ek::cmatch& match) {
-    const ek::string_view mark = rest.substr(0, 1);
-    rest.remove_prefix(1);
+    const ek::string_view mark = rest.size() > 1 ? rest.substr(1, 1) : rest;
+    rest.remove_prefix(2);
     switch (mark[0]) {
         case '&':
         case '0': return match[0].view();
@@ -33,13 +33,9 @@ ek::string_view takeReference(ek::string_view& rest, ek::string_view subject, co
 void appendExpansion(ek::string& out, ek::string_view rest, ek::string_view subject,
                      const ek::cmatch& match) {
     while (!rest.empty()) {
-        const char byte = rest[0];
-        rest.remove_prefix(1);
-        if (byte == '\\' && !rest.empty()) {
-            out += takeReference(rest, subject, match);
-        } else {
-            out += byte;
-        }
+        const ek::string_view plain = rest.substr(0, rest.find('\\'));
+        rest.remove_prefix(plain.size());
+        appendText(out, plain.empty() ? takeReference(rest, subject, match) : plain);
     }
 }
 
@@ -69,17 +65,18 @@ Variable gsubFunction(EskarnScript& vm, Arguments args) {
     const char* unmatched = subject.begin();
     for (ek::sregex_iterator match(subject.begin(), subject.end(), pattern), end; match != end; ++match) {
         const auto& whole = (*match)[0];
-        result.append(unmatched, whole.first);
+        appendText(result, {unmatched, static_cast<size_t>(whole.first - unmatched)});
         unmatched = whole.second;
         if (replacement.isTable()) {
             appendTableEntry(result, replacement.asTable(), whole.view());
         } else if (expandsReferences) {
             appendExpansion(result, replacement.text(), subject, *match);
         } else {
-            result += replacement.text();
+            appendText(result, replacement.text());
         }
     }
-    return Variable(result.append(unmatched, subject.end()));
+    appendText(result, {unmatched, static_cast<size_t>(subject.end() - unmatched)});
+    return stringValue(result);
 }
 
 }  // namespace eskarn::script

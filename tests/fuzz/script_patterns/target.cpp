@@ -8,13 +8,10 @@ namespace {
 
 using namespace eskarn::script;
 
-// Backtracking is exponential in the number of repeats, so long inputs would find only time-outs.
-constexpr size_t kLongestField = 28;
-
 Variable takeField(ek::string_view& rest) {
     const ek::string_view field = rest.substr(0, rest.find('\n'));
     rest.remove_prefix(field.size() + 1);
-    return Variable(field.substr(0, kLongestField));
+    return Variable(field);
 }
 
 Variable call(EskarnScript& vm, Builtin* builtin, const ek::vector<Variable>& args) {

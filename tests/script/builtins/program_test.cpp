@@ -29,6 +29,32 @@ TEST(EskarnScriptProgram, GivesBackAllItsMemory) {
     EXPECT_EQ(host::heap_bytes_in_use(), before);
 }
 
+TEST(EskarnScriptProgram, AResultTooLargeForMemoryIsAnOrdinaryError) {
+    const char* const calls[] = {
+        "gsub, text, 'x', text",
+        "gsub, text, 'x', '\\\\`'",
+        "table['concat'], [1, 2, 3, 4, 5], text",
+        "string['format'], '%s%s%5s%q', text, text, text, text",
+        "string['byte'], text, 1, -1",
+        "string['gmatch'], text, 'x'",
+        "string['find'], 'x', text",
+        "fill, []",
+        "io['open']('large')['read']",
+        "io['open']('large')['read'], '*a'",
+    };
+    for (const char* call : calls) {
+        host::ProgramSandbox sandbox;
+        sandbox.files["large"] = std::string(200'000, 'x');
+        sandbox.typed = {"function fill(list); while true; push(list, 1); end; end",
+                         "text = string['rep']('x', 30000)",
+                         std::string("print(select(2, pcall(") + call + ")))"};
+        const bool opensFile = std::string_view(call).starts_with("io");
+        const host::AllocationLimit limit(100'000, opensFile ? 2 : 0);  // the kernel's copy and the handle's
+        eskarnboot_eskarnscript_entry();
+        EXPECT_THAT(sandbox.take_log(), testing::HasSubstr("out of memory while")) << call;
+    }
+}
+
 TEST(EskarnScriptProgram, StoresARefusedWriteOnceTheVolumeAllowsIt) {
     // Read-only until the script has printed the refusal.
     struct RelentingVolume : host::ProgramSandbox {
