@@ -68,10 +68,10 @@ ek_probe_wxga_blue_shift:          .long 0
 // disk. tools/console finds these four words at offset 256; the kernel itself never reads them.
 struct DebuggerLandmarks {
     char magic[sizeof(void*)];
-    decltype(&ek_platform_serial_write_n) log_line;
+    decltype(&platform_log_landmark) log_line;
     decltype(&ek_platform_halt_forever) halt;
     const char** prompt;
 };
 
 [[gnu::used, gnu::section(".image_landmarks")]] constexpr DebuggerLandmarks kDebuggerLandmarks = {
-    {'E', 'K', 'L', 'M'}, ek_platform_serial_write_n, ek_platform_halt_forever, &gPromptOverride};
+    {'E', 'K', 'L', 'M'}, platform_log_landmark, ek_platform_halt_forever, &gPromptOverride};

@@ -217,8 +217,6 @@ extern "C" void __wrap_ek_platform_halt_forever() {
     machine_halt();
 }
 
-extern "C" void __real_ek_platform_serial_write_n(const char* bytes, size_t count);
-extern "C" void __wrap_ek_platform_serial_write_n(const char* bytes, size_t count) {
-    if (host::gCurrent != nullptr && host::gCurrent->on_log_line) host::gCurrent->on_log_line({bytes, count});
-    __real_ek_platform_serial_write_n(bytes, count);
+extern "C" void __wrap_platform_log_landmark(const char* text, size_t length) {
+    if (host::gCurrent != nullptr && host::gCurrent->on_log_line) host::gCurrent->on_log_line({text, length});
 }

@@ -54,6 +54,7 @@ void console_push_line_internal(const char* text, size_t length, bool mirror_to_
     }
     length = ek::min(length, kConsoleLogLineLimit);
     store_line(text, length);
+    platform_log_landmark(text, length);
     if (mirror_to_serial && gSerialReady) {
         ek_platform_serial_write_n(text, length);
         ek_platform_serial_putc('\n');

@@ -83,10 +83,12 @@ bool ek_platform_write_drive_bytes(uint8_t drive, uint32_t first_sector, const v
 void ek_platform_serial_init();
 void ek_platform_serial_putc(char c);
 void ek_platform_serial_write(const char* text);
-// Reserved for the console log, one call for each line (empty ones too, without the line end): a
-// debugger that watches this function sees exactly the log. tools/console does.
-extern "C" void ek_platform_serial_write_n(const char* bytes, size_t count);
+void ek_platform_serial_write_n(const char* bytes, size_t count);
 bool ek_platform_serial_poll_char(char* out);
+
+// Does nothing, and is called with every line that enters the console log. It is the place for a debugger
+// to watch, as tools/console does: the serial port is not offered all of the lines.
+extern "C" void platform_log_landmark(const char* text, size_t length);
 
 // ---- Processor and memory ----
 

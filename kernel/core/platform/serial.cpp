@@ -63,3 +63,7 @@ bool ek_platform_serial_poll_char(char* out) {
     *out = static_cast<char>(port_read(kData));
     return true;
 }
+
+void platform_log_landmark(const char*, size_t) {
+    asm volatile(".nops 5");  // room for a jump
+}

@@ -4,7 +4,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "kernel/core/display/console_log.h"
 #include "kernel/storage/hooks.h"
 
 namespace storage_test {
@@ -59,7 +58,6 @@ void Rig::restart(host::PcOptions options) {
         options.edit_context = [](EfiPlatformContext& context) { context.bounce_size = kSectorBytes; };
     }
     pc_.emplace(options);
-    gSerialReady = true;  // which is how the simulated PC hears the log
     pc_->on_request = [this](const FirmwareThunkCommand& command) { return admit(command); };
     pc_->on_log_line = [this](std::string_view line) { (log += line) += '\n'; };
 }
