@@ -1,5 +1,6 @@
 """tools/console: nothing is lost, and every bad end is reported."""
 
+import os
 import subprocess
 import unittest
 
@@ -24,6 +25,15 @@ class Console(SystemTest):
         self.assertEqual((result.returncode, result.stderr), (0, ""))
         self.assertTrue(result.stdout.splitlines() == [f"@ >{line}" for line in lines] + 3 * listing)
         self.assertEqual(shot.read_bytes()[1:4], b"PNG")
+
+    def test_an_arrow_key_at_a_terminal_is_not_escape(self):
+        keyboard, terminal = os.openpty()
+        self.addCleanup(os.close, keyboard)
+        self.addCleanup(os.close, terminal)
+        os.write(keyboard, b"gone\x1b6*\x1b[A\x1b[3~\x1bOP7\n\x04")
+        result = subprocess.run([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
+                                capture_output=True, text=True)
+        self.assertEqual((result.returncode, result.stdout.splitlines()[-2:]), (0, ["@ 6*7", "42"]))
 
     def test_bad_ends(self):
         for code, message in [("0F 0B", "processor fault 06"), ("FA F4", "the processor has halted"),
