@@ -30,27 +30,30 @@ bool copyRgbaToProgramImage(const ek::Bytes& rgba, uint32_t width, uint32_t heig
     return true;
 }
 
-// False when there is no record to fill.
-template <class Record>
-bool clear_record(Record* record) {
-    if (record) *record = {};
-    return record != nullptr;
+void clearImageInfo(EkBaremetalProgramImageInfo* out) {
+    if (out) *out = {};
+}
+
+void clearPcmInfo(EkBaremetalProgramPcmInfo* out) {
+    if (out) *out = {};
 }
 
 }  // namespace
 
 uint32_t ek_media_png_decode_memory(const void* data, uint32_t size, EkBaremetalProgramImageInfo* out) {
+    clearImageInfo(out);
     ek::png::Image image;
-    return clear_record(out) && ek::png::load_memory(static_cast<const uint8_t*>(data), size, image) &&
+    return out && ek::png::load_memory(static_cast<const uint8_t*>(data), size, image) &&
            copyRgbaToProgramImage(image.rgba, image.width, image.height, out);
 }
 
 uint32_t ek_media_wav_decode_memory(const void* data, uint32_t size, uint32_t target_channels,
                                     EkBaremetalProgramPcmInfo* out) {
+    clearPcmInfo(out);
     const eskarn::wav::DecodeOptions options = {
         static_cast<uint16_t>(target_channels <= UINT16_MAX ? target_channels : 0)};
     eskarn::wav::DecodedFile sound;
-    if (!clear_record(out) || !eskarn::wav::decode(data, size, &sound, options)) return 0;
+    if (!out || !eskarn::wav::decode(data, size, &sound, options)) return 0;
 
     const uint32_t count = sound.samples.size();
     const uint32_t bytes = count * sizeof(int16_t);
@@ -76,7 +79,8 @@ void ek_media_ttf_resize(void* font, float pixel_size) {
 
 uint32_t ek_media_ttf_render(void* font, const char* text, int red, int green, int blue, uint32_t alpha,
                              EkBaremetalProgramImageInfo* out) {
-    if (!clear_record(out)) return 0;
+    clearImageInfo(out);
+    if (!out) return 0;
     const auto image = ek_ttf_font_render(static_cast<FontHandle*>(font), text, red, green, blue, alpha);
     return image && copyRgbaToProgramImage(image->pixels, image->width, image->height, out);
 }

@@ -99,22 +99,27 @@ private:
     int64_t left_ = 0, top_ = 0, right_ = 1, bottom_;
 };
 
+// Sets one line and moves `text` to the start of the next, or to null after the last.
+bool layout_line(FontHandle& font, const LineMetrics& metrics, const char*& text, TextLayout& out) {
+    LineLayout line(metrics, out);
+    while (*text != '\0') {
+        const uint32_t code_point = read_code_point(text);
+        if (code_point == '\n') return line.finish();
+        if (code_point == '\r') continue;
+        const GlyphBitmap* glyph = find_glyph(font, code_point);
+        if (!glyph || !line.add(code_point, *glyph)) return false;
+    }
+    text = nullptr;
+    return line.finish();
+}
+
 }  // namespace
 
 bool layout_text(FontHandle& font, const char* text, TextLayout& out) {
     LineMetrics metrics;
     if (!measure(font, metrics)) return false;
-    for (bool more_lines = true; more_lines;) {
-        LineLayout line(metrics, out);
-        more_lines = false;
-        while (*text != '\0' && !more_lines) {
-            const uint32_t code_point = read_code_point(text);
-            more_lines = code_point == '\n';
-            if (code_point == '\n' || code_point == '\r') continue;
-            const GlyphBitmap* glyph = find_glyph(font, code_point);
-            if (!glyph || !line.add(code_point, *glyph)) return false;
-        }
-        if (!line.finish()) return false;
+    while (text) {
+        if (!layout_line(font, metrics, text, out)) return false;
     }
     return true;
 }

@@ -39,11 +39,12 @@ ek::unique_ptr<RenderedTextImage> ek_ttf_font_render(FontHandle* font, const cha
                                                      int blue, double alpha) {
     if (!font || !text) return nullptr;
     auto image = ek::try_make_unique<RenderedTextImage>();
-    if (!image || *text == '\0') return image;
+    if (*text == '\0') return image;
 
     ek::font::TextLayout layout;
-    if (!ek::font::layout_text(*font, text, layout) ||
+    if (!image || !ek::font::layout_text(*font, text, layout) ||
         !ek::try_allocate(image->pixels, layout.width * layout.height * kRgbaBytes)) {
+        font->glyphCache.clear();  // glyphs too large for an image may have taken most of the heap
         return nullptr;
     }
     image->width = layout.width;

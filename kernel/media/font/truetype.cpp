@@ -12,38 +12,24 @@ constexpr size_t kHheaSize = 36, kHheaAscender = 4, kHheaDescender = 6, kHheaLin
                  kHheaMetricCount = 34;
 constexpr size_t kMaxpGlyphCount = 4;
 
-struct Tables {
-    TableRecord cmap, glyf, loca, head, hhea, hmtx, maxp;
-};
-
-constexpr struct {
-    uint32_t name;
-    TableRecord Tables::*record;
-} kRequiredTables[] = {
-    {tag("cmap"), &Tables::cmap}, {tag("glyf"), &Tables::glyf}, {tag("loca"), &Tables::loca},
-    {tag("head"), &Tables::head}, {tag("hhea"), &Tables::hhea}, {tag("hmtx"), &Tables::hmtx},
-    {tag("maxp"), &Tables::maxp},
-};
-
-// Every table must lie inside the file, needed or not. Of two with one name the later counts.
-bool read_directory(ByteReader file, Tables& tables) {
+// False when the font has no such table. Of two with one name the later counts. Every table in the directory
+// must lie inside the file, needed or not.
+bool assign_table(ByteReader file, uint32_t wanted, TableRecord& out) {
     file.skip(4);  // version
     const uint16_t count = file.read_be<uint16_t>();
     file.skip(6);  // hints for a binary search
+    bool found = false;
     for (uint16_t i = 0; i < count; ++i) {
         const uint32_t name = read_tag(file);
         file.skip(4);  // checksum
         const uint32_t offset = file.read_be<uint32_t>();
         const uint32_t length = file.read_be<uint32_t>();
         if (!file.slice(offset, length).ok()) return false;
-        for (const auto& table : kRequiredTables) {
-            if (table.name == name) tables.*table.record = {bytes_from(file, offset), length};
-        }
+        if (name != wanted) continue;
+        out = {bytes_from(file, offset), length};
+        found = true;
     }
-    for (const auto& table : kRequiredTables) {
-        if (!(tables.*table.record).bytes.data()) return false;
-    }
-    return true;
+    return found;
 }
 
 }  // namespace
@@ -54,16 +40,20 @@ bool TrueTypeBackend::recognizes(ByteSpan bytes) {
 }
 
 bool TrueTypeBackend::load(ByteSpan bytes) {
-    Tables tables;
-    if (!recognizes(bytes) || !try_append(data_, bytes) ||
-        !read_directory({data_.data(), data_.size()}, tables))
+    if (!recognizes(bytes) || !try_append(data_, bytes)) return false;
+    const auto assign = [this](const char(&name)[5], TableRecord& table) {
+        return assign_table({data_.data(), data_.size()}, tag(name), table);
+    };
+    TableRecord cmap, glyf, loca, head, hhea, hmtx, maxp;
+    if (!assign("cmap", cmap) || !assign("glyf", glyf) || !assign("loca", loca) || !assign("head", head) ||
+        !assign("hhea", hhea) || !assign("hmtx", hmtx) || !assign("maxp", maxp)) {
         return false;
-    hmtx_ = tables.hmtx.bytes;
-    const uint16_t glyph_count = field_at<uint16_t>(tables.maxp.bytes, kMaxpGlyphCount);
-    const bool long_locations = field_at<uint16_t>(tables.head.bytes, kHeadLocationFormat) != 0;
-    return read_metrics(tables.head.bytes, tables.hhea.bytes) &&
-           glyphs_.load(tables.glyf, tables.loca, glyph_count, long_locations) &&
-           characters_.load(tables.cmap);
+    }
+    hmtx_ = hmtx.bytes;
+    const uint16_t num_glyphs = field_at<uint16_t>(maxp.bytes, kMaxpGlyphCount);
+    const bool long_locations = field_at<uint16_t>(head.bytes, kHeadLocationFormat) != 0;
+    return read_metrics(head.bytes, hhea.bytes) && glyphs_.load(glyf, loca, num_glyphs, long_locations) &&
+           characters_.load(cmap);
 }
 
 bool TrueTypeBackend::read_metrics(const ByteReader& head, const ByteReader& hhea) {
@@ -71,15 +61,15 @@ bool TrueTypeBackend::read_metrics(const ByteReader& head, const ByteReader& hhe
     ascender_ = field_at<int16_t>(hhea, kHheaAscender);
     descender_ = field_at<int16_t>(hhea, kHheaDescender);
     line_gap_ = field_at<int16_t>(hhea, kHheaLineGap);
-    full_metric_count_ = field_at<uint16_t>(hhea, kHheaMetricCount);
+    number_of_h_metrics_ = field_at<uint16_t>(hhea, kHheaMetricCount);
     return head.size() >= kHeadSize && hhea.size() >= kHheaSize && units_per_em_ != 0 &&
-           full_metric_count_ != 0;
+           number_of_h_metrics_ != 0;
 }
 
 // The first glyphs have an advance and a side bearing each; the rest have only a bearing and share the last
 // advance.
 bool TrueTypeBackend::read_advance(uint16_t glyph, uint16_t& out) const {
-    const size_t full_records = min<size_t>(glyph + 1, full_metric_count_);
+    const size_t full_records = min<size_t>(glyph + 1, number_of_h_metrics_);
     const size_t short_records = glyph + 1 - full_records;
     out = field_at<uint16_t>(hmtx_, 4 * (full_records - 1));
     return 4 * full_records + 2 * short_records <= hmtx_.size();

@@ -28,7 +28,7 @@ private:
     CharacterMap characters_;
     GlyphTable glyphs_;
     ByteReader hmtx_;
-    uint16_t full_metric_count_ = 0;
+    uint16_t number_of_h_metrics_ = 0;
     uint16_t units_per_em_ = 0;
     int ascender_ = 0;
     int descender_ = 0;

@@ -77,8 +77,8 @@ bool SimpleGlyph::read(ByteReader data, size_t contour_count) {
     contour_ends_ = data.slice(data.position(), 2 * contour_count);
     data.skip(2 * contour_count);
     const uint16_t count = field_at<uint16_t>(contour_ends_, 2 * (contour_count - 1)) + 1;
-    if (!data.skip(data.read_be<uint16_t>()) || !try_allocate(points_, count))
-        return false;  // past the hints
+    const uint16_t hint_bytes = data.read_be<uint16_t>();
+    if (!data.skip(hint_bytes) || !try_allocate(points_, count)) return false;
 
     read_flags(data, points_);
     for (const Axis& axis : kAxes) read_coordinates(data, axis, points_);

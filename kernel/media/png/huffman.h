@@ -15,7 +15,7 @@ public:
 
     // Takes each symbol's code length, 0 for an unused one. False when the lengths ask for more codes than
     // there are.
-    constexpr bool build(const uint8_t* lengths, size_t symbol_count) {
+    constexpr bool build_huffman_table(const uint8_t* lengths, size_t symbol_count) {
         *this = {};
         for (size_t symbol = 0; symbol < symbol_count; ++symbol) ++counts_[lengths[symbol]];
 

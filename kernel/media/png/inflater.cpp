@@ -53,9 +53,9 @@ constexpr BlockCodes make_fixed_codes() {
     BlockCodes codes;
     uint8_t lengths[HuffmanTable::kMaxSymbols] = {};
     for (size_t i = 0; i < size(lengths); ++i) lengths[i] = i < 144 ? 8 : i < 256 ? 9 : i < 280 ? 7 : 8;
-    codes.literals.build(lengths, size(lengths));
+    codes.literals.build_huffman_table(lengths, size(lengths));
     for (uint8_t& length : lengths) length = 5;
-    codes.distances.build(lengths, kMaxDistanceSymbols);
+    codes.distances.build_huffman_table(lengths, kMaxDistanceSymbols);
     return codes;
 }
 
@@ -88,10 +88,10 @@ bool read_dynamic_codes(BitReader& reader, BlockCodes& codes) {
 
     HuffmanTable length_code;
     uint8_t lengths[HuffmanTable::kMaxSymbols + kMaxDistanceSymbols];
-    return length_code.build(length_code_lengths, size(length_code_lengths)) &&
+    return length_code.build_huffman_table(length_code_lengths, size(length_code_lengths)) &&
            read_code_lengths(reader, length_code, lengths, literal_count + distance_count) &&
-           codes.literals.build(lengths, literal_count) &&
-           codes.distances.build(lengths + literal_count, distance_count);
+           codes.literals.build_huffman_table(lengths, literal_count) &&
+           codes.distances.build_huffman_table(lengths + literal_count, distance_count);
 }
 
 // The output so far is also the window that matches copy from.

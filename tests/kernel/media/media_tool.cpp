@@ -125,7 +125,10 @@ bool render_text(ek::ByteSpan input, Arguments arguments) {
         ek_ttf_font_render(font.get(), arguments[1], 0, 0, 0, 0);
         ek_media_ttf_resize(font.get(), std::atof(arguments[6]));
     }
-    return print_image(render);
+    if (print_image(render)) return true;
+    require(!font || ek_ttf_font_render(font.get(), arguments[1], 0, 0, 0, 0) || font->glyphCache.empty(),
+            "a text that cannot be rendered leaves no glyphs behind");
+    return false;
 }
 
 // SIZE CODE_POINT...
