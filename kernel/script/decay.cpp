@@ -44,7 +44,6 @@ private:
     bool enter_if();
     bool enter_loop(EsDecayFrameKind kind, const char* statement);
     bool run_statement();
-    bool evaluate_condition(size_t line, const char* keyword, bool& holds);
     bool push(EsDecayFrame frame, const char* statement, const char* part);
     bool push_body(const char* statement);
 
@@ -58,6 +57,12 @@ private:
 // Holds one reference. A turn holds another, so the task may be replaced or killed from inside it.
 constinit EsDecayTask* gEsDecayTask = nullptr;
 constinit bool gEsDecayServicing = false;
+
+bool es_decay_evaluate_condition(const EsBlock& body, size_t line, const char* keyword, bool& holds) {
+    const EsTokenRange tokens = body.lines[line].tokens();
+    if (tokens.size() < 2) return es_errorf(body.context(line), keyword, "expected condition");
+    return es_evaluate_condition(body.context(line), tokens, keyword, holds);
+}
 
 bool EsDecayTask::prepare(const EsLineContext& context, const EsValue& function, EsValues args) {
     function_ = function;
@@ -134,7 +139,7 @@ bool EsDecayTask::enter_if() {
     while (body().lines[branch].head != End) {
         const EsTokenKind head = body().lines[branch].head;
         bool holds = !is_decided;
-        if (holds && head != Else && !evaluate_condition(branch, head == If ? "if" : "elseif", holds))
+        if (holds && head != Else && !es_decay_evaluate_condition(body(), branch, head == If ? "if" : "elseif", holds))
             return false;
         size_t next;
         if (!body().find_closer(body().context(branch), branch, EsCloser::BranchOrEnd, "if", next))
@@ -164,7 +169,7 @@ bool EsDecayTask::enter_loop(EsDecayFrameKind kind, const char* statement) {
 bool EsDecayTask::step_while() {
     current_line_ = frames_.back().first - 1;
     bool holds;
-    if (!evaluate_condition(current_line_, "while", holds)) return false;
+    if (!es_decay_evaluate_condition(body(), current_line_, "while", holds)) return false;
     if (holds) return push_body("while");
     frames_.pop_back();
     return true;
@@ -177,7 +182,7 @@ bool EsDecayTask::step_repeat() {
 
     current_line_ = frame.end;
     bool is_done;
-    if (!evaluate_condition(current_line_, "until", is_done)) return false;
+    if (!es_decay_evaluate_condition(body(), current_line_, "until", is_done)) return false;
     if (is_done) frames_.pop_back();
     return true;
 }
@@ -212,12 +217,6 @@ bool EsDecayTask::run_statement() {
         frames_.pop_back();
     }
     return true;
-}
-
-bool EsDecayTask::evaluate_condition(size_t line, const char* keyword, bool& holds) {
-    const EsTokenRange tokens = body().lines[line].tokens();
-    if (tokens.size() < 2) return es_errorf(body().context(line), keyword, "expected condition");
-    return es_evaluate_condition(body().context(line), tokens, keyword, holds);
 }
 
 bool EsDecayTask::push(EsDecayFrame frame, const char* statement, const char* part) {

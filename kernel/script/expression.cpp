@@ -185,7 +185,7 @@ bool require_no_more(const EsLineContext& context, EsTokenRange rest) {
 
 }  // namespace
 
-bool es_parse_expression(const EsLineContext& context, EsTokenRange& tokens, EsValue& out) {
+bool es_parse_or(const EsLineContext& context, EsTokenRange& tokens, EsValue& out) {
     return EsExprParser(context, tokens).parse(out);
 }
 
@@ -214,7 +214,7 @@ bool es_parse_target_keys(const EsLineContext& context, EsTokenRange& tokens, Es
                           const char* unclosed_message, const char* activity) {
     while (tokens.match(OpenSquare)) {
         EsValue key;
-        if (!es_parse_expression(context, tokens, key)) return false;
+        if (!es_parse_or(context, tokens, key)) return false;
         if (!tokens.match(CloseSquare)) return es_errorf(context, "]", "%s", unclosed_message);
         if (!keys.push(ek::move(key))) return es_errorf(context, "[", "out of memory while %s", activity);
     }

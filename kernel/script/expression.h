@@ -6,8 +6,9 @@
 #include "kernel/script/token.h"
 #include "kernel/script/value_list.h"
 
-// Evaluates the expression at the front of `tokens` and consumes it. Here and below, `out` is nil on entry.
-bool es_parse_expression(const EsLineContext& context, EsTokenRange& tokens, EsValue& out);
+// Evaluates the expression at the front of `tokens` and consumes it: "or" is the loosest level, so that is
+// all of it. Here and below, `out` is nil on entry.
+bool es_parse_or(const EsLineContext& context, EsTokenRange& tokens, EsValue& out);
 
 // Evaluates tokens that must be exactly one expression.
 bool es_evaluate_token_range(const EsLineContext& context, EsTokenRange tokens, EsValue& out);

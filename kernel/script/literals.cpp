@@ -8,7 +8,7 @@
 
 namespace {
 
-bool is_quoted(ek::string_view token) {
+bool es_token_is_string(ek::string_view token) {
     return token.size() >= 2 && (token.front() == '"' || token.front() == '\'') &&
            token.back() == token.front();
 }
@@ -49,7 +49,7 @@ bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out) {
 
 bool decode_string_token(ek::string_view token, char* out, size_t capacity) {
     token = ek::trimmed(token);
-    if (!is_quoted(token)) {
+    if (!es_token_is_string(token)) {
         es_copy_text(token, out, capacity);
         return true;
     }

@@ -5,10 +5,9 @@
 #include "kernel/script/builtins/builtin.h"
 #include "kernel/script/script.h"
 #include "kernel/script/text.h"
+#include "kernel/storage/path.h"
 
 namespace {
-
-constexpr size_t kLongestPath = 240;
 
 struct FinishedCall {
     EsValues args;
@@ -27,16 +26,10 @@ public:
     const char* c_str() const { return command_basename(path_.c_str()); }
 
 private:
-    EsStringBuilder path_{kLongestPath};
+    EsStringBuilder path_{kMaxPathLength};
 };
 
-// Each reply returns false when the arguments do not suit it; the result is then shown like any other.
-
-bool reply_to_peek(const FinishedCall& call) {
-    uint32_t address, size;
-    if (!call.number(0, address)) return false;
-    if (!call.number(1, size)) size = 1;
-    const uint32_t value = call.result_bits();
+void command_log_scalar_read(uint32_t address, uint32_t size, uint32_t value) {
     if (size == 1) {
         console_logf("%08X = %02X (%u)", address, value & 0xFF, value & 0xFF);
     } else if (size == 2) {
@@ -44,6 +37,15 @@ bool reply_to_peek(const FinishedCall& call) {
     } else {
         console_logf("%08X = %08X (%u)", address, value, value);
     }
+}
+
+// Each reply returns false when the arguments do not suit it; the result is then shown like any other.
+
+bool reply_to_peek(const FinishedCall& call) {
+    uint32_t address, size;
+    if (!call.number(0, address)) return false;
+    if (!call.number(1, size)) size = 1;
+    command_log_scalar_read(address, size, call.result_bits());
     return true;
 }
 
@@ -123,7 +125,7 @@ const char* command_basename(const char* path) {
 void command_log_es_value(const EsValue& value) {
     if (value.is_nil()) return;
     EsValue text;
-    console_log(es_value_to_string(value, text) ? text.c_str() : "[format error]");
+    console_log(es_value_to_owned_string(value, text) ? text.c_str() : "[format error]");
 }
 
 void es_log_call_feedback(ek::string_view name, EsValues args, const EsValue& result) {

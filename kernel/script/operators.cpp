@@ -67,9 +67,9 @@ bool concatenate(EsValue& left, const EsValue& right) {
         return joined.take(left);
     }
     if (right.is_numeric()) return es_append_text(left, EsKey(right).text());
-    if (left.text().empty()) return es_value_to_string(right, left);
+    if (left.text().empty()) return es_value_to_owned_string(right, left);
     EsValue tail;
-    return es_value_to_string(right, tail) && es_append_text(left, tail.text());
+    return es_value_to_owned_string(right, tail) && es_append_text(left, tail.text());
 }
 
 [[gnu::cold]] bool reject_operands(const EsLineContext& context, ek::string_view spelling,

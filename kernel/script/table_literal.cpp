@@ -52,7 +52,7 @@ private:
 
     bool parse_key(EsValue& key) {
         if (!tokens_.match(OpenSquare)) return key_of_token(context_, tokens_.take(), key);
-        if (!es_parse_expression(context_, tokens_, key)) return false;
+        if (!es_parse_or(context_, tokens_, key)) return false;
         if (!tokens_.match(CloseSquare)) return es_errorf(context_, "]", "expected ']'");
         return separates_key(tokens_.kind()) || es_errorf(context_, ":", "expected ':' after table key");
     }
@@ -61,7 +61,7 @@ private:
         EsValue key, value;
         if (!parse_key(key)) return false;
         tokens_.take();
-        if (!es_parse_expression(context_, tokens_, value)) return false;
+        if (!es_parse_or(context_, tokens_, value)) return false;
 
         const EsKey key_text(key);
         if (!key_text.is_valid()) return es_errorf(context_, "{", "invalid table key");
@@ -72,7 +72,7 @@ private:
 
     bool parse_positional_entry() {
         EsValue value;
-        if (!es_parse_expression(context_, tokens_, value)) return false;
+        if (!es_parse_or(context_, tokens_, value)) return false;
         return es_set_indexed_value(result_, es_make_int(++positional_count_), ek::move(value), true) ||
                out_of_memory();
     }

@@ -90,7 +90,7 @@ void EsStringBuilder::append_table_form(EsTable& table, int depth) {
     append('}');
 }
 
-bool es_value_to_string(const EsValue& value, EsValue& out) {
+bool es_value_to_owned_string(const EsValue& value, EsValue& out) {
     if (value.is_string()) {
         out = value;
         return true;

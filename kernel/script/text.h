@@ -40,7 +40,7 @@ private:
 };
 
 // The print form as a string value.
-bool es_value_to_string(const EsValue& value, EsValue& out);
+bool es_value_to_owned_string(const EsValue& value, EsValue& out);
 
 // Removes the first line from `text` and returns it without its LF or CR LF.
 ek::string_view es_take_line(ek::string_view& text);

@@ -45,7 +45,7 @@ bool es_builtin_type(EsCall& call) {
 
 bool es_builtin_tostring(EsCall& call) {
     return es_require_argc(call, 1) &&
-           (es_value_to_string(call.args[0], call.result) || call.out_of_memory("building string"));
+           (es_value_to_owned_string(call.args[0], call.result) || call.out_of_memory("building string"));
 }
 
 bool es_builtin_tonumber(EsCall& call) {

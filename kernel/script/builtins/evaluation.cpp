@@ -31,7 +31,7 @@ bool give_chunk(EsCall& call, ek::string_view name, const EsLines& lines) {
     return true;
 }
 
-bool give_chunk_of_text(EsCall& call, ek::string_view name, ek::string_view text) {
+bool es_make_script_function_from_text(EsCall& call, ek::string_view name, ek::string_view text) {
     EsLines lines;
     return program_load_text_lines(text, lines) ? give_chunk(call, name, lines)
                                                 : es_make_error_result(call, kNoMemoryForChunk);
@@ -65,7 +65,7 @@ bool es_builtin_load(EsCall& call) {
     if (call.argc() > 2 || !call.has_string(0))
         return call.fail("load(script[, name]) expects a script string");
     const bool is_named = call.has_string(1) && !call.args[1].text().empty();
-    return give_chunk_of_text(call, is_named ? call.args[1].c_str() : call.name, call.args[0].text());
+    return es_make_script_function_from_text(call, is_named ? call.args[1].c_str() : call.name, call.args[0].text());
 }
 
 bool es_builtin_loadfile(EsCall& call) {
@@ -81,7 +81,7 @@ bool es_builtin_loadfile(EsCall& call) {
 
     const auto size = static_cast<size_t>(file_size);
     if (!es_is_bytecode(data, size))
-        return give_chunk_of_text(call, path, {reinterpret_cast<const char*>(data), size});
+        return es_make_script_function_from_text(call, path, {reinterpret_cast<const char*>(data), size});
     EsLines lines;
     EsBytecodeError error;
     return es_load_bytecode_data(data, size, lines, error) ? give_chunk(call, path, lines)

@@ -16,6 +16,13 @@ bool is_plain_text(ek::string_view content) {
     return true;
 }
 
+bool es_require_mounted_copy_device(const EsCall& call, uint32_t id, const char* role) {
+    if (!storage_ensure_scanned()) return call.fail("no storage devices detected");
+    const StorageDevice* device = storage_find_device_by_id(id);
+    if (!device) return call.fail("%s device not found", role);
+    return device->has_mount_kind() || call.fail("%s device is not mounted", role);
+}
+
 // One run of `copy`. The steps return false either with `problem_` set or after reporting an error
 // themselves.
 class FileCopy {
@@ -61,11 +68,7 @@ private:
 
     bool visit(uint32_t id, const char* role, const char* failure) {
         if (id == kMountedVolume) return true;
-        if (!storage_ensure_scanned()) return call_.fail("no storage devices detected");
-        const StorageDevice* device = storage_find_device_by_id(id);
-        if (!device) return call_.fail("%s device not found", role);
-        if (!device->has_mount_kind()) return call_.fail("%s device is not mounted", role);
-        return visit_.switch_to(id) || give_up(failure);
+        return es_require_mounted_copy_device(call_, id, role) && (visit_.switch_to(id) || give_up(failure));
     }
 
     // Takes a copy, because the bytes belong to a volume that may be gone before they are written.

@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kByteValues = 256;
 constexpr uint32_t kChartColumns = 16;
 
-bool give_font_status(EsCall& call) {
+bool bitmap_font_make_status(EsCall& call) {
     EsValue& status = call.result;
     const bool is_built = es_make_table(status) &&
                           es_table_set_bool_field(status, "loaded", gBitmapFont.loaded) &&
@@ -86,7 +86,7 @@ bool es_builtin_font(EsCall& call) {
         if (!change_font(call)) return false;
         textmode_sync_font();
     }
-    return give_font_status(call);
+    return bitmap_font_make_status(call);
 }
 
 bool es_builtin_charset(EsCall& call) {

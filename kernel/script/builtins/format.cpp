@@ -26,7 +26,7 @@ bool format_value(const EsCall& call, ek::string_view specifier, const EsValue& 
     EsValue text;
     const bool wants_text = letter == 's' || letter == 'q';
     // The formatter cannot report a lack of memory, so the room for its worst case is taken first.
-    if ((wants_text && !es_value_to_string(value, text)) ||
+    if ((wants_text && !es_value_to_owned_string(value, text)) ||
         !out.try_reserve(ek::kMaxFormatWidth + kLongestNumber + (wants_text ? text.text().size() * 2 : 0))) {
         return call.out_of_memory("formatting string");
     }

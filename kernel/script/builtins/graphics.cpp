@@ -7,7 +7,7 @@
 
 namespace {
 
-bool give_graphics_status(EsCall& call) {
+bool graphics_make_status(EsCall& call) {
     EsValue& status = call.result;
     const bool is_built = es_make_table(status) &&
                           es_table_set_bool_field(status, "graphicsEnabled", gGraphicsEnabled) &&
@@ -91,7 +91,7 @@ bool es_add_framebuffer_fields(const EsValue& status, const PlatformFramebuffer&
 
 bool es_builtin_graphics_enter(EsCall& call) {
     if (!es_require_argc(call, 0)) return false;
-    return ek_kernel_enter_graphics_mode() ? give_graphics_status(call)
+    return ek_kernel_enter_graphics_mode() ? graphics_make_status(call)
                                            : call.fail("graphics mode unavailable");
 }
 
@@ -102,7 +102,7 @@ bool es_builtin_graphics_leave(EsCall& call) {
 }
 
 bool es_builtin_graphics_info(EsCall& call) {
-    return es_require_argc(call, 0) && give_graphics_status(call);
+    return es_require_argc(call, 0) && graphics_make_status(call);
 }
 
 bool es_builtin_graphics_resize(EsCall& call) {
@@ -114,7 +114,7 @@ bool es_builtin_graphics_resize(EsCall& call) {
     if (width == 0 || height == 0) return call.fail("graphicsResize expects width and height > 0");
     if (!graphics_rebuild_canvas_mapping(width, height))
         return call.fail("graphicsResize could not build the canvas mapper");
-    return give_graphics_status(call);
+    return graphics_make_status(call);
 }
 
 bool es_builtin_graphics_fill(EsCall& call) {

@@ -24,7 +24,7 @@ struct EsIoHandle {
 
 enum class Opening { Done, Refused, OutOfMemory };
 
-constinit ek::vector<EsIoHandle> gEsOpenHandles;
+constinit ek::vector<EsIoHandle> gEsIoHandleRegistry;
 constinit uint32_t gEsNextIoHandleId = 1;
 
 uint32_t id_of(const EsValue& handle) {
@@ -35,9 +35,10 @@ bool has_handle_argument(const EsCall& call) {
     return call.argc() >= 1 && call.args[0].is_pointer();
 }
 
-EsIoHandle* find_open_handle(const EsCall& call) {
-    for (EsIoHandle& handle : gEsOpenHandles) {
-        if (handle.id == id_of(call.args[0])) return &handle;
+// Null once the handle is closed.
+EsIoHandle* es_io_handle_from_value(const EsValue& value) {
+    for (EsIoHandle& handle : gEsIoHandleRegistry) {
+        if (handle.id == id_of(value)) return &handle;
     }
     return nullptr;
 }
@@ -91,12 +92,12 @@ bool es_make_io_handle_table(EsValue& out, EsIoHandle handle) {
     if (handle.id == UINT32_MAX || !es_make_table(out) ||
         !es_table_set_uint32_field(out, kHandleKey, handle.id))
         return false;
-    if (!gEsOpenHandles.try_push_back(ek::move(handle))) return false;
+    if (!gEsIoHandleRegistry.try_push_back(ek::move(handle))) return false;
     ++gEsNextIoHandleId;
     return true;
 }
 
-bool open_handle(EsCall& call, Opening (*open)(EsIoHandle&, ek::string_view mode)) {
+bool es_builtin_io_open_handle(EsCall& call, Opening (*open)(EsIoHandle&, ek::string_view mode)) {
     if (call.argc() > 2 || !call.has_string(0)) return call.fail("%s expects path[, mode]", call.name);
     const char* mode = "r";
     if (call.argc() == 2 && !es_expect_string_arg(call, 1, mode)) return false;
@@ -128,16 +129,16 @@ const EsValue* es_io_method_receiver(EsTable& table, const EsValue& key) {
 }
 
 bool es_builtin_io_open(EsCall& call) {
-    return open_handle(call, open_file);
+    return es_builtin_io_open_handle(call, open_file);
 }
 
 bool es_builtin_io_popen(EsCall& call) {
-    return open_handle(call, open_pipe);
+    return es_builtin_io_open_handle(call, open_pipe);
 }
 
 bool es_builtin_io_handle_read(EsCall& call) {
     if (!has_handle_argument(call)) return call.fail("%s expects a file handle", call.name);
-    EsIoHandle* handle = find_open_handle(call);
+    EsIoHandle* handle = es_io_handle_from_value(call.args[0]);
     if (!handle || handle->content.is_nil()) return true;
     if (call.argc() > 2) return call.fail("%s expects [mode]", call.name);
     const char* format_text = "*l";
@@ -161,11 +162,11 @@ bool es_builtin_io_handle_read(EsCall& call) {
 bool es_builtin_io_handle_write(EsCall& call) {
     if (call.argc() < 2 || !has_handle_argument(call))
         return call.fail("%s expects handle, value[, ...]", call.name);
-    EsIoHandle* handle = find_open_handle(call);
+    EsIoHandle* handle = es_io_handle_from_value(call.args[0]);
     if (!handle || !handle->is_writable) return call.give(es_make_bool(false));
     for (const EsValue& value : call.args.subspan(1)) {
         EsValue text;
-        if (!es_value_to_string(value, text) || !handle->written.try_append(text.text()))
+        if (!es_value_to_owned_string(value, text) || !handle->written.try_append(text.text()))
             return call.out_of_memory("writing");
     }
     return call.give(es_make_bool(true));
@@ -173,9 +174,9 @@ bool es_builtin_io_handle_write(EsCall& call) {
 
 bool es_builtin_io_handle_close(EsCall& call) {
     if (!has_handle_argument(call)) return call.fail("%s expects a file handle", call.name);
-    EsIoHandle* handle = find_open_handle(call);
+    EsIoHandle* handle = es_io_handle_from_value(call.args[0]);
     if (!handle) return call.give(es_make_bool(true));
     const bool is_saved = write_back(*handle);
-    gEsOpenHandles.erase(handle);
+    gEsIoHandleRegistry.erase(handle);
     return call.give(es_make_bool(is_saved));
 }
