@@ -238,14 +238,19 @@ bool es_execute_assignment(const EsLineContext& context, const EsLine& line) {
 
 bool es_assign_element(const EsLineContext& context, EsScope scope, EsSymbol& name, EsValues keys,
                        EsValue value, const char* invalid_message) {
+    auto invalid = [&] { return es_errorf(context, name.name.text(), "%s", invalid_message); };
+    EsValue* variable = name.variable();
+    // With a second holder, changing one character would copy the whole string.
+    if (variable && variable->is_string() && scope == EsScope::Nearest)
+        return es_set_nested_value(*variable, keys, ek::move(value)) || invalid();
+
     // Works on a copy of the root, which may turn from an array into a table, and stores it only on success.
     EsValue root;
-    if (const EsValue* variable = name.variable()) {
+    if (variable) {
         root = *variable;
     } else if (!es_make_container_for(root, keys[0])) {
         return es_errorf(context, name.name.text(), "out of memory while assigning '%s'", name.name.c_str());
     }
-    if (!es_set_nested_value(root, keys, ek::move(value)))
-        return es_errorf(context, name.name.text(), "%s", invalid_message);
+    if (!es_set_nested_value(root, keys, ek::move(value))) return invalid();
     return es_set_scoped_variable(context, scope, name, ek::move(root));
 }

@@ -117,7 +117,7 @@ bool EsDecayTask::step_block(bool& ran_statement) {
     }
     current_line_ = block.first;
     EsLine& line = body().lines[current_line_];
-    if (!line.prepare()) return es_errorf(context(), "", "failed to tokenize line");
+    if (!line.prepare()) return line.report_unreadable(context());
     if (line.head == None || line.is_terminator()) {
         ++block.first;
         return true;
@@ -139,7 +139,8 @@ bool EsDecayTask::enter_if() {
     while (body().lines[branch].head != End) {
         const EsTokenKind head = body().lines[branch].head;
         bool holds = !is_decided;
-        if (holds && head != Else && !es_decay_evaluate_condition(body(), branch, head == If ? "if" : "elseif", holds))
+        if (holds && head != Else &&
+            !es_decay_evaluate_condition(body(), branch, head == If ? "if" : "elseif", holds))
             return false;
         size_t next;
         if (!body().find_closer(body().context(branch), branch, EsCloser::BranchOrEnd, "if", next))

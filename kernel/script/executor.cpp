@@ -117,7 +117,7 @@ bool collect_return_tokens(EsRun& run, ek::vector<EsToken>& collected) {
     EsBracketDepth depth;
     for (size_t index = context.index; index < run.block.count; ++index) {
         EsLine& line = run.block.lines[index];
-        if (!line.prepare()) return es_errorf(context, "", "failed to tokenize line");
+        if (!line.prepare()) return line.report_unreadable(context);
         for (const EsToken& token : line.tokens().from(index == context.index ? 1 : 0)) {
             if (!collected.try_push_back(token))
                 return es_errorf(context, "return", "out of memory while collecting expression");
@@ -209,7 +209,7 @@ bool es_execute_block(EsRun& run) {
     if (!run.is_at_end() && !ek::stack_has_room()) return es_errorf(run.context(), "", "stack overflow");
     while (!run.is_at_end() && run.signal == EsSignal::None) {
         EsLine& line = run.line();
-        if (!line.prepare()) return es_errorf(run.context(), "", "failed to tokenize line");
+        if (!line.prepare()) return line.report_unreadable(run.context());
         if (line.is_terminator() && !line.pieces) break;
         if (!es_execute_statement(run)) return false;
     }

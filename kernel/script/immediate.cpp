@@ -92,7 +92,7 @@ void es_run_immediate_statement(ek::string_view text) {
     }
     EsRun run{EsBlock(*source)};
     if (!run.line().prepare()) {
-        es_errorf(run.context(), "", "failed to tokenize line");
+        run.line().report_unreadable(run.context());
     } else if (text.find(';') != ek::string_view::npos) {
         run_as_block(run);
     } else if (run.line().head != None) {

@@ -38,20 +38,21 @@ bool is_closer(EsTokenKind head, EsCloser closer) {
     return head == End || (closer == EsCloser::BranchOrEnd && (head == ElseIf || head == Else));
 }
 
-// Only the first token of each line counts, so a block written on one line opens a level and never closes it.
-uint32_t scan_distance(const EsBlock& block, size_t head, EsCloser closer) {
+// Stops at the closer, at a line that there is no memory to read, or at the end of the block. Only the first
+// token of each line counts, so a block written on one line opens a level and never closes it.
+size_t scan_for_closer(const EsBlock& block, size_t head, EsCloser closer) {
     size_t level = 0;
     for (size_t index = head + 1; index < block.count; ++index) {
         EsLine& line = block.lines[index];
         if (!line.prepare()) {
             if (line.state == EsLine::State::Malformed) continue;
-            return 0;  // out of memory: better no answer than a wrong one that is remembered
+            return index;
         }
-        if (level == 0 && is_closer(line.head, closer)) return static_cast<uint32_t>(index - head);
+        if (level == 0 && is_closer(line.head, closer)) return index;
         if (line.opens_block()) ++level;
         if (level > 0 && (line.head == End || line.head == Until)) --level;
     }
-    return 0;
+    return block.count;
 }
 
 }  // namespace
@@ -61,7 +62,9 @@ bool EsLine::read() {
 
     const EsTokenizeResult result = es_tokenize_line(text.text(), token_list);
     if (result != EsTokenizeResult::Done || !split_statements(*this)) {
-        if (result == EsTokenizeResult::UnclosedString) state = State::Malformed;
+        state = result == EsTokenizeResult::UnclosedString ? State::Malformed
+                : result == EsTokenizeResult::Done         ? State::NoMemoryForPieces
+                                                           : State::Unread;
         token_list = {};
         return false;
     }
@@ -73,6 +76,12 @@ bool EsLine::read() {
     has_open_bracket = depth.is_open();
     state = State::Ready;
     return true;
+}
+
+bool EsLine::report_unreadable(const EsLineContext& context) const {
+    return es_errorf(context, "",
+                     state == State::NoMemoryForPieces ? "out of memory while splitting statements"
+                                                       : "failed to tokenize line");
 }
 
 bool EsLine::opens_block() const {
@@ -110,10 +119,13 @@ EsBlock EsBlock::slice(size_t first, size_t end) const {
 bool EsBlock::find_closer(const EsLineContext& context, size_t head, EsCloser closer, const char* statement,
                           size_t& found) const {
     uint32_t& distance = lines[head].distance_to[static_cast<size_t>(closer)];
-    if (distance == 0) distance = scan_distance(*this, head, closer);
-    found = head + distance;
-    if (distance != 0 && found < count) return true;
-
-    const char* word = closer == EsCloser::Until ? "until" : "end";
-    return es_errorf(context, word, "missing '%s' for %s block", word, statement);
+    found = distance != 0 ? head + distance : scan_for_closer(*this, head, closer);
+    if (found >= count) {
+        const char* word = closer == EsCloser::Until ? "until" : "end";
+        return es_errorf(context, word, "missing '%s' for %s block", word, statement);
+    }
+    if (lines[found].state != EsLine::State::Ready)
+        return lines[found].report_unreadable(this->context(found));
+    distance = static_cast<uint32_t>(found - head);
+    return true;
 }

@@ -22,15 +22,15 @@ enum class EsStatementForm : uint8_t {
 };
 
 struct EsLine {
-    enum class State : uint8_t { Unread, Ready, Malformed };
+    // Only `Malformed` is final: a line for which memory ran out is read again when it is next reached.
+    enum class State : uint8_t { Unread, Ready, Malformed, NoMemoryForPieces };
 
     EsValue text;
     State state = State::Unread;
 
     // Valid when the line is ready.
-    EsTokenKind head =
-        EsTokenKind::None;  // the first token; `Function` also after "decay", "local" or "native"
-    bool has_list = false;  // a comma outside brackets
+    EsTokenKind head = EsTokenKind::None;  // the first token, or `Function` behind its prefix
+    bool has_list = false;                 // a comma outside brackets
     bool has_open_bracket = false;
     ek::vector<EsToken> token_list;
     EsRef<EsSource> pieces;  // when ";" cuts the line into two or more statements
@@ -40,6 +40,8 @@ struct EsLine {
 
     // False when the line does not tokenize, or the heap is exhausted.
     bool prepare() { return state == State::Ready || read(); }
+    // Says why `prepare` failed, and returns false.
+    [[gnu::cold]] bool report_unreadable(const EsLineContext& context) const;
     EsTokenRange tokens() const { return EsTokenRange(token_list); }
     bool opens_block() const;
     bool is_terminator() const {

@@ -65,7 +65,8 @@ bool es_builtin_load(EsCall& call) {
     if (call.argc() > 2 || !call.has_string(0))
         return call.fail("load(script[, name]) expects a script string");
     const bool is_named = call.has_string(1) && !call.args[1].text().empty();
-    return es_make_script_function_from_text(call, is_named ? call.args[1].c_str() : call.name, call.args[0].text());
+    return es_make_script_function_from_text(call, is_named ? call.args[1].c_str() : call.name,
+                                             call.args[0].text());
 }
 
 bool es_builtin_loadfile(EsCall& call) {

@@ -99,7 +99,12 @@ bool es_builtin_string_rep(EsCall& call) {
 
     EsStringBuilder repeated;
     repeated.append(text);
-    while (repeated.view().size() < length && !repeated.failed()) repeated.append(further.view());
+    if (count > 1) repeated.append(further.view());
+    // Doubling, so that a count which the heap cannot hold is refused after a few steps.
+    while (repeated.view().size() < length && !repeated.failed()) {
+        const size_t missing = static_cast<size_t>(length) - repeated.view().size();
+        repeated.append(repeated.view().substr(text.size(), missing));
+    }
     return repeated.take(call.result) || call.out_of_memory("repeating string");
 }
 

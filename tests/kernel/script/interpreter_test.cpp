@@ -13,6 +13,7 @@
 namespace {
 
 using testing::EndsWith;
+using testing::StartsWith;
 
 class Interpreter : public testing::Test, public StartedKernel {};
 
@@ -108,6 +109,21 @@ TEST_F(Interpreter, ShowsTheTestPatternsWhileItWaits) {
                 testing::ElementsAre(0, 0xFF0000, 0xFF0000, 0));
 }
 
+TEST(InterpreterWithoutFramebuffer, RefusesGraphics) {
+    StartedKernel kernel(0);
+    EXPECT_THAT(kernel.answer("graphicsProbe()"), StartsWith("{switchOk: false, framebufferReady: false"));
+    EXPECT_THAT(kernel.answer("graphicsDemoNative()"), EndsWith(": graphics mode unavailable"));
+    EXPECT_THAT(kernel.answer("graphicsEnter()"), EndsWith(": graphics mode unavailable"));
+}
+
+TEST_F(Interpreter, LoadsAFontFile) {
+    constexpr char kTwoGlyphs[] = "EBF1\x08\x02\x41\x02\x01\0\0\0\xFF\x81\x18\x18";
+    ASSERT_TRUE(fs_write_file("fonts/two.ebf", kTwoGlyphs, sizeof kTwoGlyphs - 1));
+    EXPECT_EQ(answer("values(font('/fonts//two.ebf'))"),
+              "[true, fonts/two.ebf, /bitmap-font.ebf, $41, $2, $8, $2, $1]");
+    EXPECT_EQ(answer("values(font(0))"), "[false, , /bitmap-font.ebf, $0, $0, $0, $0, $0]");
+}
+
 TEST_F(Interpreter, DrainsKeysThatWereTypedAhead) {
     pc.type("ab\bc\n\x1B");
     EXPECT_EQ(answer("input('instant')"), "ac");
@@ -116,12 +132,15 @@ TEST_F(Interpreter, DrainsKeysThatWereTypedAhead) {
 TEST_F(Interpreter, WritesAddressesAbove4GiBWithTheirZeros) {
     RuntimeState state = {
         .ranges64_magic = RuntimeState::kRanges64Magic, .range64_count = 1, .ranges64 = {{0x100000000, 512}}};
+    state.map_entry_count = 1;
+    state.map_entries[0] = {0xC0000000, 256, 0x200000010};
     const RuntimeState* real_state = std::exchange(gRuntimeState, &state);
     std::string log;
     pc.on_log_line = [&](std::string_view line) { log += line; };
     es_run_immediate_statement("hardware('ram')");
     gRuntimeState = real_state;
     EXPECT_THAT(log, testing::HasSubstr("RAM first64    100000000 512 B"));
+    EXPECT_THAT(log, testing::HasSubstr("RAM first map  C0000000 -> 200000010 256 B"));
 }
 
 TEST_F(Interpreter, KeepsFilesAndTheTargetWhenTheDriveFails) {
@@ -139,6 +158,35 @@ TEST_F(Interpreter, KeepsFilesAndTheTargetWhenTheDriveFails) {
     pc.on_request = nullptr;
     answer("device('target', here)");
     EXPECT_EQ(answer("read('notes')"), "precious");
+}
+
+// After a visit to a device that overlaps it, the target has to be read anew, and that can fail too.
+TEST_F(Interpreter, TellsWhenCopyCannotRestoreTheTarget) {
+    answer("write('notes', 'precious')");
+    const uint32_t here = gCurrentDeviceId;
+    StorageDevice twin = *storage_find_device_by_id(here);
+    twin.id = static_cast<uint32_t>(gStorageDevices.size() + 1);
+    gStorageDevices.push_back(twin);
+    answer("twin = " + std::to_string(twin.id));
+
+    const std::vector<uint8_t> intact = disk;
+    std::set<std::string> messages;
+    for (int granted = 0; !messages.contains("[true, true]"); ++granted) {
+        ASSERT_LT(granted, 1000) << testing::PrintToString(messages);
+        for (const char* target : {"twin", "99"}) {
+            int left = granted;
+            pc.on_request = [&](const FirmwareThunkCommand&) { return left-- > 0; };
+            messages.insert(answer(std::string("pcall(copy, 'notes', 'copy', twin, ") + target + ")"));
+            pc.on_request = nullptr;
+            std::copy(intact.begin(), intact.end(), disk.begin());
+            ASSERT_TRUE(fs_load_device(*storage_find_device_by_id(here), twin.mount_kind));
+        }
+    }
+    EXPECT_THAT(messages,
+                testing::IsSupersetOf({"[false, source target failed]", "[false, target device not found]",
+                                       "[false, copy failed and restoring previous target failed]",
+                                       "[false, source file not found and restoring previous target failed]",
+                                       "[false, copy completed but restoring previous target failed]"}));
 }
 
 // Touches every kind of allocation, and keeps all it makes in locals.
@@ -182,6 +230,41 @@ TEST_F(Interpreter, NeitherLeaksNorStopsWhereverMemoryRunsOut) {
         es_run_immediate_statement("kill()");
         ASSERT_EQ(host::heap_bytes_in_use(), in_use) << "after " << granted << " allocations";
     }
+}
+
+TEST_F(Interpreter, DoesNotBlameTheScriptWhenMemoryRunsOut) {
+    std::set<std::string> messages;
+    for (size_t granted = 0; !messages.contains("ran"); ++granted) {
+        std::string first_line;
+        first_line.reserve(200);  // so that listening allocates nothing under the limit
+        pc.on_log_line = [&](std::string_view line) {
+            if (first_line.empty()) first_line = line;
+        };
+        {
+            const host::AllocationLimit limit(0, granted);
+            es_run_immediate_statement("for i = 1, 1; print('ran'); end");
+        }
+        pc.on_log_line = nullptr;
+        messages.insert(first_line);
+    }
+    EXPECT_THAT(messages, testing::Contains(EndsWith("out of memory while splitting statements")));
+    EXPECT_THAT(messages, testing::Not(testing::Contains(testing::HasSubstr("missing"))));
+}
+
+TEST_F(Interpreter, AppendsAllOrNothingWhereverMemoryRunsOut) {
+    answer(
+        "function append(); h = io.open('log', 'a+'); h['write'](h['read'](), 1); saved = h['close'](); end");
+    bool has_refused = true;
+    for (size_t granted = 0; has_refused; ++granted) {
+        answer("write('log', 'old'); saved = false");
+        {
+            const host::AllocationLimit limit(0, granted);
+            es_run_immediate_statement("pcall(append) and nil");
+            has_refused = limit.has_refused();
+        }
+        ASSERT_EQ(answer("read('log')"), answer("saved") == "true" ? "oldold1" : "old") << granted;
+    }
+    EXPECT_EQ(answer("saved"), "true");
 }
 
 }  // namespace
