@@ -123,6 +123,8 @@ private:
             CoroutineFrame& frame = pushCoroutineLoopFrame(CoroutineFrameKind::GenericFor, index);
             frame.loopNames = source.names();
             for (ek::vector<Variable> row; source.next(row);) {
+                if (!frame.rows.try_grow(frame.rows.size() + row.size()))
+                    fail("out of memory while copying rows");
                 for (Variable& value : row) frame.rows.push_back(ek::move(value));
             }
         }

@@ -194,6 +194,13 @@ TEST(Executors, WalkBytesAndMatchesWithoutGatheringThem) {
               "150000\n");
 }
 
+TEST(Executors, EndADecayFunctionWhoseRowsDoNotFit) {
+    Session session;
+    session.run("a[10000] = 1; decay function walk(); print('in'); for i, v in pairs(a); print(i); end; end");
+    const host::AllocationLimit limit(64 * 1024);
+    EXPECT_EQ(session.run("walk(); 0; 0; print('on')"), "in\non\n");
+}
+
 // Expressions over every kind of value, full of calls with effects. They keep clear of the intended
 // differences: ^, a number that decides `and`, `or` or `not`, and a bool in a remainder.
 class ExpressionMaker {
