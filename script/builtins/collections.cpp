@@ -92,7 +92,7 @@ Variable containsFunction(EskarnScript&, Arguments args) {
 
 Variable keysFunction(EskarnScript&, Arguments args) {
     require(args.size() == 1 && args[0].isTable(), "keys(table) requires exactly 1 table argument");
-    const auto sortedKeys = args[0].asTable().sortedKeys();
+    const auto sortedKeys = args[0].asTable().getSortedTableKeys();
     ek::vector<Variable> keys = listWithRoomFor(sortedKeys->size());
     for (const ek::shared_string& key : *sortedKeys) keys.emplace_back(key);
     return Variable(ek::move(keys));

@@ -20,7 +20,7 @@ Variable pairsByPosition(const Variable& container) {
 }
 
 Variable pairsByKey(ScriptTable& table) {
-    const auto keys = table.sortedKeys();
+    const auto keys = table.getSortedTableKeys();
     ek::vector<Variable> pairs = listWithRoomFor(keys->size());
     for (const ek::shared_string& key : *keys) pairs.push_back(makePair(keyToValue(key), *table.find(key)));
     return Variable(ek::move(pairs));

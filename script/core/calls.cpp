@@ -48,13 +48,13 @@ Variable invokeFastBody(EskarnScript& vm, const ScriptCallable& callable, Argume
     const CallDepthGuard depth(vm);
     const OriginGuard origin(vm, callable);
     const FastCallFrame outerCall = vm.scopes.enterFastCall(callable.parameterNames, arguments);
-    const ek::string* callersToken = vm.currentToken;
+    const ek::string* callersToken = vm.currentTokenText;
     bool completed = false;
     const ek::scope_exit leave([&] {
         vm.scopes.switchFastCall(outerCall);
         if (completed) {
-            vm.currentToken = callersToken;
-        } else if (vm.currentToken != callersToken) {
+            vm.currentTokenText = callersToken;
+        } else if (vm.currentTokenText != callersToken) {
             vm.keepCurrentToken();
         }
     });

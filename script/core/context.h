@@ -35,7 +35,7 @@ struct ExecutionContext {
 
     // What an error would quote. Whoever runs other lines puts these back before those lines can be freed.
     const ParsedScriptLine* currentLine = nullptr;
-    const ek::string* currentToken = nullptr;  // consumed last by the token-stream evaluator
+    const ek::string* currentTokenText = nullptr;  // consumed last by the token-stream evaluator
 };
 
 // Makes `origin`, which must outlive the guard, the innermost running script.
@@ -56,11 +56,11 @@ private:
 class ErrorContextGuard {
 public:
     explicit ErrorContextGuard(ExecutionContext& context)
-        : context_(context), line_(context.currentLine), token_(context.currentToken) {}
+        : context_(context), line_(context.currentLine), token_(context.currentTokenText) {}
     ErrorContextGuard(const ErrorContextGuard&) = delete;
     ~ErrorContextGuard() {
         context_.currentLine = line_;
-        context_.currentToken = token_;
+        context_.currentTokenText = token_;
     }
 
 private:

@@ -54,14 +54,14 @@ void EskarnScript::throwError(ek::string_view message, ek::string_view nearText)
 
 void EskarnScript::rethrowAsScriptError(const ek::exception& error) const {
     if (isFormattedScriptError(error)) throw;
-    if (currentToken) throwError(error.what(), *currentToken);
+    if (currentTokenText) throwError(error.what(), *currentTokenText);
     throwError(error.what(), currentLine ? currentLine->tokenOr(0, "script") : "script");
 }
 
 void EskarnScript::keepCurrentToken() noexcept {
-    if (!currentToken) return;
-    keptToken = ek::string(*currentToken);
-    currentToken = &keptToken;
+    if (!currentTokenText) return;
+    keptToken = ek::string(*currentTokenText);
+    currentTokenText = &keptToken;
 }
 
 void EskarnScript::raiseScriptErrorSoft(ek::string message) {

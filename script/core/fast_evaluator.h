@@ -19,32 +19,34 @@ class FastEvaluator {
 public:
     explicit FastEvaluator(EskarnScript& vm) : vm_(vm), handedOnBase_(vm.handedOnValues.size()) {}
 
-    // `scalar` is for expressions without calls; evaluateFastExpression takes any.
-    // Once a soft error is unwinding both do nothing more, and their result means nothing.
-    [[gnu::always_inline]] FastScalarValue scalar(const FastExprNode& node) {
+    // The scalar evaluator and the value evaluator. An expression with calls reaches the first only through
+    // evaluateFastExpression, which cleans up what it hands on. Once a soft error is unwinding both do
+    // nothing more, and their result means nothing.
+    [[gnu::always_inline]] FastScalarValue tryEvaluateFastExpressionScalarNode(const FastExprNode& node) {
         if (node.hasLeafOperands && !node.precedesCall) {
             if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
         }
         if (node.kind == FastExprNodeKind::Binary) return scalarBinary(node);
-        return node.isLeaf() && !node.precedesCall ? FastScalarValue::from(leaf(node)) : scalarOther(node);
+        return node.isLeaf() && !node.precedesCall ? tryFastScalarFromVariable(leaf(node))
+                                                   : scalarOther(node);
     }
-    [[gnu::always_inline]] Variable value(const FastExprNode& node) {
+    [[gnu::always_inline]] Variable evaluateFastExpressionNode(const FastExprNode& node) {
         if (hasHandedOn()) return valueOrHandedOn(node);
         return freshValue(node);
     }
 
     // The scalar evaluator, then the value evaluator.
     [[gnu::always_inline]] Variable settle(const FastExprNode& root, bool& settledAsScalar) {
-        const FastScalarValue result = scalar(root);
+        const FastScalarValue result = tryEvaluateFastExpressionScalarNode(root);
         settledAsScalar = !result.refused();
-        if (settledAsScalar) return result.toVariable();
-        return aborted() ? Variable() : value(root);
+        if (settledAsScalar) return fastScalarToVariable(result);
+        return aborted() ? Variable() : evaluateFastExpressionNode(root);
     }
 
     // False when a soft error cut the list short.
     [[gnu::always_inline]] bool evaluateArguments(const FastExprNode& call, ValueBuffer& arguments) {
         for (const FastExprNode* node = call.firstArgument(); node; node = node->nextArgument()) {
-            arguments.push(value(*node));
+            arguments.push(evaluateFastExpressionNode(*node));
             if (aborted()) return false;
         }
         return true;
@@ -56,11 +58,11 @@ private:
     friend Variable settleExpressionWithCalls(EskarnScript&, const FastExprNode&, bool&);
 
     const Variable& leaf(const FastExprNode& node) const {
-        return node.symbol ? vm_.scopes.read(node.symbol) : node.constant;
+        return node.symbol ? vm_.scopes.resolveVariable(node.symbol) : node.constant;
     }
     [[gnu::always_inline]] FastScalarValue combineLeaves(const FastExprNode& node) const {
-        return combineInts(node.op, FastScalarValue::from(leaf(node.left())),
-                           FastScalarValue::from(leaf(node.right())));
+        return combineInts(node.op, tryFastScalarFromVariable(leaf(node.left())),
+                           tryFastScalarFromVariable(leaf(node.right())));
     }
     [[gnu::always_inline]] Variable freshValue(const FastExprNode& node) {
         if (node.isLeaf()) return leaf(node);

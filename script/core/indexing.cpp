@@ -55,7 +55,7 @@ struct BoundStringMethod {
 
 [[gnu::noinline]] Variable bindStringMethod(EskarnScript& vm, const Variable& subject, const Variable& name) {
     if (!name.isString()) fail("String index must be an int or string method name");
-    const Variable* library = vm.scopes.findExisting(vm.symbols.intern("string"));
+    const Variable* library = vm.scopes.resolveExistingVariableFastMutable(vm.symbols.intern("string"));
     const Variable* method = library && library->isTable() ? findElement(*library, name) : nullptr;
     if (!method || !method->isFunction()) return {};
     return makeNativeCallable(BoundStringMethod{&vm, subject, *method});
@@ -137,7 +137,7 @@ int arrayLength(const Variable& value) {
     if (value.isArray()) return static_cast<int>(value.asArray().size());
     if (value.isString()) return static_cast<int>(value.text().size());
     if (!value.isTable()) fail("len(x) expects an array, table, or string");
-    return value.asTable().numericLength();
+    return value.asTable().numericTableLength();
 }
 
 }  // namespace eskarn::script

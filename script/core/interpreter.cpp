@@ -16,7 +16,7 @@ void EskarnScript::pushFunction(ek::string_view name, NativeFunction function) {
 }
 
 Variable EskarnScript::pullVariable(ek::string_view name) {
-    const Variable* variable = scopes.findExisting(symbols.intern(name));
+    const Variable* variable = scopes.resolveExistingVariableFastMutable(symbols.intern(name));
     if (!variable) fail("Variable not found: ", name);
     return *variable;
 }
@@ -39,7 +39,7 @@ void ExecutionContext::swap(ExecutionContext& other) noexcept {
     ek::swap(softErrorDepth, other.softErrorDepth);
     ek::swap(softErrorMessage, other.softErrorMessage);
     ek::swap(currentLine, other.currentLine);
-    ek::swap(currentToken, other.currentToken);
+    ek::swap(currentTokenText, other.currentTokenText);
 }
 
 }  // namespace eskarn::script

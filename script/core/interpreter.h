@@ -87,7 +87,7 @@ public:
     // For the evaluators and executors.
     void setCurrentLine(const ParsedScriptLine& line) {
         currentLine = &line;
-        currentToken = nullptr;
+        currentTokenText = nullptr;
     }
     void keepCurrentToken() noexcept;  // for an error that may outlive the line it came from
     ScriptOrigin currentOrigin() const;

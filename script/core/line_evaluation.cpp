@@ -8,13 +8,14 @@ namespace eskarn::script {
 bool evaluateGeneralCondition(EskarnScript& vm, const ParsedScriptLine& line, const char* keyword) {
     if (line.conditionExpr.valid()) {
         const FastExprNode& root = line.conditionExpr.root();
-        if (!root.containsCall) return isTruthy(FastEvaluator(vm).value(root));  // known to be no scalar
+        if (!root.containsCall)
+            return isTruthy(FastEvaluator(vm).evaluateFastExpressionNode(root));  // known to be no scalar
         bool settledAsScalar = false;
         const Variable value = settleExpressionWithCalls(vm, root, settledAsScalar);
-        return settledAsScalar ? FastScalarValue::from(value).isTruthy() : isTruthy(value);
+        return settledAsScalar ? fastScalarIsTruthy(tryFastScalarFromVariable(value)) : isTruthy(value);
     }
     TokenEvaluator tokens(vm, line, 1);
-    const bool truth = isTruthy(tokens.evaluateExpression());
+    const bool truth = tokens.evaluateCondition();
     if (!tokens.atEnd()) tokens.expectEnd(ek::string("Unexpected token after ") + keyword + " condition");
     return truth;
 }

@@ -14,8 +14,9 @@ bool evaluateGeneralCondition(EskarnScript& vm, const ParsedScriptLine& line, co
 [[gnu::always_inline]] inline bool evaluateLineCondition(EskarnScript& vm, const ParsedScriptLine& line,
                                                          const char* keyword) {
     if (line.conditionExpr.valid() && !line.conditionExpr.root().containsCall) {
-        const FastScalarValue truth = FastEvaluator(vm).scalar(line.conditionExpr.root());
-        if (!truth.refused()) return truth.isTruthy();
+        const FastScalarValue truth =
+            FastEvaluator(vm).tryEvaluateFastExpressionScalarNode(line.conditionExpr.root());
+        if (!truth.refused()) return fastScalarIsTruthy(truth);
     }
     return evaluateGeneralCondition(vm, line, keyword);
 }

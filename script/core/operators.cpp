@@ -40,13 +40,13 @@ Variable arithmetic(const Variable& left, BinaryOperatorKind op, const Variable&
         fail(message, "' between types");
     }
     if (op == Power) return power(left, right);
-    FastScalarValue a = FastScalarValue::from(left);
-    FastScalarValue b = FastScalarValue::from(right);
+    FastScalarValue a = tryFastScalarFromVariable(left);
+    FastScalarValue b = tryFastScalarFromVariable(right);
     if (op != Divide && op != IntDivide && (a.isFloat() || b.isFloat())) {
-        a = a.asSinglePrecision();
-        b = b.asSinglePrecision();
+        a = toSinglePrecision(a);
+        b = toSinglePrecision(b);
     }
-    return scalarArithmetic(op, a, b).toVariable();
+    return fastScalarToVariable(scalarArithmetic(op, a, b));
 }
 
 void appendText(ek::shared_string& text, const Variable& value) {
@@ -72,9 +72,10 @@ void applyOperationInPlace(Variable& target, BinaryOperatorKind op, const Variab
 }
 
 void applyBinaryOperator(Variable& left, BinaryOperatorKind op, const Variable& right) {
-    const FastScalarValue result = combineInts(op, FastScalarValue::from(left), FastScalarValue::from(right));
+    const FastScalarValue result =
+        combineInts(op, tryFastScalarFromVariable(left), tryFastScalarFromVariable(right));
     if (!result.refused()) {
-        left = result.toVariable();
+        left = fastScalarToVariable(result);
     } else if (op == Equal || op == NotEqual) {
         left = Variable(variablesEqual(left, right) == (op == Equal));
     } else if (isComparison(op)) {
@@ -85,16 +86,16 @@ void applyBinaryOperator(Variable& left, BinaryOperatorKind op, const Variable& 
 }
 
 bool tryApplyFastScalarOperationInPlace(Variable& target, BinaryOperatorKind op, FastScalarValue operand) {
-    if (!target.isNumeric() || !operand.isNumeric() || op == Power) return false;
+    if (!target.isNumeric() || !fastScalarIsNumeric(operand) || op == Power) return false;
     if (target.isFloat() && (op == Add || op == Subtract || op == Multiply))
-        operand = operand.asSinglePrecision();
-    target = scalarArithmetic(op, FastScalarValue::from(target), operand).toVariable();
+        operand = toSinglePrecision(operand);
+    target = fastScalarToVariable(scalarArithmetic(op, tryFastScalarFromVariable(target), operand));
     return true;
 }
 
 Variable negateVariable(const Variable& operand) {
     if (!operand.isNumeric()) fail(kNegateNeedsNumber);
-    return negateScalar(FastScalarValue::from(operand)).toVariable();
+    return fastScalarToVariable(negateScalar(tryFastScalarFromVariable(operand)));
 }
 
 bool variablesEqual(const Variable& a, const Variable& b) {
@@ -106,8 +107,8 @@ bool variablesEqual(const Variable& a, const Variable& b) {
 
 int compareVariables(const Variable& a, const Variable& b) {
     if (a.isNumeric() && b.isNumeric()) {
-        const double x = FastScalarValue::from(a).toDouble();
-        const double y = FastScalarValue::from(b).toDouble();
+        const double x = fastScalarToDouble(tryFastScalarFromVariable(a));
+        const double y = fastScalarToDouble(tryFastScalarFromVariable(b));
         return (x > y) - (y > x);
     }
     if (a.isString() && b.isString()) {

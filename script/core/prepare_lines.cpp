@@ -198,11 +198,11 @@ private:
 
 // A closing line that does not fit the innermost open block closes nothing.
 void linkBlocks(ek::vector<ParsedScriptLine>& lines) {
-    struct OpenBlock {
+    struct BlockEntry {
         size_t head;
         size_t lastBranch;
     };
-    ek::vector<OpenBlock> open;
+    ek::vector<BlockEntry> open;
     for (size_t index = 0; index < lines.size(); ++index) {
         const ScriptLineKind innermost = open.empty() ? Empty : lines[open.back().head].kind;
         const ScriptLineKind kind = lines[index].kind;

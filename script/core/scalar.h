@@ -11,52 +11,76 @@
 
 namespace eskarn::script {
 
-// May also be a refusal: what was asked for is no scalar.
-class FastScalarValue {
-public:
-    constexpr FastScalarValue() = default;
-    explicit FastScalarValue(int value) : FastScalarValue(VarType::Int, value) {}
-    explicit FastScalarValue(bool value) : FastScalarValue(VarType::Bool, value) {}
-    explicit FastScalarValue(float value) : FastScalarValue(VarType::Float, __builtin_bit_cast(int, value)) {}
-    static FastScalarValue nil() { return {VarType::Not, 0}; }
-    static FastScalarValue from(const Variable& value) { return {value.type(), value.asInt()}; }
+// May also be a refusal, as the default one is: what was asked for is no scalar.
+struct FastScalarValue {
+    bool refused() const { return kind > VarType::Bool; }
+    bool isNil() const { return kind == VarType::Not; }
+    bool isInt() const { return kind == VarType::Int; }
+    bool isFloat() const { return kind == VarType::Float; }
+    float floatValue() const { return __builtin_bit_cast(float, bits); }
 
-    // Not for a refusal.
-    Variable toVariable() const {
-        __builtin_assume(kind_ <= VarType::Bool);
-        Variable value(bits_);
-        value.tag_ = kind_;
-        return value;
-    }
-
-    bool refused() const { return kind_ > VarType::Bool; }
-    bool isNil() const { return kind_ == VarType::Not; }
-    bool isInt() const { return kind_ == VarType::Int; }
-    bool isFloat() const { return kind_ == VarType::Float; }
-    bool isNumeric() const { return !isNil() && !refused(); }
-    // A float's sign is shifted out, so that -0.0 is false too.
-    bool isTruthy() const { return static_cast<uint32_t>(bits_) << (isFloat() ? 1 : 0) != 0; }
-
-    // For numeric scalars only.
-    int toInt() const { return isFloat() ? truncateToInt(floatValue()) : bits_; }
-    double toDouble() const { return isFloat() ? static_cast<double>(floatValue()) : bits_; }
-    FastScalarValue asSinglePrecision() const { return FastScalarValue(static_cast<float>(toDouble())); }
-
-private:
-    FastScalarValue(VarType kind, int bits) : kind_(kind), bits_(bits) {}
-    float floatValue() const { return __builtin_bit_cast(float, bits_); }
-
-    VarType kind_ = VarType::Pointer;  // any type that is no scalar is a refusal
-    int bits_ = 0;
+    // Both as in a Variable, so converting needs no branch. Any type that is no scalar is a refusal.
+    VarType kind = VarType::Pointer;
+    int bits = 0;
 };
+
+inline FastScalarValue makeFastScalarNil() {
+    return {VarType::Not, 0};
+}
+
+inline FastScalarValue makeFastScalarInt(int value) {
+    return {VarType::Int, value};
+}
+
+inline FastScalarValue makeFastScalarFloat(float value) {
+    return {VarType::Float, __builtin_bit_cast(int, value)};
+}
+
+inline FastScalarValue makeFastScalarBool(bool value) {
+    return {VarType::Bool, value};
+}
+
+inline FastScalarValue tryFastScalarFromVariable(const Variable& value) {
+    return {value.type(), value.asInt()};
+}
+
+// Not for a refusal.
+inline Variable fastScalarToVariable(FastScalarValue scalar) {
+    __builtin_assume(scalar.kind <= VarType::Bool);
+    Variable value(scalar.bits);
+    value.tag_ = scalar.kind;
+    return value;
+}
+
+inline bool fastScalarIsNumeric(FastScalarValue scalar) {
+    return !scalar.isNil() && !scalar.refused();
+}
+
+// A float's sign is shifted out, so that -0.0 is false too.
+inline bool fastScalarIsTruthy(FastScalarValue scalar) {
+    return static_cast<uint32_t>(scalar.bits) << (scalar.isFloat() ? 1 : 0) != 0;
+}
+
+// These three are for numeric scalars only.
+inline int fastScalarToInt(FastScalarValue scalar) {
+    return scalar.isFloat() ? truncateToInt(scalar.floatValue()) : scalar.bits;
+}
+
+inline double fastScalarToDouble(FastScalarValue scalar) {
+    return scalar.isFloat() ? static_cast<double>(scalar.floatValue()) : scalar.bits;
+}
+
+inline FastScalarValue toSinglePrecision(FastScalarValue scalar) {
+    return makeFastScalarFloat(static_cast<float>(fastScalarToDouble(scalar)));
+}
 
 inline int wrapToInt(int64_t value) {
     return static_cast<int>(static_cast<uint32_t>(value));
 }
 
 inline FastScalarValue negateScalar(FastScalarValue operand) {
-    if (operand.isFloat()) return FastScalarValue(static_cast<float>(-operand.toDouble()));
-    return FastScalarValue(wrapToInt(-int64_t{operand.toInt()}));
+    if (operand.isFloat()) return makeFastScalarFloat(static_cast<float>(-fastScalarToDouble(operand)));
+    return makeFastScalarInt(wrapToInt(-int64_t{fastScalarToInt(operand)}));
 }
 
 template <typename Number>
@@ -93,8 +117,9 @@ inline double realArithmetic(BinaryOperatorKind op, double a, double b) {
                                                                FastScalarValue b) {
     const bool real = op == BinaryOperatorKind::Divide || op == BinaryOperatorKind::Power ||
                       (op != BinaryOperatorKind::IntDivide && (a.isFloat() || b.isFloat()));
-    if (!real) return FastScalarValue(intArithmetic(op, a.toInt(), b.toInt()));
-    return FastScalarValue(static_cast<float>(realArithmetic(op, a.toDouble(), b.toDouble())));
+    if (!real) return makeFastScalarInt(intArithmetic(op, fastScalarToInt(a), fastScalarToInt(b)));
+    return makeFastScalarFloat(
+        static_cast<float>(realArithmetic(op, fastScalarToDouble(a), fastScalarToDouble(b))));
 }
 
 template <typename Number>
@@ -114,20 +139,20 @@ template <typename Number>
                                                           FastScalarValue right) {
     using enum BinaryOperatorKind;
     if (!left.isInt() || !right.isInt()) return {};
-    const int a = left.toInt();
-    const int b = right.toInt();
+    const int a = fastScalarToInt(left);
+    const int b = fastScalarToInt(right);
     switch (op) {
-        case Equal: return FastScalarValue(a == b);
-        case NotEqual: return FastScalarValue(a != b);
-        case Less: return FastScalarValue(a < b);
-        case Greater: return FastScalarValue(a > b);
-        case LessEqual: return FastScalarValue(a <= b);
-        case GreaterEqual: return FastScalarValue(a >= b);
-        case Add: return FastScalarValue(intArithmetic(Add, a, b));
-        case Subtract: return FastScalarValue(intArithmetic(Subtract, a, b));
-        case Multiply: return FastScalarValue(intArithmetic(Multiply, a, b));
+        case Equal: return makeFastScalarBool(a == b);
+        case NotEqual: return makeFastScalarBool(a != b);
+        case Less: return makeFastScalarBool(a < b);
+        case Greater: return makeFastScalarBool(a > b);
+        case LessEqual: return makeFastScalarBool(a <= b);
+        case GreaterEqual: return makeFastScalarBool(a >= b);
+        case Add: return makeFastScalarInt(intArithmetic(Add, a, b));
+        case Subtract: return makeFastScalarInt(intArithmetic(Subtract, a, b));
+        case Multiply: return makeFastScalarInt(intArithmetic(Multiply, a, b));
         default:
-            return b != 0 && (op == IntDivide || op == Modulo) ? FastScalarValue(intArithmetic(op, a, b))
+            return b != 0 && (op == IntDivide || op == Modulo) ? makeFastScalarInt(intArithmetic(op, a, b))
                                                                : FastScalarValue();
     }
 }

@@ -21,13 +21,14 @@ bool returnsScalarFor(BuiltinId id, size_t argumentCount) {
 
 [[gnu::noinline]] FastScalarValue combineScalars(BinaryOperatorKind op, FastScalarValue a,
                                                  FastScalarValue b) {
-    if (a.isNumeric() && b.isNumeric()) {
-        if (isComparison(op)) return FastScalarValue(compareNumbers(op, a.toDouble(), b.toDouble()));
+    if (fastScalarIsNumeric(a) && fastScalarIsNumeric(b)) {
+        if (isComparison(op))
+            return makeFastScalarBool(compareNumbers(op, fastScalarToDouble(a), fastScalarToDouble(b)));
         return scalarArithmetic(op, a, b);
     }
     if (b.refused() || (op != BinaryOperatorKind::Equal && op != BinaryOperatorKind::NotEqual))
         return kRefused;
-    return FastScalarValue(compareNumbers(op, a.isNil(), b.isNil()));
+    return makeFastScalarBool(compareNumbers(op, a.isNil(), b.isNil()));
 }
 
 FastScalarValue tryFastScalarFromIndexedValue(const Variable& container, const Variable& key) {
@@ -36,15 +37,7 @@ FastScalarValue tryFastScalarFromIndexedValue(const Variable& container, const V
                                               : container.isTable() && (key.isString() || key.isNumeric());
     if (!readable) return kRefused;
     const Variable* element = findElement(container, key);
-    return element ? FastScalarValue::from(*element) : FastScalarValue::nil();
-}
-
-// Whether the scalar evaluator would refuse the expression at a call, before it has done anything else.
-bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root) {
-    const FastExprNode* first = &root;
-    while (first->kind == Binary) first = &first->left();
-    const Variable* callee = first->kind == Call ? peekCallee(vm, first->left()) : nullptr;
-    return callee && !hasScalarFastBody(*callee) && !isScalarBuiltin(builtinIdOf(*callee));
+    return element ? tryFastScalarFromVariable(*element) : makeFastScalarNil();
 }
 
 }  // namespace
@@ -56,34 +49,27 @@ bool isScalarBuiltin(BuiltinId id) {
 }
 
 const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
-    if (callee.kind == VariableRef) return &vm.scopes.read(callee.symbol);
+    if (callee.kind == VariableRef) return &vm.scopes.resolveVariable(callee.symbol);
     if (callee.kind != Index || callee.left().kind != VariableRef || !callee.right().constant.isString()) {
         return nullptr;
     }
-    const Variable& library = vm.scopes.read(callee.left().symbol);
+    const Variable& library = vm.scopes.resolveVariable(callee.left().symbol);
     const Variable* member = library.isTable() ? findElement(library, callee.right().constant) : nullptr;
     return member ? member : &kNoFunction;
 }
 
-Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar) {
-    FastEvaluator evaluator(vm);
-    settledAsScalar = false;
-    return startsWithRefusedCall(vm, root) ? evaluator.freshValue(root)
-                                           : evaluator.settleHandingOn(root, settledAsScalar);
-}
-
 FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
     checkStackRoom();
-    const FastScalarValue a = scalar(node.left());
+    const FastScalarValue a = tryEvaluateFastExpressionScalarNode(node.left());
     if (a.refused()) return kRefused;
-    const FastScalarValue b = scalar(node.right());
+    const FastScalarValue b = tryEvaluateFastExpressionScalarNode(node.right());
     const FastScalarValue result = combineInts(node.op, a, b);
     return result.refused() ? combineScalars(node.op, a, b) : result;
 }
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
     checkStackRoom();
-    if (node.isLeaf()) return handOnScalar(node, FastScalarValue::from(leaf(node)));
+    if (node.isLeaf()) return handOnScalar(node, tryFastScalarFromVariable(leaf(node)));
     if (node.kind == Call) return scalarCall(node);
     if (node.kind == Length) return scalarLength(node);
     if (node.kind == Index) {
@@ -91,17 +77,18 @@ FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
         if (node.precedesCall && !element.refused()) handOnElement(node, element);
         return element;
     }
-    const FastScalarValue first = scalar(node.left());
+    const FastScalarValue first = tryEvaluateFastExpressionScalarNode(node.left());
     if (first.refused()) return kRefused;
-    if (node.kind == Not) return FastScalarValue(!first.isTruthy());
-    if (node.kind == Negate) return first.isNumeric() ? negateScalar(first) : kRefused;
-    return first.isTruthy() == (node.kind == Or) ? first : scalar(node.right());
+    if (node.kind == Not) return makeFastScalarBool(!fastScalarIsTruthy(first));
+    if (node.kind == Negate) return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;
+    return fastScalarIsTruthy(first) == (node.kind == Or) ? first
+                                                          : tryEvaluateFastExpressionScalarNode(node.right());
 }
 
 FastScalarValue FastEvaluator::scalarIndex(const FastExprNode& node) {
     // Without a call in the key nothing can happen to the variable, so it is used where it is.
     if (node.left().kind != VariableRef || node.containsCall) return scalarIndexOfValue(node);
-    return scalarElement(vm_.scopes.read(node.left().symbol), node.right());
+    return scalarElement(vm_.scopes.resolveVariable(node.left().symbol), node.right());
 }
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarIndexOfValue(const FastExprNode& node) {
@@ -116,23 +103,23 @@ FastScalarValue FastEvaluator::scalarElement(const Variable& container, const Fa
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarElementByComputedKey(const Variable& container,
                                                                             const FastExprNode& key) {
-    const FastScalarValue scalarKey = scalar(key);
+    const FastScalarValue scalarKey = tryEvaluateFastExpressionScalarNode(key);
     if (aborted()) return kRefused;
-    const Variable keyValue = scalarKey.refused() ? valueHandedOn(key) : scalarKey.toVariable();
+    const Variable keyValue = scalarKey.refused() ? valueHandedOn(key) : fastScalarToVariable(scalarKey);
     return aborted() ? kRefused : tryFastScalarFromIndexedValue(container, keyValue);
 }
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarLength(const FastExprNode& node) {
-    const Variable container = value(node.left());
+    const Variable container = evaluateFastExpressionNode(node.left());
     if (aborted()) return kRefused;
-    const FastScalarValue length(arrayLength(container));
+    const FastScalarValue length = makeFastScalarInt(arrayLength(container));
     return node.containsCall || node.precedesCall ? handOnScalar(node, length) : length;
 }
 
 // The callee is judged before any argument is evaluated, so most calls are refused at no cost.
 FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
     if (const auto* earlier = hasHandedOn() ? findHandedOn(call) : nullptr) {
-        return earlier->settledAsScalar ? FastScalarValue::from(earlier->value) : kRefused;
+        return earlier->settledAsScalar ? tryFastScalarFromVariable(earlier->value) : kRefused;
     }
     const Variable* callee = peekCallee(vm_, call.left());
     if (!callee || hasScalarFastBody(*callee)) return scalarScriptCall(call);
@@ -145,11 +132,11 @@ FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarMathCall(const FastExprNode& call, Variable callee) {
     ValueBuffer arguments;
     for (const FastExprNode* node = call.firstArgument(); node; node = node->nextArgument()) {
-        const FastScalarValue argument = scalar(*node);
-        if (!argument.isNumeric()) return kRefused;
-        arguments.push(argument.toVariable());
+        const FastScalarValue argument = tryEvaluateFastExpressionScalarNode(*node);
+        if (!fastScalarIsNumeric(argument)) return kRefused;
+        arguments.push(fastScalarToVariable(argument));
     }
-    return FastScalarValue::from(callee.asFunction().nativeFunction(arguments.values()));
+    return tryFastScalarFromVariable(callee.asFunction().nativeFunction(arguments.values()));
 }
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarBuiltinCall(const FastExprNode& call,
@@ -158,13 +145,13 @@ FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
     if (!evaluateArguments(call, arguments)) return kRefused;
     const Variable result = callee.asFunction().nativeFunction(arguments.values());
     handOn(call, result);
-    return FastScalarValue::from(result);
+    return tryFastScalarFromVariable(result);
 }
 
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarScriptCall(const FastExprNode& call) {
     ValueBuffer arguments;
     if (!evaluateArguments(call, arguments)) return kRefused;
-    const Variable callee = value(call.left());
+    const Variable callee = evaluateFastExpressionNode(call.left());
     if (aborted()) return kRefused;
     if (!hasScalarFastBody(callee)) {
         // Whether this call is made at all is now for the value evaluator to say.
@@ -177,42 +164,7 @@ FastScalarValue FastEvaluator::scalarCall(const FastExprNode& call) {
     bool settledAsScalar = false;
     const Variable result = invokeFastBody(vm_, callee.asFunction(), arguments.values(), settledAsScalar);
     handOn(call, result, settledAsScalar);
-    return settledAsScalar && !aborted() ? FastScalarValue::from(result) : kRefused;
-}
-
-const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) const {
-    for (size_t i = handedOnBase_; i < vm_.handedOnValues.size(); ++i) {
-        if (vm_.handedOnValues[i].node == &node) return &vm_.handedOnValues[i];
-    }
-    return nullptr;
-}
-
-void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar) noexcept {
-    vm_.handedOnValues.push_back({&node, result, settledAsScalar});
-}
-
-FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {
-    if (!result.refused()) handOn(node, result.toVariable());
-    return result;
-}
-
-// When the key depends on the path, the value evaluator might pick another element, so that one is read now.
-// Not so when the key holds a call: whether it is made is for the value evaluator to say, in its turn.
-[[gnu::noinline]] void FastEvaluator::handOnElement(const FastExprNode& node, FastScalarValue element) {
-    if (!node.pathDependent) return handOn(node, element.toVariable());
-    if (node.containsCall) return;
-    try {
-        handOn(node, value(node));
-    } catch (const ek::exception&) {
-        // An error only if the value evaluator comes to run, and then it meets it for itself.
-    }
-}
-
-// For the operands that the scalar evaluator needs as full values.
-Variable FastEvaluator::valueHandedOn(const FastExprNode& node) {
-    Variable result = value(node);
-    if (node.containsCall || node.precedesCall) handOn(node, result, false);
-    return result;
+    return settledAsScalar && !aborted() ? tryFastScalarFromVariable(result) : kRefused;
 }
 
 }  // namespace eskarn::script

@@ -84,17 +84,17 @@ public:
     bool hasBlockScope() const { return innermost_[static_cast<size_t>(Kind::Block)] != 0; }
 
     // Nil for a name that means nothing.
-    const Variable& read(const Symbol* name) const {
+    const Variable& resolveVariable(const Symbol* name) const {
         const Symbol::Meaning& meaning = name->meanings[lane_];
         return meaning.argumentLevel > meaning.newest->level ? *meaning.argument : meaning.newest->value;
     }
 
     bool isBound(Symbol* name) const {
-        return name->meanings[lane_].argumentLevel != 0 || findExisting(name);
+        return name->meanings[lane_].argumentLevel != 0 || resolveExistingVariableFastMutable(name);
     }
 
     // The variable that an assignment would change; null when there is none. Never a fast call's argument.
-    Variable* findExisting(Symbol* name) const {
+    Variable* resolveExistingVariableFastMutable(Symbol* name) const {
         Binding* binding = name->meanings[lane_].newest;
         return binding->level != 0 || name->globalDefined ? &binding->value : nullptr;
     }

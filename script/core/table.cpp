@@ -66,7 +66,7 @@ void ScriptTable::clear() {
     knownLength_ = 0;
 }
 
-int ScriptTable::numericLength() {
+int ScriptTable::numericTableLength() {
     while (static_cast<size_t>(knownLength_) < size() && find(knownLength_ + 1)) ++knownLength_;
     return knownLength_;
 }
@@ -80,7 +80,7 @@ void ScriptTable::sortKeys() {
     firstLive_ = walkPosition_ = 0;
 }
 
-ek::shared_ptr<ScriptTable::KeyList> ScriptTable::sortedKeys() {
+ek::shared_ptr<ScriptTable::KeyList> ScriptTable::getSortedTableKeys() {
     if (!order_ || order_->size() != size()) sortKeys();
     return order_;
 }

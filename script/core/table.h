@@ -40,10 +40,10 @@ public:
     void clear();
 
     // The largest n such that the keys 1 to n all exist.
-    int numericLength();
+    int numericTableLength();
 
     // The keys in iteration order. The list never changes, so it may be walked while the table does.
-    ek::shared_ptr<KeyList> sortedKeys();
+    ek::shared_ptr<KeyList> getSortedTableKeys();
 
     // A walk in iteration order. Null at its end, and after a key that the table does not hold.
     const ek::shared_string* firstKey();

@@ -86,7 +86,7 @@ Variable TokenEvaluator::parsePrefixed(char prefix) {
     if (!evaluating() || prefix == '+') return operand;
     if (prefix == '!') return Variable(!isTruthy(operand));
     if (prefix == '#') return Variable(arrayLength(operand));
-    if (!operand.isNumeric()) vm_.throwError(kNegateNeedsNumber, *vm_.currentToken);
+    if (!operand.isNumeric()) vm_.throwError(kNegateNeedsNumber, *vm_.currentTokenText);
     return negateVariable(operand);
 }
 
@@ -94,7 +94,7 @@ Variable TokenEvaluator::parsePrimary() {
     const TokenAnalysis& token = line_.analyses[position_];
     consume();
     Variable value =
-        token.tokenClass == TokenClass::Name ? vm_.scopes.read(token.symbol) : parseLiteral(token);
+        token.tokenClass == TokenClass::Name ? vm_.scopes.resolveVariable(token.symbol) : parseLiteral(token);
     const bool takesSuffixes = token.tokenClass == TokenClass::Name ||
                                token.tokenClass == TokenClass::String ||
                                token.tokenClass == TokenClass::Other;
@@ -116,7 +116,7 @@ Variable TokenEvaluator::parseLiteral(const TokenAnalysis& token) {
         if (vm_.varargStack.empty()) return {};
         return Variable::makeMulti(copyOfValues(vm_.varargStack.back()));
     }
-    vm_.throwError("Unknown token: " + *vm_.currentToken, *vm_.currentToken);
+    vm_.throwError("Unknown token: " + *vm_.currentTokenText, *vm_.currentTokenText);
 }
 
 Variable TokenEvaluator::parseArrayLiteral() {

@@ -15,6 +15,7 @@ public:
 
     // Stops after one expression, whatever follows it.
     Variable evaluateExpression();
+    bool evaluateCondition() { return isTruthy(evaluateExpression()); }
 
     // For the statement around the expressions. These leave no token on record for errors.
     size_t position() const { return position_; }
@@ -51,7 +52,7 @@ private:
     void parseCall(Variable& callee);
     void skipExpression(int minPrecedence);
 
-    void consume() { vm_.currentToken = &line_.tokens[position_++]; }
+    void consume() { vm_.currentTokenText = &line_.tokens[position_++]; }
     bool match(char punctuation) {
         const bool found = line_.isPunctuation(position_, punctuation);
         if (found) consume();

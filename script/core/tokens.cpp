@@ -13,19 +13,17 @@ namespace {
 constexpr ek::string_view kOneByteTokens = "!#%()*+,-/:;<=>[\\]^{}";
 constexpr ek::string_view kBytesBeforeEquals = "!%*+-/<=>\\^~";
 
-// The misspellings are part of the language.
-constexpr ek::string_view kTrueWords[] = {"true", "ture", "tre", "tue"};
-constexpr ek::string_view kFalseWords[] = {"false", "flase", "fasle", "flse"};
-
 bool isAmong(char byte, ek::string_view bytes) {
     return bytes.find(byte) != ek::string_view::npos;
 }
 
-bool isAmong(ek::string_view token, const ek::string_view (&words)[4]) {
-    for (ek::string_view word : words) {
-        if (word == token) return true;
-    }
-    return false;
+// The misspellings are part of the language.
+bool isTrueToken(ek::string_view token) {
+    return token == "true" || token == "ture" || token == "tre" || token == "tue";
+}
+
+bool isFalseToken(ek::string_view token) {
+    return token == "false" || token == "flase" || token == "fasle" || token == "flse";
 }
 
 bool isQuote(char byte) {
@@ -130,7 +128,7 @@ TokenAnalysis analyseToken(ek::string_view token, SymbolTable& symbols) {
     if (isIdentifier(token)) {
         analysis.symbol = symbols.intern(token);
         analysis.tokenClass = token == "not" ? TokenClass::Not : TokenClass::Name;
-        if (const bool isTrue = isAmong(token, kTrueWords); isTrue || isAmong(token, kFalseWords)) {
+        if (const bool isTrue = isTrueToken(token); isTrue || isFalseToken(token)) {
             analysis.tokenClass = TokenClass::BoolWord;
             analysis.constant = Variable(isTrue);
         }

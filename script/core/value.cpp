@@ -12,7 +12,7 @@ namespace {
 
 FastScalarValue numericScalar(const Variable& value) {
     if (!value.isNumeric()) fail("Expected a numeric value");
-    return FastScalarValue::from(value);
+    return tryFastScalarFromVariable(value);
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ const char* typeName(VarType type) {
 }
 
 double toDouble(const Variable& value) {
-    return numericScalar(value).toDouble();
+    return fastScalarToDouble(numericScalar(value));
 }
 
 float toFloat(const Variable& value) {
@@ -87,7 +87,7 @@ float toFloat(const Variable& value) {
 }
 
 int toInt(const Variable& value) {
-    return numericScalar(value).toInt();
+    return fastScalarToInt(numericScalar(value));
 }
 
 }  // namespace eskarn::script

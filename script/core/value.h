@@ -35,6 +35,7 @@ enum class VarType : uint32_t {
 
 class Variable;
 class ScriptTable;
+struct FastScalarValue;
 struct ScriptCallable;
 
 using Arguments = ek::span<const Variable>;
@@ -134,7 +135,7 @@ private:
     // Given the fields and not the Variable, which may then stay in registers.
     static void release(VarType tag, uint64_t bits) noexcept;
 
-    friend class FastScalarValue;
+    friend Variable fastScalarToVariable(FastScalarValue scalar);
     friend void appendVariableStringFast(ek::string& out, const Variable& value);
 
     VarType tag_;

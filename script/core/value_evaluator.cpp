@@ -7,30 +7,9 @@
 
 namespace eskarn::script {
 
-class FastEvaluator::HandOver {
-public:
-    explicit HandOver(EskarnScript& vm) : values_(vm.handedOnValues), size_(values_.size()) {}
-    HandOver(const HandOver&) = delete;
-    ~HandOver() { values_.truncate(size_); }
-
-private:
-    ek::vector<EskarnScript::HandedOnValue>& values_;
-    size_t size_;
-};
-
-[[gnu::noinline]] Variable FastEvaluator::settleHandingOn(const FastExprNode& root, bool& settledAsScalar) {
-    const HandOver handOver(vm_);
-    return settle(root, settledAsScalar);
-}
-
-[[gnu::noinline]] Variable FastEvaluator::valueOrHandedOn(const FastExprNode& node) {
-    const auto* earlier = findHandedOn(node);
-    return earlier ? earlier->value : freshValue(node);
-}
-
 [[gnu::noinline]] Variable FastEvaluator::valueOfLeaves(const FastExprNode& node) {
     const FastScalarValue result = hasHandedOn() ? FastScalarValue() : combineLeaves(node);
-    return result.refused() ? valueBinary(node) : result.toVariable();
+    return result.refused() ? valueBinary(node) : fastScalarToVariable(result);
 }
 
 Variable FastEvaluator::valueOther(const FastExprNode& node) {
@@ -39,34 +18,36 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueUnaryOrLogical(const FastExprNode& node) {
-    Variable first = value(node.left());
+    Variable first = evaluateFastExpressionNode(node.left());
     if (aborted()) return {};
     switch (node.kind) {
         case FastExprNodeKind::Negate: return negateVariable(first);
         case FastExprNodeKind::Not: return Variable(!isTruthy(first));
         case FastExprNodeKind::Length: return Variable(arrayLength(first));
         default:
-            return isTruthy(first) == (node.kind == FastExprNodeKind::Or) ? ek::move(first)
-                                                                          : value(node.right());
+            return isTruthy(first) == (node.kind == FastExprNodeKind::Or)
+                       ? ek::move(first)
+                       : evaluateFastExpressionNode(node.right());
     }
 }
 
 // A scalar left operand owns nothing, so it can wait for the right one without an unwinding frame.
 [[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
     checkStackRoom();
-    Variable left = value(node.left());
-    const FastScalarValue a = FastScalarValue::from(left);
+    Variable left = evaluateFastExpressionNode(node.left());
+    const FastScalarValue a = tryFastScalarFromVariable(left);
     if (a.refused()) return finishBinary(node, ek::move(left));
     left = Variable();
     if (aborted()) return {};
-    Variable right = value(node.right());
-    const FastScalarValue result = combineInts(node.op, a, FastScalarValue::from(right));
-    return result.refused() ? combineValues(node, a.toVariable(), ek::move(right)) : result.toVariable();
+    Variable right = evaluateFastExpressionNode(node.right());
+    const FastScalarValue result = combineInts(node.op, a, tryFastScalarFromVariable(right));
+    return result.refused() ? combineValues(node, fastScalarToVariable(a), ek::move(right))
+                            : fastScalarToVariable(result);
 }
 
 [[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {
     if (aborted()) return {};
-    Variable right = value(node.right());
+    Variable right = evaluateFastExpressionNode(node.right());
     return combineValues(node, ek::move(left), ek::move(right));
 }
 
@@ -82,28 +63,19 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueIndex(const FastExprNode& node) {
-    const Variable container = value(node.left());
+    const Variable container = evaluateFastExpressionNode(node.left());
     if (aborted()) return {};
     const FastExprNode& keyNode = node.right();
     const bool triesScalar = keyNode.pathDependent && keyNode.intShaped && container.isArray();
-    const Variable key = triesScalar ? valueOfArrayIndex(keyNode) : value(keyNode);
+    const Variable key = triesScalar ? valueOfArrayIndex(keyNode) : evaluateFastExpressionNode(keyNode);
     return aborted() ? Variable() : vm_.getIndexedValue(container, key);
-}
-
-// An array index that is plain int arithmetic is the scalar evaluator's, with the keys nested in it.
-[[gnu::noinline]] Variable FastEvaluator::valueOfArrayIndex(const FastExprNode& key) {
-    if (const auto* earlier = findHandedOn(key)) return earlier->value;
-    const HandOver handOver(vm_);
-    const FastScalarValue index = scalar(key);
-    if (index.isInt()) return index.toVariable();
-    return aborted() ? Variable() : value(key);
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueCall(const FastExprNode& call) {
     checkStackRoom();
     ValueBuffer arguments;
     if (!evaluateArguments(call, arguments)) return {};
-    const Variable callee = value(call.left());
+    const Variable callee = evaluateFastExpressionNode(call.left());
     if (aborted()) return {};
     if (runsAsChunk(callee)) return invokeChunk(vm_, callee.asFunction(), arguments.values());
     return vm_.invokeCallableFast(callee, arguments.values());

@@ -29,10 +29,11 @@ public:
     void executeSimple() {
         const FastExpression& expression = line_.values[0].compiled;
         if (line_.directCall.valid() || expression.root().containsCall) return assignName(Precision::Scalar);
-        const FastScalarValue scalar = FastEvaluator(vm_).scalar(expression.root());
+        const FastScalarValue scalar =
+            FastEvaluator(vm_).tryEvaluateFastExpressionScalarNode(expression.root());
         if (scalar.refused()) return assignNonScalar();
         if (isPlain()) {
-            bind(first_) = scalar.toVariable();
+            bind(first_) = fastScalarToVariable(scalar);
         } else if (!tryApplyFastScalarOperationInPlace(existing(first_), op_, scalar)) {
             combineGenerally(scalar);
         }
@@ -57,7 +58,7 @@ private:
     }
 
     Variable& existing(const ParsedAssignmentTarget& target) {
-        Variable* variable = vm_.scopes.findExisting(target.name);
+        Variable* variable = vm_.scopes.resolveExistingVariableFastMutable(target.name);
         if (!variable) rejectMissing(target);
         return *variable;
     }
@@ -105,7 +106,7 @@ private:
         Variable value = evaluateWholeValue(settledAsScalar);
         if (aborted()) return;
         if (!isPlain() && precision == Precision::Scalar && settledAsScalar &&
-            tryApplyFastScalarOperationInPlace(existing(first_), op_, FastScalarValue::from(value))) {
+            tryApplyFastScalarOperationInPlace(existing(first_), op_, tryFastScalarFromVariable(value))) {
             return;
         }
         storeName(first_, ek::move(value));
@@ -113,11 +114,11 @@ private:
 
     [[gnu::noinline]] void assignNonScalar() {
         if (extendsString()) return extendString();
-        storeName(first_, FastEvaluator(vm_).value(line_.values[0].compiled.root()));
+        storeName(first_, FastEvaluator(vm_).evaluateFastExpressionNode(line_.values[0].compiled.root()));
     }
 
     [[gnu::noinline]] void combineGenerally(FastScalarValue operand) {
-        storeName(first_, operand.toVariable());
+        storeName(first_, fastScalarToVariable(operand));
     }
 
     Variable evaluateWholeValue(bool& settledAsScalar) {
@@ -138,7 +139,7 @@ private:
             arguments.push(evaluateFastExpression(vm_, argument));
             if (aborted()) return {};
         }
-        const Variable callee = vm_.scopes.read(line_.directCall.callee);
+        const Variable callee = vm_.scopes.resolveVariable(line_.directCall.callee);
         if (hasScalarFastBody(callee)) {
             return invokeFastBody(vm_, callee.asFunction(), arguments.values(), settledAsScalar);
         }
@@ -146,11 +147,13 @@ private:
         return vm_.invokeCallableFast(callee, arguments.values());
     }
 
-    bool extendsString() const { return line_.extendsItsTarget && vm_.scopes.read(first_.name).isString(); }
+    bool extendsString() const {
+        return line_.extendsItsTarget && vm_.scopes.resolveVariable(first_.name).isString();
+    }
 
     // s = s + a + b. The rest is gathered first and then appended in place, which saves copying s.
     [[gnu::noinline]] void extendString() {
-        Variable text = vm_.scopes.read(first_.name);
+        Variable text = vm_.scopes.resolveVariable(first_.name);
         Variable rest("");
         FastEvaluator evaluator(vm_);
         appendRightOperands(evaluator, line_.values[0].compiled.root(), rest);
@@ -162,7 +165,9 @@ private:
     void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {
         checkStackRoom();
         if (sum.left().op == BinaryOperatorKind::Add) appendRightOperands(evaluator, sum.left(), out);
-        if (!aborted()) applyOperationInPlace(out, BinaryOperatorKind::Add, evaluator.value(sum.right()));
+        if (!aborted())
+            applyOperationInPlace(out, BinaryOperatorKind::Add,
+                                  evaluator.evaluateFastExpressionNode(sum.right()));
     }
 
     Variable& storeName(const ParsedAssignmentTarget& target, Variable value) {
@@ -177,7 +182,7 @@ private:
         const Variable key = evaluateAssignedRange(first_.indexes[0]);
         Variable value = evaluateWholeValueFromTokens();
         if (aborted()) return;
-        if (!isPlain() || vm_.scopes.findExisting(first_.name))
+        if (!isPlain() || vm_.scopes.resolveExistingVariableFastMutable(first_.name))
             return storeIndexedValue(existing(first_), key, value);
         Variable container = makeContainerFor(key);
         storeIndexedValue(container, key, value);
@@ -210,7 +215,7 @@ private:
             if (!isPlain()) rejectMissing(target);
             bind(target) = makeContainerFor(keys[0]);
         }
-        Variable root = vm_.scopes.read(target.name);
+        Variable root = vm_.scopes.resolveVariable(target.name);
         storeIndexedValue(walkToLastContainer(vm_, root, keys, isPlain()), keys.back(), value);
         bind(target) = ek::move(root);
     }
@@ -230,7 +235,7 @@ private:
     Arguments spreadCallResults(ValueBuffer& buffer) {
         const FastExprNode& call = line_.values[0].compiled.root();
         FastEvaluator evaluator(vm_);
-        const Variable callee = evaluator.value(call.left());
+        const Variable callee = evaluator.evaluateFastExpressionNode(call.left());
         if (aborted() || !evaluator.evaluateArguments(call, buffer)) return {};
         if (builtinIdOf(callee) == BuiltinId::Select) return spreadSelection(buffer.values());
         buffer.push(vm_.invokeCallableFast(callee, buffer.values()));

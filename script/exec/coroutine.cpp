@@ -37,7 +37,7 @@ void EskarnScript::serviceScheduledCoroutineTurn() noexcept {
     }
     swap(running->context);
     inCoroutineTurn = false;
-    currentToken = nullptr;
+    currentTokenText = nullptr;
     if (finished && scheduledCoroutine.get() == running.get()) scheduledCoroutine.reset();
 }
 

@@ -38,7 +38,7 @@ BuiltinId directIterator(EskarnScript& vm, const ParsedScriptLine& head, size_t 
         if (head.forInIterator == BuiltinId::None || !head.forInExpr.valid()) return BuiltinId::None;
         if (executor == Executor::DecayTurn) return head.forInIterator;  // goes by the word alone
     }
-    const BuiltinId id = builtinIdOf(vm.scopes.read(head.nameAt(iterator)));
+    const BuiltinId id = builtinIdOf(vm.scopes.resolveVariable(head.nameAt(iterator)));
     return id == BuiltinId::Pairs || id == BuiltinId::Ipairs ? id : BuiltinId::None;
 }
 
@@ -123,11 +123,11 @@ void RowSource::startPairs(Variable container, BuiltinId iterator) {
         count_ = SIZE_MAX;  // elements that the body appends are visited too
     } else if (isPairs) {
         form_ = Form::TablePairs;
-        keys_ = container_.asTable().sortedKeys();
+        keys_ = container_.asTable().getSortedTableKeys();
         count_ = keys_->size();
     } else {
         form_ = Form::TableIpairs;
-        count_ = static_cast<size_t>(container_.asTable().numericLength());
+        count_ = static_cast<size_t>(container_.asTable().numericTableLength());
     }
 }
 

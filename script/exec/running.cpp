@@ -47,7 +47,7 @@ void EskarnScript::runScript(ek::string_view source) {
     const auto program = ek::make_shared<BytecodeProgram>();
     const ErrorContextGuard outerLine(*this);
     currentLine = nullptr;
-    currentToken = nullptr;
+    currentTokenText = nullptr;
     try {
         program->setOrigin(currentOrigin());
         program->lines = parseLines(source);

@@ -13,7 +13,7 @@ namespace {
 bool isAssertion(EskarnScript& vm, const FastExpression& expression) {
     if (!expression.isCall()) return false;
     const Symbol* name = expression.root().left().symbol;
-    return name && builtinIdOf(vm.scopes.read(name)) == BuiltinId::Assert;
+    return name && builtinIdOf(vm.scopes.resolveVariable(name)) == BuiltinId::Assert;
 }
 
 // The keys of `function name[key]...(`.
@@ -88,7 +88,7 @@ void declareFunction(EskarnScript& vm, const ParsedScriptLine& line, const Funct
         vm.scopes.bind(name, line.scopeTarget) = ek::move(function);
         return;
     }
-    const Variable* existing = vm.scopes.findExisting(name);
+    const Variable* existing = vm.scopes.resolveExistingVariableFastMutable(name);
     Variable root = existing ? *existing : Variable::makeTable();
     setIndexedValue(walkToLastContainer(vm, root, keys.values(), true), keys.values().back(), function, true);
     vm.scopes.bind(name, line.scopeTarget) = ek::move(root);

@@ -1,0 +1,93 @@
+// What a refused scalar attempt hands on to the value evaluator, so that no call runs twice and no read
+// comes late; fast_evaluator.h has the rules.
+#include "script/core/calls.h"
+#include "script/core/fast_evaluator.h"
+
+namespace eskarn::script {
+namespace {
+
+using enum FastExprNodeKind;
+
+// Whether the scalar evaluator would refuse the expression at a call, before it has done anything else.
+bool startsWithRefusedCall(EskarnScript& vm, const FastExprNode& root) {
+    const FastExprNode* first = &root;
+    while (first->kind == Binary) first = &first->left();
+    const Variable* callee = first->kind == Call ? peekCallee(vm, first->left()) : nullptr;
+    return callee && !hasScalarFastBody(*callee) && !isScalarBuiltin(builtinIdOf(*callee));
+}
+
+}  // namespace
+
+Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar) {
+    FastEvaluator evaluator(vm);
+    settledAsScalar = false;
+    return startsWithRefusedCall(vm, root) ? evaluator.freshValue(root)
+                                           : evaluator.settleHandingOn(root, settledAsScalar);
+}
+
+class FastEvaluator::HandOver {
+public:
+    explicit HandOver(EskarnScript& vm) : values_(vm.handedOnValues), size_(values_.size()) {}
+    HandOver(const HandOver&) = delete;
+    ~HandOver() { values_.truncate(size_); }
+
+private:
+    ek::vector<EskarnScript::HandedOnValue>& values_;
+    size_t size_;
+};
+
+[[gnu::noinline]] Variable FastEvaluator::settleHandingOn(const FastExprNode& root, bool& settledAsScalar) {
+    const HandOver handOver(vm_);
+    return settle(root, settledAsScalar);
+}
+
+[[gnu::noinline]] Variable FastEvaluator::valueOrHandedOn(const FastExprNode& node) {
+    const auto* earlier = findHandedOn(node);
+    return earlier ? earlier->value : freshValue(node);
+}
+
+// An array index that is plain int arithmetic is the scalar evaluator's, with the keys nested in it.
+[[gnu::noinline]] Variable FastEvaluator::valueOfArrayIndex(const FastExprNode& key) {
+    if (const auto* earlier = findHandedOn(key)) return earlier->value;
+    const HandOver handOver(vm_);
+    const FastScalarValue index = tryEvaluateFastExpressionScalarNode(key);
+    if (index.isInt()) return fastScalarToVariable(index);
+    return aborted() ? Variable() : evaluateFastExpressionNode(key);
+}
+
+const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) const {
+    for (size_t i = handedOnBase_; i < vm_.handedOnValues.size(); ++i) {
+        if (vm_.handedOnValues[i].node == &node) return &vm_.handedOnValues[i];
+    }
+    return nullptr;
+}
+
+void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar) noexcept {
+    vm_.handedOnValues.push_back({&node, result, settledAsScalar});
+}
+
+FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {
+    if (!result.refused()) handOn(node, fastScalarToVariable(result));
+    return result;
+}
+
+// When the key depends on the path, the value evaluator might pick another element, so that one is read now.
+// Not so when the key holds a call: whether it is made is for the value evaluator to say, in its turn.
+[[gnu::noinline]] void FastEvaluator::handOnElement(const FastExprNode& node, FastScalarValue element) {
+    if (!node.pathDependent) return handOn(node, fastScalarToVariable(element));
+    if (node.containsCall) return;
+    try {
+        handOn(node, evaluateFastExpressionNode(node));
+    } catch (const ek::exception&) {
+        // An error only if the value evaluator comes to run, and then it meets it for itself.
+    }
+}
+
+// For the operands that the scalar evaluator needs as full values.
+Variable FastEvaluator::valueHandedOn(const FastExprNode& node) {
+    Variable result = evaluateFastExpressionNode(node);
+    if (node.containsCall || node.precedesCall) handOn(node, result, false);
+    return result;
+}
+
+}  // namespace eskarn::script
