@@ -4,6 +4,17 @@
 #include "kernel/storage/mount.h"
 #include "kernel/storage/partition/editor.h"
 
+namespace {
+
+// The tables of a large FAT32 volume can outgrow the heap. That must show before anything is erased.
+bool memory_holds_empty_image(const FilesystemState& volume) {
+    const uint64_t bytes = volume.cluster_sector(kFirstCluster + 1) * kSectorBytes;
+    ByteBuffer image;
+    return try_allocate(image, bytes);
+}
+
+}  // namespace
+
 bool storage_choose_mount_kind(uint32_t id, FilesystemKind kind) {
     StorageDevice* device = storage_scan_for_device(id);
     if (!device) return false;
@@ -33,6 +44,8 @@ bool storage_wipe_device(uint32_t id, FilesystemKind kind) {
 
     const DriveExtent extent = device->extent;
     const bool whole_disk = device->is_whole_disk();
+    if (whole_disk && !memory_holds_empty_image(volume)) return false;
+
     WriteOutcome outcome = WriteOutcome::Torn;
     if (!whole_disk || storage_erase_table_headers(extent.drive, extent.sector_count)) {
         outcome = volume_flush(volume);

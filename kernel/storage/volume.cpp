@@ -18,10 +18,14 @@ WriteOutcome rewrite(FilesystemState& volume) {
     return volume.kind == FilesystemKind::Ekfs64 ? ekfs64_rewrite(volume) : ekfs32_rewrite(volume);
 }
 
-// A rewrite that fails may have run over the clusters of the file being replaced or deleted, so its content
-// must be in memory to be put back. A file that cannot be read can still be replaced.
-void keep_content_for_undo(FilesystemState& volume, FileEntry& entry) {
-    if (volume.kind != FilesystemKind::Ekfs64) static_cast<void>(volume_load_content(volume, entry));
+// Comes before the file table changes. `index` is the file to be replaced or deleted, or kNoFile.
+bool prepare_change(FilesystemState& volume, size_t index) {
+    if (volume.kind == FilesystemKind::Ekfs64) return ekfs64_settle_directory(volume);
+
+    // A rewrite that fails may have run over the file's clusters, so its content must be in memory to be put
+    // back. A file that cannot be read can still be replaced.
+    if (index != kNoFile) static_cast<void>(volume_load_content(volume, volume.files[index]));
+    return true;
 }
 
 // Brings the disk up to a change of the file table, or calls `undo` to take the change back.
@@ -138,15 +142,14 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
     const size_t index = files.find(entry.path);
     if (index == kNoFile) {
         const size_t last = files.size();
-        return files.append(ek::move(entry)) &&
+        return prepare_change(volume, kNoFile) && files.append(ek::move(entry)) &&
                commit(volume, {TableChange::Kind::Added, last}, [&] { files.remove(last); });
     }
 
-    if (files[index].is_directory() || files[index].is_read_only()) return false;
-    keep_content_for_undo(volume, files[index]);
+    if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index)) return false;
     FileEntry old = ek::move(files[index]);
     files[index] = ek::move(entry);
-    return commit(volume, {TableChange::Kind::Replaced, index, old.first_cluster, old.cluster_count},
+    return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
                   [&] { files[index] = ek::move(old); });
 }
 
@@ -157,11 +160,10 @@ bool volume_delete_file(FilesystemState& volume, const char* path) {
 
     FileTable& files = volume.files;
     const size_t index = files.find(normalized);
-    if (index == kNoFile || files[index].is_read_only()) return false;
+    if (index == kNoFile || files[index].is_read_only() || !prepare_change(volume, index)) return false;
 
-    keep_content_for_undo(volume, files[index]);
     FileEntry old = files.remove(index);
-    return commit(volume, {TableChange::Kind::Removed, index, old.first_cluster, old.cluster_count},
+    return commit(volume, {TableChange::Kind::Removed, index, {old.first_cluster, old.cluster_count}},
                   [&] { files.put_back(index, ek::move(old)); });
 }
 

@@ -11,15 +11,28 @@
 constexpr uint32_t kVolumeReadOnly = 1;
 constexpr uint32_t kFirstCluster = 2;  // on every kind of volume
 
+struct Ekfs64Directory {
+    uint32_t first_cluster = 0;  // 0 when it is empty
+    uint32_t bytes = 0;
+};
+
+// The directory slots that a failed update may have left on the disk other than the file table has them.
+struct Ekfs64Undo {
+    size_t first_slot = 0;
+    size_t end_slot = 0;
+    bool frees_clusters = false;  // which those slots may name, so the slots are written before the table
+
+    bool is_pending() const { return first_slot < end_slot; }
+};
+
 // Sector numbers in both layouts count from the start of the volume.
 struct EkfsLayout {
     uint32_t fat_start = 0;
     uint32_t fat_sectors = 0;
-    uint32_t directory_first_cluster = 0;  // EKFS64 only, like the rest
-    uint32_t directory_bytes = 0;
+    Ekfs64Directory directory;  // EKFS64 only, like the rest
     uint32_t next_free_hint = 0;
-    bool directory_in_doubt = false;  // a failed update may have left other slots on disk than the table's
-    ByteBuffer dirty_fat_sectors;     // a flag for each: changed in the cache, not yet on disk
+    ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
+    Ekfs64Undo undo;
 };
 
 struct FatGeometry {

@@ -53,22 +53,22 @@ uint32_t ekfs64_recommended_sectors_per_cluster(uint32_t volume_sectors) {
     return sectors_per_cluster;
 }
 
-void ekfs_fill_directory_entry(uint8_t* slot, const FileEntry& entry, uint32_t first_cluster) {
+void ekfs64_fill_directory_entry(uint8_t* slot, const FileEntry& entry, uint32_t first_cluster) {
     EkfsDirectoryEntry record = {{}, first_cluster, entry.size, entry.flags, 0};
     memcpy(record.name, entry.path, strlen(entry.path));
     ek::store_le(slot, record);
 }
 
-bool ekfs64_write_superblock(const FilesystemState& volume, size_t entry_count) {
+bool ekfs64_write_superblock(const FilesystemState& volume, const Ekfs64Directory& directory) {
     const EkfsLayout& layout = volume.ekfs;
     const Ekfs64Superblock superblock = {
         .head = {kEkfs64Magic, kEkfsVersion, kSectorBytes, volume.sectors_per_cluster, layout.fat_start,
                  layout.fat_sectors},
         .data_start = volume.data_start,
         .cluster_count = volume.cluster_count,
-        .directory_first_cluster = layout.directory_first_cluster,
-        .directory_bytes = layout.directory_bytes,
-        .entry_count = static_cast<uint32_t>(entry_count),
+        .directory_first_cluster = directory.first_cluster,
+        .directory_bytes = directory.bytes,
+        .entry_count = directory.bytes / kEkfsSlotBytes,
         .total_sectors = volume.total_sectors,
     };
     Sector sector;

@@ -70,6 +70,7 @@ uint64_t ekfs_used_sectors(const Superblock& superblock) {
 
 uint32_t ekfs64_recommended_sectors_per_cluster(uint32_t volume_sectors);
 
-void ekfs_fill_directory_entry(uint8_t* slot, const FileEntry& entry, uint32_t first_cluster);
+// EKFS32 has the same slots.
+void ekfs64_fill_directory_entry(uint8_t* slot, const FileEntry& entry, uint32_t first_cluster);
 
-[[nodiscard]] bool ekfs64_write_superblock(const FilesystemState& volume, size_t entry_count);
+[[nodiscard]] bool ekfs64_write_superblock(const FilesystemState& volume, const Ekfs64Directory& directory);

@@ -76,15 +76,14 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
     adopt_geometry(volume, superblock);
 
     EkfsLayout& layout = volume.ekfs;
-    layout.directory_first_cluster = superblock.directory_first_cluster;
-    layout.directory_bytes = superblock.directory_bytes;
+    layout.directory = {superblock.directory_first_cluster, superblock.directory_bytes};
     layout.next_free_hint = kFirstCluster;
 
     ByteBuffer directory;
     return load_fat_cache(volume) &&
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
-           chain_is_plausible(volume, layout.directory_first_cluster, layout.directory_bytes) &&
-           read_chain(volume, layout.directory_first_cluster, layout.directory_bytes, directory) &&
+           chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
+           read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
            add_files(volume, directory);
 }
 

@@ -13,7 +13,7 @@ void describe_files(const FileTable& files, const FilesystemState& layout, uint3
     for_each_packed_file(files, layout.cluster_bytes(), first_cluster,
                          [&](const FileEntry& entry, uint32_t first, uint32_t count) {
                              link_contiguous_chain(table, layout.kind, first, count);
-                             ekfs_fill_directory_entry(slot, entry, first);
+                             ekfs64_fill_directory_entry(slot, entry, first);
                              slot += kEkfsSlotBytes;
                              return true;
                          });
@@ -52,11 +52,11 @@ bool plan_ekfs64(FilesystemState& fresh, const FileTable& files) {
 
     EkfsLayout& layout = fresh.ekfs;
     layout.fat_sectors = plan.table_sectors;
-    layout.directory_bytes = static_cast<uint32_t>(files.size() * kEkfsSlotBytes);
-    layout.directory_first_cluster = files.size() != 0 ? kFirstCluster : 0;
+    layout.directory.bytes = static_cast<uint32_t>(files.size() * kEkfsSlotBytes);
+    layout.directory.first_cluster = files.size() != 0 ? kFirstCluster : 0;
 
     const uint64_t needed =
-        fresh.clusters_for(layout.directory_bytes) + used_cluster_count(files, fresh.cluster_bytes());
+        fresh.clusters_for(layout.directory.bytes) + used_cluster_count(files, fresh.cluster_bytes());
     layout.next_free_hint = static_cast<uint32_t>(kFirstCluster + needed);
     return fresh.data_start < fresh.total_sectors && needed <= fresh.cluster_count;
 }
@@ -119,11 +119,11 @@ WriteOutcome ekfs64_rewrite(FilesystemState& volume) {
     ByteBuffer directory;
     if (!plan_ekfs64(fresh, files) || !try_allocate(table, uint64_t{layout.fat_sectors} * kSectorBytes) ||
         !try_allocate(layout.dirty_fat_sectors, layout.fat_sectors) ||
-        !try_allocate(directory, layout.directory_bytes)) {
+        !try_allocate(directory, layout.directory.bytes)) {
         return WriteOutcome::Refused;
     }
 
-    const uint32_t directory_clusters = fresh.clusters_for(layout.directory_bytes);
+    const uint32_t directory_clusters = fresh.clusters_for(layout.directory.bytes);
     const uint32_t first_file_cluster = kFirstCluster + directory_clusters;
     link_contiguous_chain(table.data(), fresh.kind, kFirstCluster, directory_clusters);
     describe_files(files, fresh, first_file_cluster, table.data(), directory.data());
@@ -132,9 +132,9 @@ WriteOutcome ekfs64_rewrite(FilesystemState& volume) {
         return write_chain(fresh, first, entry.data);
     };
     if (!for_each_packed_file(files, fresh.cluster_bytes(), first_file_cluster, write_file) ||
-        !write_chain(fresh, layout.directory_first_cluster, directory) ||
+        !write_chain(fresh, layout.directory.first_cluster, directory) ||
         !volume_write(fresh, layout.fat_start, table.data(), table.size()) ||
-        !ekfs64_write_superblock(fresh, files.size())) {
+        !ekfs64_write_superblock(fresh, layout.directory)) {
         return WriteOutcome::Torn;
     }
     adopt_layout(volume, ek::move(fresh), first_file_cluster);

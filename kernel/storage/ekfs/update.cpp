@@ -6,177 +6,124 @@
 
 namespace {
 
-constexpr uint32_t kFreeCluster = 0;
-constexpr uint32_t kLastCluster = UINT32_MAX;
-constexpr uint32_t kLinksPerSector = kSectorBytes / sizeof(uint32_t);
+constexpr size_t kSlotsPerSector = kSectorBytes / kEkfsSlotBytes;
+constexpr size_t kEndOfDirectory = SIZE_MAX;
 
-}  // namespace
+Chain directory_chain(const FilesystemState& volume) {
+    return {volume.ekfs.directory.first_cluster, volume.clusters_for(volume.ekfs.directory.bytes)};
+}
 
-Ekfs64Update::Ekfs64Update(FilesystemState& volume, const TableChange& change)
-    : volume_(volume),
-      layout_(volume.ekfs),
-      change_(change),
-      old_directory_{layout_.directory_first_cluster, volume.clusters_for(layout_.directory_bytes)},
-      old_directory_bytes_(layout_.directory_bytes),
-      old_hint_(layout_.next_free_hint) {
-    const bool removed = change.kind == TableChange::Kind::Removed;
-    const size_t entries_before = volume.files.size() + removed - (change.kind == TableChange::Kind::Added);
+uint32_t directory_bytes_needed(const FilesystemState& volume) {
+    return static_cast<uint32_t>(volume.files.size() * kEkfsSlotBytes);
+}
 
-    // A table index is a slot number only while the directory has no gaps. Otherwise all of it is written.
-    if (!layout_.directory_in_doubt && old_directory_bytes_ == entries_before * kEkfsSlotBytes) {
-        first_slot_ = change.index;
-        if (!removed) end_slot_ = change.index + 1;
+// Fills zeroed memory; slots past the last file stay empty.
+void encode_slots(const FileTable& files, size_t first_slot, size_t end_slot, uint8_t* out) {
+    for (size_t slot = first_slot; slot < ek::min(end_slot, files.size()); ++slot, out += kEkfsSlotBytes) {
+        ekfs64_fill_directory_entry(out, files[slot], files[slot].first_cluster);
     }
 }
 
+// Writes the clusters that hold these slots, then the superblock. Slots past the last file are cleared, so
+// the directory reads correctly under the old superblock too.
+bool ekfs64_sync_directory(FilesystemState& volume, const Chain& chain, size_t first_slot, size_t end_slot) {
+    const size_t slots_per_cluster = volume.cluster_bytes() / kEkfsSlotBytes;
+    const auto skipped_clusters = static_cast<uint32_t>(first_slot / slots_per_cluster);
+    const size_t begin = skipped_clusters * slots_per_cluster;
+    const size_t end_cluster = (end_slot - 1) / slots_per_cluster + 1;
+    const size_t end = ek::min<size_t>(end_cluster, chain.count) * slots_per_cluster;
+
+    ByteBuffer slots;
+    if (!try_allocate(slots, uint64_t{end - begin} * kEkfsSlotBytes)) return false;
+    encode_slots(volume.files, begin, end, slots.data());
+
+    const uint32_t bytes = directory_bytes_needed(volume);
+    const Ekfs64Directory directory = {bytes != 0 ? chain.first : 0, bytes};
+    if (!write_chain(volume, follow_chain(volume, chain.first, skipped_clusters), slots) ||
+        !ekfs64_write_superblock(volume, directory)) {
+        return false;
+    }
+    volume.ekfs.directory = directory;
+    return true;
+}
+
+// Undoing a delete moves the later slots up again, so the sectors go from last to first.
+bool restore_slots(const FilesystemState& volume, size_t first_slot, size_t end_slot) {
+    const FileTable& files = volume.files;
+    auto index = static_cast<uint32_t>(divide_rounding_up(ek::min(end_slot, files.size()), kSlotsPerSector));
+    while (index-- > first_slot / kSlotsPerSector) {
+        Sector sector;
+        encode_slots(files, index * kSlotsPerSector, (index + 1) * kSlotsPerSector, sector.bytes);
+        const uint32_t cluster =
+            follow_chain(volume, volume.ekfs.directory.first_cluster, index / volume.sectors_per_cluster);
+        const uint64_t position = volume.cluster_sector(cluster) + index % volume.sectors_per_cluster;
+        if (cluster == 0 || !volume_write(volume, position, sector.bytes, kSectorBytes)) return false;
+    }
+    return true;
+}
+
+// The steps of an update backwards, which keeps to the same rules.
+bool restore_directory(FilesystemState& volume) {
+    Ekfs64Undo& undo = volume.ekfs.undo;
+    if (!undo.is_pending()) return true;
+    if ((!undo.frees_clusters && !ekfs64_write_dirty_fat_sectors(volume)) ||
+        !ekfs64_write_superblock(volume, volume.ekfs.directory) ||
+        !restore_slots(volume, undo.first_slot, undo.end_slot)) {
+        return false;
+    }
+    undo = {};
+    return true;
+}
+
+// A step of its own, because a mount forgives a slot that is there twice only when both say the same.
+// Nothing needs undoing: the files are the same before and after, and at every point between.
+bool close_gaps(FilesystemState& volume) {
+    if (volume.ekfs.directory.bytes == directory_bytes_needed(volume)) return true;
+    const Chain chain = directory_chain(volume);
+    return ekfs64_sync_directory(volume, chain, 0, kEndOfDirectory) &&
+           LinkEditor(volume).shrink_chain(chain, directory_chain(volume).count) &&
+           ekfs64_write_dirty_fat_sectors(volume);
+}
+
+}  // namespace
+
+bool ekfs64_settle_directory(FilesystemState& volume) {
+    return restore_directory(volume) && close_gaps(volume);
+}
+
+// Without gaps in the directory, one change either claims clusters or releases them, never both.
 bool Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
-    const auto directory_bytes = static_cast<uint32_t>(volume_.files.size() * kEkfsSlotBytes);
-    const uint32_t directory_clusters = volume_.clusters_for(directory_bytes);
+    const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
 
     // All room is found first, so that a full volume is refused untouched.
-    Chain file = {change_.old_first_cluster, change_.old_cluster_count};
-    Chain directory = old_directory_;
-    if (!grow_chain(file, file_clusters) || !grow_chain(directory, directory_clusters)) return false;
-    claim_count_ = link_changes_.size();
-
+    Chain file = change_.old_content;
+    Chain directory = directory_chain(volume_);
+    if (!links_.grow_chain(file, file_clusters) || !links_.grow_chain(directory, directory_clusters)) {
+        return false;
+    }
     if (entry) {
         entry->first_cluster = file_clusters != 0 ? file.first : 0;
         entry->cluster_count = file_clusters;
         if (!write_chain(volume_, file.first, entry->data)) return false;
     }
     fat_touched_ = true;
-    if (!write_dirty_fat_sectors()) return false;
+    if (!ekfs64_write_dirty_fat_sectors(volume_)) return false;
 
-    directory_touched_ = true;
-    layout_.directory_first_cluster = directory_clusters != 0 ? directory.first : 0;
-    layout_.directory_bytes = directory_bytes;
-    if (!write_directory(directory)) return false;
-
-    return release_beyond(file, file_clusters) && release_beyond(directory, directory_clusters) &&
-           write_dirty_fat_sectors();
+    const size_t end_slot = entry ? change_.index + 1 : kEndOfDirectory;
+    volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
+    if (!ekfs64_sync_directory(volume_, directory, change_.index, end_slot) ||
+        !links_.shrink_chain(file, file_clusters) || !links_.shrink_chain(directory, directory_clusters) ||
+        !ekfs64_write_dirty_fat_sectors(volume_)) {
+        return false;
+    }
+    volume_.ekfs.undo = {};
+    return true;
 }
 
-// The steps of apply() backwards, which keeps to the same rule.
 void Ekfs64Update::roll_back() {
-    layout_.directory_first_cluster = old_directory_.first;
-    layout_.directory_bytes = old_directory_bytes_;
-    layout_.next_free_hint = old_hint_;
-
-    if (directory_touched_) {
-        undo_links_down_to(claim_count_);
-        layout_.directory_in_doubt = !(write_dirty_fat_sectors() && write_directory(old_directory_));
-    }
-    undo_links_down_to(0);
-    if (fat_touched_ && !layout_.directory_in_doubt) write_dirty_fat_sectors();
-}
-
-void Ekfs64Update::store_link(uint32_t cluster, uint32_t link) {
-    fat_entry_set(volume_.fat_cache.data(), volume_.kind, cluster, link);
-    layout_.dirty_fat_sectors[cluster / kLinksPerSector] = true;
-}
-
-bool Ekfs64Update::set_link(uint32_t cluster, uint32_t link) {
-    if (!link_changes_.try_push_back({cluster, cluster_link(volume_, cluster)})) return false;
-    store_link(cluster, link);
-    return true;
-}
-
-void Ekfs64Update::undo_links_down_to(size_t count) {
-    for (; link_changes_.size() > count; link_changes_.pop_back()) {
-        store_link(link_changes_.back().cluster, link_changes_.back().old_link);
-    }
-}
-
-// Searches once around, from the hint; 0 when the volume is full.
-uint32_t Ekfs64Update::find_free_cluster() const {
-    uint32_t cluster = layout_.next_free_hint;
-    for (uint32_t tried = 0; tried < volume_.cluster_count; ++tried, ++cluster) {
-        if (!volume_.has_cluster(cluster)) cluster = kFirstCluster;
-        if (cluster_link(volume_, cluster) == kFreeCluster) return cluster;
-    }
-    return 0;
-}
-
-bool Ekfs64Update::grow_chain(Chain& chain, uint32_t count) {
-    if (count <= chain.count) return true;
-    uint32_t tail = 0;
-    if (chain.count != 0) {
-        // Marked as taken before the search, in case a damaged table has it down as free.
-        tail = follow_chain(volume_, chain.first, chain.count - 1);
-        if (tail == 0 || !set_link(tail, kLastCluster)) return false;
-    }
-    for (; chain.count < count; ++chain.count) {
-        const uint32_t cluster = find_free_cluster();
-        if (cluster == 0 || !set_link(cluster, kLastCluster)) return false;
-        if (tail == 0) {
-            chain.first = cluster;
-        } else if (!set_link(tail, cluster)) {
-            return false;
-        }
-        tail = cluster;
-        layout_.next_free_hint = cluster + 1;
-    }
-    return true;
-}
-
-// Never follows links past the chain's own count: after an interrupted update they can lead into a file
-// that has taken those clusters since.
-bool Ekfs64Update::release_beyond(const Chain& chain, uint32_t count) {
-    if (count >= chain.count) return true;
-    uint32_t cluster = chain.first;
-    if (count != 0) {
-        const uint32_t tail = follow_chain(volume_, chain.first, count - 1);
-        if (tail == 0) return false;
-        cluster = cluster_link(volume_, tail);
-        if (!set_link(tail, kLastCluster)) return false;
-    }
-    for (; count < chain.count && volume_.has_cluster(cluster); ++count) {
-        const uint32_t next = cluster_link(volume_, cluster);
-        if (!set_link(cluster, kFreeCluster)) return false;
-        layout_.next_free_hint = ek::min(layout_.next_free_hint, cluster);
-        cluster = next;
-    }
-    return true;
-}
-
-bool Ekfs64Update::write_dirty_fat_sectors() {
-    ByteBuffer& dirty = layout_.dirty_fat_sectors;
-    for (size_t first = 0; first < dirty.size(); ++first) {
-        size_t count = 0;
-        while (first + count < dirty.size() && dirty[first + count]) ++count;
-        if (count == 0) continue;
-        if (!volume_write(volume_, layout_.fat_start + first, volume_.fat_cache.data() + first * kSectorBytes,
-                          count * kSectorBytes)) {
-            return false;
-        }
-        memset(dirty.data() + first, false, count);
-    }
-    return true;
-}
-
-// Writes the clusters that hold the changed slots, then the superblock. Slots past the last file are
-// cleared, so the directory reads correctly under the old superblock too.
-bool Ekfs64Update::write_directory(const Chain& directory) {
-    const FileTable& files = volume_.files;
-    const size_t slots_per_cluster = volume_.cluster_bytes() / kEkfsSlotBytes;
-    const size_t skipped_clusters = first_slot_ / slots_per_cluster;
-    const size_t begin = skipped_clusters * slots_per_cluster;
-    const size_t end_cluster = (end_slot_ - 1) / slots_per_cluster + 1;
-    const size_t end = ek::min<size_t>(end_cluster, directory.count) * slots_per_cluster;
-
-    if (begin < end) {
-        ByteBuffer slots;
-        if (!try_allocate(slots, uint64_t{end - begin} * kEkfsSlotBytes)) return false;
-        for (size_t index = begin; index < ek::min(end, files.size()); ++index) {
-            ekfs_fill_directory_entry(slots.data() + (index - begin) * kEkfsSlotBytes, files[index],
-                                      files[index].first_cluster);
-        }
-        const uint32_t cluster =
-            follow_chain(volume_, directory.first, static_cast<uint32_t>(skipped_clusters));
-        if (!write_chain(volume_, cluster, slots)) return false;
-    }
-    layout_.directory_in_doubt = !ekfs64_write_superblock(volume_, files.size());
-    return !layout_.directory_in_doubt;
+    volume_.ekfs.directory = old_directory_;
+    links_.undo();
+    if (fat_touched_ && restore_directory(volume_)) static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
 }

@@ -6,6 +6,11 @@
 
 namespace {
 
+// The eight highest values all end a chain.
+bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
+    return link >= end_of_chain(kind) - 7;
+}
+
 // Collects the pieces of a long name, which arrive last first.
 class LongName {
 public:
@@ -53,7 +58,7 @@ public:
         ByteBuffer records;
         return try_allocate(records, sectors * kSectorBytes) &&
                volume_read(volume_, volume_.data_start - sectors, records.data(), records.size()) &&
-               read_records(records, "");
+               fat_load_directory_from_buffer(records, "");
     }
 
 private:
@@ -67,10 +72,10 @@ private:
         cluster_budget_ -= clusters;
         ByteBuffer records;
         return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), records) &&
-               read_records(records, path);
+               fat_load_directory_from_buffer(records, path);
     }
 
-    bool read_records(const ByteBuffer& records, const char* parent) {
+    bool fat_load_directory_from_buffer(const ByteBuffer& records, const char* parent) {
         LongName long_name;
         for (size_t offset = 0; offset < records.size(); offset += kFatRecordBytes) {
             const uint8_t* bytes = records.data() + offset;
@@ -102,8 +107,8 @@ private:
         // The next rewrite would store an altered name for good.
         FileEntry entry;
         normalize_path(path, entry.path);
-        if (long_name.lost_characters() || strcmp(path, entry.path) != 0)
-            volume_.volume_flags |= kVolumeReadOnly;
+        const bool misread = long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
+        if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
         path[kMaxPathLength] = '\0';
 
         const bool is_directory = record.attributes & kFatDirectory;
@@ -124,10 +129,9 @@ private:
 }  // namespace
 
 uint32_t fat_chain_length(const FilesystemState& volume, uint32_t cluster) {
-    const uint32_t lowest_end_mark = end_of_chain(volume.kind) - 7;
     for (uint32_t length = 1; volume.has_cluster(cluster); ++length) {
         cluster = cluster_link(volume, cluster);
-        if (cluster == 0 || cluster >= lowest_end_mark || length == volume.cluster_count) return length;
+        if (cluster == 0 || fat_entry_is_end(volume.kind, cluster) || length == volume.cluster_count) return length;
     }
     return 0;
 }

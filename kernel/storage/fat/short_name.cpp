@@ -60,6 +60,13 @@ void fat_short_name_to_path(const FatShortName& name, FatShortNameText& text) {
     *end = '\0';
 }
 
+bool fat_short_name_is_ascii(const FatShortName& name) {
+    for (const char c : name.text) {
+        if (c < ' ' || c > '~') return false;
+    }
+    return true;
+}
+
 bool fat_plain_short_name(ek::string_view name, FatShortName& short_name) {
     const auto [base, extension] = split_at_last_dot(name);
     short_name = kBlankName;

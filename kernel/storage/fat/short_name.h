@@ -9,6 +9,9 @@ using FatShortNameText = char[sizeof(FatShortName) + 2];
 // "README  TXT" reads as "readme.txt".
 void fat_short_name_to_path(const FatShortName& name, FatShortNameText& text);
 
+// Other bytes are in some code page, and the volume does not say which.
+bool fat_short_name_is_ascii(const FatShortName& name);
+
 // The name itself in upper case; false when it does not have the 8.3 form.
 bool fat_plain_short_name(ek::string_view name, FatShortName& short_name);
 

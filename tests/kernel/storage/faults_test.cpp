@@ -105,6 +105,52 @@ TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
     }
 }
 
+// The drive dies during a change, comes back, and dies again during the next write, which has the first
+// one's undoing to finish.
+TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
+    Rig rig(250);
+    rig.one_sector_a_request = true;
+    const Files files = some_files(17);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files));
+    for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
+        bool succeeded = false;
+        for (size_t n = 0; !succeeded && !HasFailure(); ++n) {
+            SCOPED_TRACE(testing::Message() << change.path << ", first fault at request " << n);
+            const auto fail_the_change = [&] {
+                const bool mounted = mount(1);
+                rig.fail_after(n, true);
+                succeeded = change.attempt();
+                return mounted;
+            };
+            for_each_fault(
+                rig, true, fail_the_change, [] { return put("f26", ""); },
+                [&](bool) {
+                    ASSERT_TRUE(rig.remount());
+                    for (const auto& [path, content] : change.others_in(files)) {
+                        if (path != "f26") EXPECT_TRUE(get(path) == content) << path;
+                    }
+                });
+        }
+    }
+}
+
+// Closing the gap moves "f12" into an earlier sector, so for a moment it has two slots.
+TEST(Faults, Ekfs64SurvivesAFaultWhileItClosesAGap) {
+    Rig rig(250);
+    rig.one_sector_a_request = true;
+    Files files = some_files(17);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files) && mount(1) && fs_flush());
+    rig.disk.set<uint8_t>(2, 0, 0);
+    files.erase("f10");
+    const Change change = {"f12", 5000};
+    for_each_fault(
+        rig, true, [] { return mount(1); }, [&] { return change.attempt(); },
+        [&](bool) {
+            ASSERT_TRUE(rig.remount());
+            EXPECT_TRUE(holds(change.others_in(files), change.others_in(all_files())));
+        });
+}
+
 // Without a remount in between, so the next write works from whatever the failure left in memory.
 TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
     for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32, Kind::Fat12}) {
@@ -204,6 +250,15 @@ TEST(Faults, AGptChangeSucceedsOnlyWithBothCopiesWritten) {
             rig.restart();
             EXPECT_TRUE(storage_create_partition(1, 100, 1));  // which checks the checksums
         });
+}
+
+TEST(Faults, AWipeThatMemoryCannotHoldLeavesTheOldTable) {
+    Rig rig(70'000);
+    ASSERT_TRUE(make_table(Table::Gpt, {{100, 200}}));
+    rig.traffic = {};
+    const host::AllocationLimit limit(100'000);
+    EXPECT_FALSE(storage_wipe_device(1, Kind::Fat32));
+    EXPECT_EQ(rig.traffic.writes, 0u);
 }
 
 TEST(Faults, LackOfMemoryIsAPlainFailure) {

@@ -1,0 +1,95 @@
+// Claiming and releasing EKFS64 clusters.
+#include "kernel/storage/ekfs/links.h"
+
+#include "kernel/storage/clusters.h"
+
+namespace {
+
+constexpr uint32_t kFreeCluster = 0;
+constexpr uint32_t kLastCluster = UINT32_MAX;
+constexpr uint32_t kLinksPerSector = kSectorBytes / sizeof(uint32_t);
+
+void ekfs64_set_fat_entry(FilesystemState& volume, uint32_t cluster, uint32_t link) {
+    fat_entry_set(volume.fat_cache.data(), volume.kind, cluster, link);
+    volume.ekfs.dirty_fat_sectors[cluster / kLinksPerSector] = true;
+}
+
+// Searches once around, from the hint; 0 when the volume is full.
+uint32_t find_free_cluster(const FilesystemState& volume) {
+    uint32_t cluster = volume.ekfs.next_free_hint;
+    for (uint32_t tried = 0; tried < volume.cluster_count; ++tried, ++cluster) {
+        if (!volume.has_cluster(cluster)) cluster = kFirstCluster;
+        if (cluster_link(volume, cluster) == kFreeCluster) return cluster;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool LinkEditor::set_link(uint32_t cluster, uint32_t link) {
+    if (!changes_.try_push_back({cluster, cluster_link(volume_, cluster)})) return false;
+    ekfs64_set_fat_entry(volume_, cluster, link);
+    return true;
+}
+
+void LinkEditor::undo() {
+    for (; !changes_.empty(); changes_.pop_back()) {
+        ekfs64_set_fat_entry(volume_, changes_.back().cluster, changes_.back().old_link);
+    }
+    volume_.ekfs.next_free_hint = old_hint_;
+}
+
+bool LinkEditor::grow_chain(Chain& chain, uint32_t count) {
+    if (count <= chain.count) return true;
+    uint32_t tail = 0;
+    if (chain.count != 0) {
+        // Marked as taken before the search, in case a damaged table has it down as free.
+        tail = follow_chain(volume_, chain.first, chain.count - 1);
+        if (tail == 0 || !set_link(tail, kLastCluster)) return false;
+    }
+    for (; chain.count < count; ++chain.count) {
+        const uint32_t cluster = find_free_cluster(volume_);
+        if (cluster == 0 || !set_link(cluster, kLastCluster)) return false;
+        if (tail == 0) {
+            chain.first = cluster;
+        } else if (!set_link(tail, cluster)) {
+            return false;
+        }
+        tail = cluster;
+        volume_.ekfs.next_free_hint = cluster + 1;
+    }
+    return true;
+}
+
+// Never follows links past the chain's own count: after an interrupted update they can lead into a file
+// that has taken those clusters since.
+bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count) {
+    if (count >= chain.count) return true;
+    uint32_t cluster = chain.first;
+    if (count != 0) {
+        const uint32_t tail = follow_chain(volume_, chain.first, count - 1);
+        if (tail == 0) return false;
+        cluster = cluster_link(volume_, tail);
+        if (!set_link(tail, kLastCluster)) return false;
+    }
+    for (; count < chain.count && volume_.has_cluster(cluster); ++count) {
+        const uint32_t next = cluster_link(volume_, cluster);
+        if (!set_link(cluster, kFreeCluster)) return false;
+        volume_.ekfs.next_free_hint = ek::min(volume_.ekfs.next_free_hint, cluster);
+        cluster = next;
+    }
+    return true;
+}
+
+bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume) {
+    ByteBuffer& dirty = volume.ekfs.dirty_fat_sectors;
+    for (size_t first = 0; first < dirty.size(); ++first) {
+        size_t count = 0;
+        while (first + count < dirty.size() && dirty[first + count]) ++count;
+        if (count == 0) continue;
+        const uint8_t* links = volume.fat_cache.data() + first * kSectorBytes;
+        if (!volume_write(volume, volume.ekfs.fat_start + first, links, count * kSectorBytes)) return false;
+        memset(dirty.data() + first, false, count);
+    }
+    return true;
+}

@@ -1,0 +1,37 @@
+// Lengthens and shortens the chains of an EKFS64 volume in its cached allocation table. Every change is
+// remembered, so that an update that fails can take them all back.
+#pragma once
+
+#include "kernel/storage/volume.h"
+
+struct Chain {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
+class LinkEditor {
+public:
+    explicit LinkEditor(FilesystemState& volume) : volume_(volume), old_hint_(volume.ekfs.next_free_hint) {}
+
+    // Each does nothing when the chain is long, or short, enough already.
+    [[nodiscard]] bool grow_chain(Chain& chain, uint32_t count);
+    [[nodiscard]] bool shrink_chain(const Chain& chain, uint32_t count);
+
+    bool has_changes() const { return !changes_.empty(); }
+    void undo();
+
+private:
+    struct Change {
+        uint32_t cluster;
+        uint32_t old_link;
+    };
+
+    bool set_link(uint32_t cluster, uint32_t link);
+
+    FilesystemState& volume_;
+    const uint32_t old_hint_;
+    ek::vector<Change> changes_;
+};
+
+// Writes the sectors of the table that have changed since they were last written.
+[[nodiscard]] bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume);
