@@ -146,7 +146,8 @@ bool read_chain(const FilesystemState& volume, uint32_t first_cluster, uint64_t 
     return true;
 }
 
-bool write_chain(const FilesystemState& volume, uint32_t first_cluster, const ByteBuffer& content) {
+bool ekfs64_write_chain_bytes(const FilesystemState& volume, uint32_t first_cluster,
+                              const ByteBuffer& content) {
     return for_each_run(volume, first_cluster, content.size(),
                         [&](uint64_t sector, size_t offset, size_t count) {
                             return write_padded_run(volume, sector, content.data() + offset, count);
@@ -173,7 +174,7 @@ ClusterPlan plan_clusters(FilesystemKind kind, uint32_t sectors, uint32_t table_
     }
 }
 
-uint64_t used_cluster_count(const FileTable& files, uint32_t cluster_bytes) {
+uint64_t fs_used_cluster_count(const FileTable& files, uint32_t cluster_bytes) {
     uint64_t used = 0;
     for (const FileEntry& entry : files) {
         used += divide_rounding_up(entry.size, cluster_bytes);

@@ -44,8 +44,8 @@ uint32_t follow_chain(const FilesystemState& volume, uint32_t cluster, uint32_t 
                               ByteBuffer& content);
 
 // Writes whole clusters, the last one filled up with zeros.
-[[nodiscard]] bool write_chain(const FilesystemState& volume, uint32_t first_cluster,
-                               const ByteBuffer& content);
+[[nodiscard]] bool ekfs64_write_chain_bytes(const FilesystemState& volume, uint32_t first_cluster,
+                                            const ByteBuffer& content);
 
 // How a volume's sectors divide between its allocation tables and its clusters.
 struct ClusterPlan {
@@ -69,4 +69,4 @@ bool for_each_packed_file(Files& files, uint32_t cluster_bytes, uint32_t first_c
 }
 
 // The clusters that the files' contents take up at this cluster size.
-uint64_t used_cluster_count(const FileTable& files, uint32_t cluster_bytes);
+uint64_t fs_used_cluster_count(const FileTable& files, uint32_t cluster_bytes);

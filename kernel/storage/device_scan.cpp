@@ -113,7 +113,7 @@ void storage_add_scanned_drive(uint8_t drive) {
     }
 }
 
-void add_drives() {
+void add_disks() {
     const uint8_t boot_drive = storage_boot_drive();
     storage_add_scanned_drive(boot_drive);
 
@@ -125,6 +125,9 @@ void add_drives() {
             storage_add_scanned_drive(drive);
         }
     }
+}
+
+void storage_add_scanned_ramdisks() {
     for (uint8_t drive = kFirstRamDrive; is_ram_drive(drive); ++drive) {
         if (storage_find_ramdisk_by_drive(drive)) storage_add_scanned_drive(drive);
     }
@@ -166,7 +169,8 @@ uint32_t boot_filesystem_available_sectors() {
 bool storage_scan_devices() {
     const DeviceList old_devices = ek::move(gStorageDevices);
     gStorageDevices.clear();
-    add_drives();
+    add_disks();
+    storage_add_scanned_ramdisks();
     storage_preserve_previous_device_states(old_devices);
     if (gCurrentDeviceId == kNoDevice) make_mounted_volume_current();
     gStorageScanValid = true;

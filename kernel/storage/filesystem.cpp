@@ -16,7 +16,7 @@ bool fs_read_file(const char* path, const uint8_t** data, uint64_t* size) {
     if (!data || !size || index == kNoFile) return false;
 
     FileEntry& entry = gFilesystem.files[index];
-    if (!volume_load_content(gFilesystem, entry)) return false;
+    if (!fs_ensure_file_data_loaded(gFilesystem, entry)) return false;
     *data = entry.size != 0 ? entry.data.data() : nullptr;
     *size = entry.size;
     return true;
@@ -32,10 +32,13 @@ bool fs_delete_file(const char* path) {
 
 bool fs_flush() {
     const WriteOutcome outcome = volume_flush(gFilesystem);
-    // The other kinds are whole again after their next write. EKFS64 would go on updating a layout that
+    if (outcome != WriteOutcome::Torn) return outcome == WriteOutcome::Done;
+
+    // The only sound copy of the files is in memory, and may be dropped as soon as this returns.
+    static_cast<void>(volume_flush(gFilesystem));
+
+    // The other kinds are whole again after their next write. EKFS64 could go on updating a layout that
     // is no longer there.
-    if (outcome == WriteOutcome::Torn && gFilesystem.kind == FilesystemKind::Ekfs64) {
-        storage_invalidate_range(gFilesystem.extent());
-    }
-    return outcome == WriteOutcome::Done;
+    if (gFilesystem.kind == FilesystemKind::Ekfs64) storage_invalidate_range(gFilesystem.extent());
+    return false;
 }

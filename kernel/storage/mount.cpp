@@ -47,7 +47,7 @@ bool storage_mount_boot_volume() {
     if (extent.sector_count == 0) extent.sector_count = boot_filesystem_available_sectors();
 
     FilesystemState volume;
-    if (!fs_load_ekfs_volume(volume, extent, flags) || !volume_load_all_contents(volume)) return false;
+    if (!fs_load_ekfs_volume(volume, extent, flags) || !fs_materialize_all_file_data(volume)) return false;
     storage_install_volume(ek::move(volume), nullptr);
 
     storage_scan_devices();
@@ -150,7 +150,7 @@ bool storage_read_boot_fallback_file(const char* path, ByteBuffer& content) {
     DeviceVisit visit(DeviceVisit::Return::Unnoticed);
     if (!visit.switch_to(*device, device->effective_kind())) return false;
     const size_t index = fs_find_file(path);
-    if (index == kNoFile || !volume_load_content(gFilesystem, gFilesystem.files[index])) return false;
+    if (index == kNoFile || !fs_ensure_file_data_loaded(gFilesystem, gFilesystem.files[index])) return false;
     content = ek::move(gFilesystem.files[index].data);
     return true;
 }

@@ -23,8 +23,7 @@ bool open_editor_on_partition(PartitionEditor& editor, const StorageDevice& devi
     return entry && editor.table().extent_of(*entry) == device.extent;
 }
 
-bool commit_table(PartitionEditor& editor) {
-    const StoragePartitionTable& table = editor.table();
+void storage_invalidate_partition_table_writes(const StoragePartitionTable& table) {
     if (table.kind == StorageTableKind::Gpt) {
         storage_invalidate_range({table.drive, kGptHeaderLba, 1});
         storage_invalidate_range({table.drive, table.entries_lba, table.entry_array_sectors});
@@ -32,7 +31,17 @@ bool commit_table(PartitionEditor& editor) {
     } else {
         storage_invalidate_range({table.drive, 0, 1});
     }
+}
+
+bool commit_table(PartitionEditor& editor) {
+    storage_invalidate_partition_table_writes(editor.table());
     return editor.commit();
+}
+
+bool storage_update_partition_geometry(PartitionEditor& editor, int32_t index, uint32_t start_lba,
+                                       uint32_t sector_count) {
+    editor.place(index, start_lba, sector_count);
+    return commit_table(editor);
 }
 
 // Moving up into its own range, the copy starts at the end, so that no sector is overwritten unread.
@@ -64,8 +73,7 @@ bool move_partition(PartitionEditor& editor, int32_t index, uint32_t new_start_l
         !move_sectors(from, new_start_lba)) {
         return false;
     }
-    editor.place(index, new_start_lba, from.sector_count);
-    return commit_table(editor);
+    return storage_update_partition_geometry(editor, index, new_start_lba, from.sector_count);
 }
 
 // Moves partitions, and afterwards gives them their mount kinds and the mount back.
@@ -183,9 +191,9 @@ bool storage_resize_partition(uint32_t id, uint32_t sector_count) {
     if (sector_count < geometry.minimum_sectors || !fits || !open_editor_on_partition(editor, *device))
         return false;
 
-    editor.place(device->partition_index, old.start_lba, sector_count);
     storage_invalidate_range({old.drive, old.start_lba, ek::max(old.sector_count, sector_count)});
-    return commit_table(editor) && storage_scan_devices();
+    return storage_update_partition_geometry(editor, device->partition_index, old.start_lba, sector_count) &&
+           storage_scan_devices();
 }
 
 bool storage_defragment_device(uint32_t id) {

@@ -28,7 +28,7 @@ bool measure_mounted_volume(uint64_t& free_bytes, uint64_t& total_bytes) {
     const uint64_t cluster_bytes = volume.cluster_bytes();
     if (is_ekfs(volume.kind)) {
         const uint32_t available = storage_refresh_mounted_filesystem_available_sectors();
-        const uint64_t used = used_cluster_count(volume.files, volume.cluster_bytes());
+        const uint64_t used = fs_used_cluster_count(volume.files, volume.cluster_bytes());
         free_bytes = fs_free_bytes();
         total_bytes = estimate_capacity(volume, available, used) * cluster_bytes;
         return true;
@@ -101,7 +101,7 @@ const char* expand_mounted_volume() {
 uint64_t fs_free_bytes() {
     const FilesystemState& volume = gFilesystem;
     if (!volume.mounted) return 0;
-    const uint64_t used = used_cluster_count(volume.files, volume.cluster_bytes());
+    const uint64_t used = fs_used_cluster_count(volume.files, volume.cluster_bytes());
     const uint64_t capacity = estimate_capacity(volume, volume.total_sectors, used);
     return capacity > used ? (capacity - used) * volume.cluster_bytes() : 0;
 }

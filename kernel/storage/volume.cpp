@@ -24,7 +24,7 @@ bool prepare_change(FilesystemState& volume, size_t index) {
 
     // A rewrite that fails may have run over the file's clusters, so its content must be in memory to be put
     // back. A file that cannot be read can still be replaced.
-    if (index != kNoFile) static_cast<void>(volume_load_content(volume, volume.files[index]));
+    if (index != kNoFile) static_cast<void>(fs_ensure_file_data_loaded(volume, volume.files[index]));
     return true;
 }
 
@@ -71,7 +71,7 @@ bool storage_probe_volume(const DriveExtent& extent, VolumeProbe& probe) {
         probe = {FilesystemKind::Ekfs32, static_cast<uint32_t>(ekfs_used_sectors(ekfs32))};
     } else if (ekfs_superblock_is_recognised(ekfs64.head, kEkfs64Magic)) {
         probe = {FilesystemKind::Ekfs64, ekfs64.total_sectors};
-    } else if (fat_parse_boot_sector(sector, fat)) {
+    } else if (fat_detect_type_from_boot_sector(sector, fat)) {
         probe = {fat.kind, fat.total_sectors};
     }
     return true;
@@ -108,7 +108,7 @@ bool volume_format(FilesystemState& volume, const DriveExtent& extent, Filesyste
            extent.sector_count > kEkfsFatStart;
 }
 
-bool volume_load_content(FilesystemState& volume, FileEntry& entry) {
+bool fs_ensure_file_data_loaded(FilesystemState& volume, FileEntry& entry) {
     if (entry.is_directory()) return false;
     if (!entry.loaded && entry.size != 0) {
         if (!load_fat_cache(volume)) return false;
@@ -120,9 +120,9 @@ bool volume_load_content(FilesystemState& volume, FileEntry& entry) {
     return true;
 }
 
-bool volume_load_all_contents(FilesystemState& volume) {
+bool fs_materialize_all_file_data(FilesystemState& volume) {
     for (FileEntry& entry : volume.files) {
-        if (!entry.is_directory() && !volume_load_content(volume, entry)) return false;
+        if (!entry.is_directory() && !fs_ensure_file_data_loaded(volume, entry)) return false;
     }
     return true;
 }
@@ -146,7 +146,8 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
                commit(volume, {TableChange::Kind::Added, last}, [&] { files.remove(last); });
     }
 
-    if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index)) return false;
+    if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index))
+        return false;
     FileEntry old = ek::move(files[index]);
     files[index] = ek::move(entry);
     return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
@@ -173,7 +174,7 @@ WriteOutcome volume_flush(FilesystemState& volume) {
         if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index))
             return WriteOutcome::Refused;
     }
-    if (!volume.mounted || !volume_load_all_contents(volume)) return WriteOutcome::Refused;
+    if (!volume.mounted || !fs_materialize_all_file_data(volume)) return WriteOutcome::Refused;
 
     const WriteOutcome outcome = rewrite(volume);
     if (outcome == WriteOutcome::Done) {

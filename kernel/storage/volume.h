@@ -99,8 +99,8 @@ FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent);
 // Lays out an empty volume in memory; volume_flush writes it. Fails when the kind does not fit the size.
 [[nodiscard]] bool volume_format(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind);
 
-[[nodiscard]] bool volume_load_content(FilesystemState& volume, FileEntry& entry);
-[[nodiscard]] bool volume_load_all_contents(FilesystemState& volume);
+[[nodiscard]] bool fs_ensure_file_data_loaded(FilesystemState& volume, FileEntry& entry);
+[[nodiscard]] bool fs_materialize_all_file_data(FilesystemState& volume);
 
 [[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
                                      uint64_t size);

@@ -87,7 +87,7 @@ void print_file(FilesystemState& volume, const char* name) {
     PathBuffer path;
     normalize_path(name, path);
     const size_t index = volume.files.find(path);
-    require(index != kNoFile && volume_load_content(volume, volume.files[index]),
+    require(index != kNoFile && fs_ensure_file_data_loaded(volume, volume.files[index]),
             std::string("cannot read ") + name);
     const FileEntry& file = volume.files[index];
     require(file.size == 0 ||

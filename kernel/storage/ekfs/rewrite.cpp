@@ -56,7 +56,7 @@ bool plan_ekfs64(FilesystemState& fresh, const FileTable& files) {
     layout.directory.first_cluster = files.size() != 0 ? kFirstCluster : 0;
 
     const uint64_t needed =
-        fresh.clusters_for(layout.directory.bytes) + used_cluster_count(files, fresh.cluster_bytes());
+        fresh.clusters_for(layout.directory.bytes) + fs_used_cluster_count(files, fresh.cluster_bytes());
     layout.next_free_hint = static_cast<uint32_t>(kFirstCluster + needed);
     return fresh.data_start < fresh.total_sectors && needed <= fresh.cluster_count;
 }
@@ -66,7 +66,7 @@ bool plan_ekfs64(FilesystemState& fresh, const FileTable& files) {
 // The table is only as large as the files need, so the volume grows and shrinks with its contents.
 WriteOutcome ekfs32_rewrite(FilesystemState& volume) {
     const FileTable& files = volume.files;
-    const uint64_t clusters = used_cluster_count(files, volume.cluster_bytes());
+    const uint64_t clusters = fs_used_cluster_count(files, volume.cluster_bytes());
     const uint64_t fat_sectors = allocation_table_sectors(volume.kind, clusters);
     const uint64_t directory_start = kEkfsFatStart + fat_sectors;
     const uint64_t directory_sectors = divide_rounding_up(files.size() * kEkfsSlotBytes, kSectorBytes);
@@ -129,10 +129,10 @@ WriteOutcome ekfs64_rewrite(FilesystemState& volume) {
     describe_files(files, fresh, first_file_cluster, table.data(), directory.data());
 
     const auto write_file = [&](const FileEntry& entry, uint32_t first, uint32_t) {
-        return write_chain(fresh, first, entry.data);
+        return ekfs64_write_chain_bytes(fresh, first, entry.data);
     };
     if (!for_each_packed_file(files, fresh.cluster_bytes(), first_file_cluster, write_file) ||
-        !write_chain(fresh, layout.directory.first_cluster, directory) ||
+        !ekfs64_write_chain_bytes(fresh, layout.directory.first_cluster, directory) ||
         !volume_write(fresh, layout.fat_start, table.data(), table.size()) ||
         !ekfs64_write_superblock(fresh, layout.directory)) {
         return WriteOutcome::Torn;

@@ -26,7 +26,8 @@ void encode_slots(const FileTable& files, size_t first_slot, size_t end_slot, ui
 
 // Writes the clusters that hold these slots, then the superblock. Slots past the last file are cleared, so
 // the directory reads correctly under the old superblock too.
-bool ekfs64_sync_directory(FilesystemState& volume, const Chain& chain, size_t first_slot, size_t end_slot) {
+bool ekfs64_sync_directory_and_metadata(FilesystemState& volume, const Chain& chain, size_t first_slot,
+                                        size_t end_slot) {
     const size_t slots_per_cluster = volume.cluster_bytes() / kEkfsSlotBytes;
     const auto skipped_clusters = static_cast<uint32_t>(first_slot / slots_per_cluster);
     const size_t begin = skipped_clusters * slots_per_cluster;
@@ -39,7 +40,7 @@ bool ekfs64_sync_directory(FilesystemState& volume, const Chain& chain, size_t f
 
     const uint32_t bytes = directory_bytes_needed(volume);
     const Ekfs64Directory directory = {bytes != 0 ? chain.first : 0, bytes};
-    if (!write_chain(volume, follow_chain(volume, chain.first, skipped_clusters), slots) ||
+    if (!ekfs64_write_chain_bytes(volume, follow_chain(volume, chain.first, skipped_clusters), slots) ||
         !ekfs64_write_superblock(volume, directory)) {
         return false;
     }
@@ -80,7 +81,7 @@ bool restore_directory(FilesystemState& volume) {
 bool close_gaps(FilesystemState& volume) {
     if (volume.ekfs.directory.bytes == directory_bytes_needed(volume)) return true;
     const Chain chain = directory_chain(volume);
-    return ekfs64_sync_directory(volume, chain, 0, kEndOfDirectory) &&
+    return ekfs64_sync_directory_and_metadata(volume, chain, 0, kEndOfDirectory) &&
            LinkEditor(volume).shrink_chain(chain, directory_chain(volume).count) &&
            ekfs64_write_dirty_fat_sectors(volume);
 }
@@ -106,14 +107,14 @@ bool Ekfs64Update::apply() {
     if (entry) {
         entry->first_cluster = file_clusters != 0 ? file.first : 0;
         entry->cluster_count = file_clusters;
-        if (!write_chain(volume_, file.first, entry->data)) return false;
+        if (!ekfs64_write_chain_bytes(volume_, file.first, entry->data)) return false;
     }
     fat_touched_ = true;
     if (!ekfs64_write_dirty_fat_sectors(volume_)) return false;
 
     const size_t end_slot = entry ? change_.index + 1 : kEndOfDirectory;
     volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
-    if (!ekfs64_sync_directory(volume_, directory, change_.index, end_slot) ||
+    if (!ekfs64_sync_directory_and_metadata(volume_, directory, change_.index, end_slot) ||
         !links_.shrink_chain(file, file_clusters) || !links_.shrink_chain(directory, directory_clusters) ||
         !ekfs64_write_dirty_fat_sectors(volume_)) {
         return false;
@@ -125,5 +126,6 @@ bool Ekfs64Update::apply() {
 void Ekfs64Update::roll_back() {
     volume_.ekfs.directory = old_directory_;
     links_.undo();
-    if (fat_touched_ && restore_directory(volume_)) static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
+    if (fat_touched_ && restore_directory(volume_))
+        static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
 }

@@ -107,7 +107,7 @@ void encode_info_sector(uint8_t* sector) {
 
 }  // namespace
 
-bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume) {
+bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume) {
     const auto boot = ek::load_le<FatBootSector>(sector.bytes);
     const auto fat32 = ek::load_le<Fat32Fields>(sector.bytes + sizeof boot);
     FatGeometry& geometry = volume.fat;

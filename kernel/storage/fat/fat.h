@@ -4,7 +4,7 @@
 #include "kernel/storage/volume.h"
 
 // Fills in kind and geometry of a volume whose available sectors are set (0 for no limit).
-[[nodiscard]] bool fat_parse_boot_sector(const Sector& sector, FilesystemState& volume);
+[[nodiscard]] bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume);
 
 // Fills in the geometry for a volume's kind and total sectors, with the smallest clusters that fit.
 [[nodiscard]] bool fat_choose_geometry(FilesystemState& volume);

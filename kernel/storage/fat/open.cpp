@@ -67,12 +67,16 @@ private:
     static constexpr uint32_t kVolumePasses = 4;
 
     bool read_directory(uint32_t first_cluster, const char* path) {
+        ByteBuffer records;
+        return fat_load_cluster_chain_bytes(first_cluster, records) &&
+               fat_load_directory_from_buffer(records, path);
+    }
+
+    bool fat_load_cluster_chain_bytes(uint32_t first_cluster, ByteBuffer& bytes) {
         const uint32_t clusters = fat_chain_length(volume_, first_cluster);
         if (clusters == 0 || clusters > cluster_budget_) return false;
         cluster_budget_ -= clusters;
-        ByteBuffer records;
-        return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), records) &&
-               fat_load_directory_from_buffer(records, path);
+        return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), bytes);
     }
 
     bool fat_load_directory_from_buffer(const ByteBuffer& records, const char* parent) {
@@ -107,7 +111,8 @@ private:
         // The next rewrite would store an altered name for good.
         FileEntry entry;
         normalize_path(path, entry.path);
-        const bool misread = long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
+        const bool misread =
+            long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
         if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
         path[kMaxPathLength] = '\0';
 
@@ -131,7 +136,8 @@ private:
 uint32_t fat_chain_length(const FilesystemState& volume, uint32_t cluster) {
     for (uint32_t length = 1; volume.has_cluster(cluster); ++length) {
         cluster = cluster_link(volume, cluster);
-        if (cluster == 0 || fat_entry_is_end(volume.kind, cluster) || length == volume.cluster_count) return length;
+        if (cluster == 0 || fat_entry_is_end(volume.kind, cluster) || length == volume.cluster_count)
+            return length;
     }
     return 0;
 }
@@ -140,8 +146,8 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
                      uint32_t volume_flags) {
     volume = FilesystemState(extent, volume_flags);
     Sector sector;
-    if (!read_sector(extent.drive, extent.start_lba, sector) || !fat_parse_boot_sector(sector, volume) ||
-        volume.kind != kind) {
+    if (!read_sector(extent.drive, extent.start_lba, sector) ||
+        !fat_detect_type_from_boot_sector(sector, volume) || volume.kind != kind) {
         return false;
     }
     volume.available_sectors = volume.total_sectors;

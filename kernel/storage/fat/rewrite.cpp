@@ -46,6 +46,13 @@ void append_long_name(FatTreeNode& directory, const FatTreeNode& child) {
     }
 }
 
+void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, uint32_t size) {
+    const uint8_t attributes =
+        (child.is_directory ? kFatDirectory : kFatArchive) | (child.is_read_only ? kFatReadOnly : 0);
+    append_long_name(directory, child);
+    append_record(directory, child.short_name, attributes, child.first_cluster, size);
+}
+
 class ImageWriter {
 public:
     explicit ImageWriter(FilesystemState& volume) : volume_(volume) {}
@@ -128,10 +135,7 @@ private:
             size = entry.size;
             if (size != 0) memcpy(cluster_at(node.first_cluster), entry.data.data(), size);
         }
-        const uint8_t attributes =
-            (node.is_directory ? kFatDirectory : kFatArchive) | (node.is_read_only ? kFatReadOnly : 0);
-        append_long_name(parent, node);
-        append_record(parent, node.short_name, attributes, node.first_cluster, size);
+        fat_write_directory_item(parent, node, size);
     }
 
     void adopt_layout() {

@@ -34,17 +34,17 @@ bool FatTree::add_path(const FileEntry& entry, size_t file_index) {
     ek::string_view rest = entry.path;
     uint32_t node = kRoot;
     for (size_t slash; (slash = rest.find('/')) != ek::string_view::npos; rest = rest.substr(slash + 1)) {
-        node = find_or_add(node, rest.substr(0, slash), true);
+        node = fat_tree_add_node(node, rest.substr(0, slash), true);
         if (node == kAbsent) return false;
     }
-    node = find_or_add(node, rest, entry.is_directory());
+    node = fat_tree_add_node(node, rest, entry.is_directory());
     if (node == kAbsent) return false;
     nodes[node].file_index = file_index;
     nodes[node].is_read_only = entry.is_read_only();
     return true;
 }
 
-uint32_t FatTree::find_or_add(uint32_t parent, ek::string_view name, bool is_directory) {
+uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool is_directory) {
     const uint32_t hash = hash_in_directory(parent, name.data(), name.size());
     const uint32_t found = by_name_.find(
         hash, [&](uint32_t at) { return nodes[at].parent == parent && nodes[at].name == name; });

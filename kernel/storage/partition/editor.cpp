@@ -14,19 +14,19 @@ constexpr uint32_t kNewGptArraySectors = kNewGptEntryCount * sizeof(GptEntry) / 
 constexpr uint32_t kNewGptFirstUsableLba = kGptHeaderLba + 1 + kNewGptArraySectors;
 constexpr uint32_t kSmallestGptDisk = 2 * kNewGptFirstUsableLba;  // one usable sector
 
-Guid random_guid() {
-    Guid guid;
+void storage_fill_random_guid(Guid& guid) {
     for (size_t offset = 0; offset < sizeof guid; offset += sizeof(uint32_t)) {
         ek::store_le(guid.bytes + offset, es_next_random());
     }
     guid.bytes[6] = (guid.bytes[6] & 0x0F) | 0x40;  // version: random
     guid.bytes[8] = (guid.bytes[8] & 0x3F) | 0x80;  // variant
-    return guid;
 }
 
 // The cylinder addresses say "out of range, go by the LBA".
-MbrEntry make_mbr_entry(uint8_t status, uint8_t type, uint32_t start_lba, uint32_t sector_count) {
-    return {status, {0xFE, 0xFF, 0xFF}, type, {0xFE, 0xFF, 0xFF}, start_lba, sector_count};
+void storage_write_mbr_entry(uint8_t* slot, uint8_t status, uint8_t type, uint32_t start_lba,
+                             uint32_t sector_count) {
+    ek::store_le(slot,
+                 MbrEntry{status, {0xFE, 0xFF, 0xFF}, type, {0xFE, 0xFF, 0xFF}, start_lba, sector_count});
 }
 
 Sector make_empty_mbr() {
@@ -78,8 +78,7 @@ bool write_new_gpt(uint8_t drive, uint32_t disk_sectors) {
     if (!try_allocate(table.gpt_entries, kNewGptArraySectors * kSectorBytes)) return false;
 
     Sector mbr = make_empty_mbr();
-    ek::store_le(mbr.bytes + kMbrEntriesOffset,
-                 make_mbr_entry(0, kMbrProtectiveType, kGptHeaderLba, last_lba));
+    storage_write_mbr_entry(mbr.bytes + kMbrEntriesOffset, 0, kMbrProtectiveType, kGptHeaderLba, last_lba);
 
     GptHeader header = {.signature = kGptSignature,
                         .revision = kGptRevision,
@@ -88,9 +87,9 @@ bool write_new_gpt(uint8_t drive, uint32_t disk_sectors) {
                         .alternate_lba = last_lba,
                         .first_usable_lba = kNewGptFirstUsableLba,
                         .last_usable_lba = table.backup_entries_lba - 1,
-                        .disk_guid = random_guid(),
                         .entry_count = table.entry_count,
                         .entry_size = table.entry_size};
+    storage_fill_random_guid(header.disk_guid);
     Sector primary, backup;
     ek::store_le(primary.bytes, header);
     header.my_lba = last_lba;
@@ -194,7 +193,8 @@ bool PartitionEditor::add(uint32_t start_lba, uint32_t sector_count, const Guid&
     }
 
     if (is_gpt()) {
-        GptEntry entry = {.type = type, .unique_guid = random_guid()};
+        GptEntry entry = {.type = type};
+        storage_fill_random_guid(entry.unique_guid);
         char text[sizeof entry.name / sizeof entry.name[0]];
         if (name) {
             snprintf(text, sizeof text, "%s", name);
@@ -227,7 +227,7 @@ void PartitionEditor::place(int32_t index, uint32_t start_lba, uint32_t sector_c
         ek::store_le(bytes + offsetof(GptEntry, last_lba), last_lba);
     } else {
         const auto old = ek::load_le<MbrEntry>(bytes);
-        ek::store_le(bytes, make_mbr_entry(old.status, old.type, start_lba, sector_count));
+        storage_write_mbr_entry(bytes, old.status, old.type, start_lba, sector_count);
     }
 }
 

@@ -16,14 +16,17 @@ MbrEntry mbr_entry(const Sector& sector, uint32_t slot) {
     return ek::load_le<MbrEntry>(sector.bytes + kMbrEntriesOffset + slot * sizeof(MbrEntry));
 }
 
-// A FAT boot sector has the same signature, so an MBR must have partitions or else be entirely blank.
-bool is_mbr(const Sector& sector) {
-    if (!has_boot_signature(sector)) return false;
+bool storage_sector_has_mbr_partitions(const Sector& sector) {
     for (uint32_t slot = 0; slot < kMbrEntryCount; ++slot) {
-        if (mbr_entry(sector, slot).is_partition()) return true;
+        if (mbr_entry(sector, slot).is_partition()) return has_boot_signature(sector);
     }
+    return false;
+}
+
+// A FAT boot sector has the same signature, so an MBR without partitions must be entirely blank.
+bool storage_sector_is_empty_mbr(const Sector& sector) {
     const uint8_t* disk_signature = sector.bytes + kMbrDiskSignatureOffset;
-    return is_all_zero(sector.bytes, disk_signature) &&
+    return has_boot_signature(sector) && is_all_zero(sector.bytes, disk_signature) &&
            is_all_zero(disk_signature + sizeof(uint32_t), sector.bytes + kBootSignatureOffset);
 }
 
@@ -97,7 +100,7 @@ bool read_gpt(const GptHeader& header, StoragePartitionTable& table) {
     return true;
 }
 
-bool read_ebpt(const EbptHeader& header, StoragePartitionTable& table) {
+bool storage_parse_ebpt_header(const EbptHeader& header, StoragePartitionTable& table) {
     table.kind = StorageTableKind::Ebpt;
     table.first_usable_lba = kEbptLba + 1;
     table.last_usable_lba = table.disk_sectors - 1;
@@ -126,7 +129,8 @@ bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StorageP
     table = {.drive = drive, .disk_sectors = disk_sectors};
     Sector sector;
     if (disk_sectors == 0 || !read_sector(drive, 0, sector)) return false;
-    if (is_mbr(sector)) return read_mbr(sector, table);
+    if (storage_sector_has_mbr_partitions(sector) || storage_sector_is_empty_mbr(sector))
+        return read_mbr(sector, table);
 
     if (disk_sectors > kGptHeaderLba && read_sector(drive, kGptHeaderLba, sector)) {
         const auto header = ek::load_le<GptHeader>(sector.bytes);
@@ -134,7 +138,7 @@ bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StorageP
     }
     if (disk_sectors > kEbptLba && read_sector(drive, kEbptLba, sector)) {
         const auto header = ek::load_le<EbptHeader>(sector.bytes);
-        if (header.is_valid_on(disk_sectors)) return read_ebpt(header, table);
+        if (header.is_valid_on(disk_sectors)) return storage_parse_ebpt_header(header, table);
     }
     return true;
 }

@@ -12,7 +12,7 @@ constexpr uint32_t kDiskSectors = 4400;  // enough for FAT16
 
 void exercise_volume() {
     for (FileEntry& entry : gFilesystem.files) {
-        static_cast<void>(volume_load_content(gFilesystem, entry));
+        static_cast<void>(fs_ensure_file_data_loaded(gFilesystem, entry));
         entry.data = ByteBuffer();  // damaged entries can all claim the whole disk
         entry.loaded = false;
     }

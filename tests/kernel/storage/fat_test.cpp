@@ -149,7 +149,7 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
     EXPECT_FALSE(put("other", ""));
 
     rig.disk.restore(sound);
-    rig.disk.set<uint8_t>(kRoot, 0, 0xE5);          // the long name is gone,
+    rig.disk.set<uint8_t>(kRoot, 0, 0xE5);       // the long name is gone,
     rig.disk.set<uint8_t>(kRoot, 32 + 4, 0x90);  // and the short one ends in a letter of some code page
     ASSERT_TRUE(rig.remount());
     EXPECT_EQ(get("pric\x90"), "5");

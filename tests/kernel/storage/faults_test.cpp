@@ -195,6 +195,24 @@ TEST(Faults, ARewriteThatStumblesOnceLeavesTheOldFiles) {
     }
 }
 
+// Defragmenting moves every file of this volume, whose first one has been deleted by hand.
+TEST(Faults, ADefragmentationThatStumblesOnceLosesNothing) {
+    for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64}) {
+        Rig rig(300);
+        rig.one_sector_a_request = true;
+        Files files = some_files(3);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files) && mount(1) && fs_flush());
+        rig.disk.set<uint8_t>(2, 0, 0);
+        files.erase("f10");
+        for_each_fault(
+            rig, false, [] { return storage_scan_devices(); }, [] { return storage_defragment_device(1); },
+            [&](bool) {
+                ASSERT_TRUE(rig.remount());
+                EXPECT_TRUE(holds(files));
+            });
+    }
+}
+
 // A volume may stay mounted after a failure only if the disk has not changed under it.
 void expect_no_stale_mount(const Rig& rig, const std::string& before, const Files& files) {
     EXPECT_EQ(gFilesystem.mounted, gCurrentDeviceId != kNoDevice);
