@@ -68,7 +68,7 @@ LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environ
         variable.setInteger(counter);
         const Flow flow = executeLoopBody(loop.body, env, &variable);
         if (flow != Flow::Normal) return flow;
-        if (__builtin_add_overflow(counter, step, &counter)) break;
+        if (!ek::checked_add(counter, step, counter)) break;
     }
     return Flow::Normal;
 }

@@ -36,22 +36,13 @@ constexpr Spelling kSymbols[] = {
     {"=", TokenKind::Assign},      {"<", TokenKind::Less},          {">", TokenKind::Greater},
 };
 
-bool isDigit(char c) {
-    return isdigit(static_cast<unsigned char>(c));
+bool startsName(int c) {
+    return c == '_' || isalpha(c);
 }
-bool isHexDigit(char c) {
-    return isxdigit(static_cast<unsigned char>(c));
+bool continuesName(int c) {
+    return startsName(c) || isdigit(c);
 }
-bool isBlank(char c) {
-    return isspace(static_cast<unsigned char>(c));
-}
-bool startsName(char c) {
-    return c == '_' || isalpha(static_cast<unsigned char>(c));
-}
-bool continuesName(char c) {
-    return startsName(c) || isDigit(c);
-}
-bool staysOnLine(char c) {
+bool staysOnLine(int c) {
     return c != '\n';
 }
 
@@ -76,7 +67,7 @@ public:
 
         if (startsName(peek())) {
             readName(token);
-        } else if (isDigit(peek())) {
+        } else if (isdigit(peek())) {
             readNumber(token);
         } else if (peek() == '"' || peek() == '\'') {
             readQuotedString(token);
@@ -107,7 +98,7 @@ private:
         return c;
     }
 
-    void advanceWhile(bool (*accepts)(char)) {
+    void advanceWhile(bool (*accepts)(int)) {
         while (!atEnd() && accepts(peek())) advance();
     }
 
@@ -126,7 +117,7 @@ private:
     }
 
     void skipBlanksAndComments() {
-        for (advanceWhile(isBlank); match("--"); advanceWhile(isBlank)) {
+        for (advanceWhile(isspace); match("--"); advanceWhile(isspace)) {
             if (match("[[")) {
                 readLongString(line, column);
             } else {
@@ -150,12 +141,12 @@ private:
         const size_t start = position;
         token.kind = TokenKind::Integer;
         if (match("0x") || match("0X")) {
-            advanceWhile(isHexDigit);
+            advanceWhile(isxdigit);
         } else {
-            advanceWhile(isDigit);
-            if (isDigit(peek(1)) && match(".")) {
+            advanceWhile(isdigit);
+            if (isdigit(peek(1)) && match(".")) {
                 token.kind = TokenKind::Float;
-                advanceWhile(isDigit);
+                advanceWhile(isdigit);
             }
         }
         token.text = textSince(start);

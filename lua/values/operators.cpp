@@ -2,13 +2,12 @@
 
 #include "lua/values/operators.h"
 
+#include "runtime/base/checked.h"
 #include "runtime/base/cstdlib.h"
 #include "runtime/base/math.h"
 
 namespace eskarn::lua {
 namespace {
-
-constexpr double kIntegerLimit = 9223372036854775808.0;  // 2 to the power 63
 
 bool bothIntegers(const Value& a, const Value& b) {
     return a.isInteger() && b.isInteger();
@@ -31,8 +30,8 @@ private:
 
 Value numericResult(double value) noexcept {
     const double whole = round(value);
-    const bool fits = whole >= -kIntegerLimit && whole < kIntegerLimit;  // false for a NaN
-    if (fits && isNearZero(value - whole)) return Value::makeInteger(static_cast<long long>(whole));
+    long long integer;
+    if (ek::checked_truncate(whole, integer) && isNearZero(value - whole)) return Value::makeInteger(integer);
     return Value::makeFloat(value);
 }
 
@@ -49,7 +48,7 @@ Value negateNumber(const Value& a) noexcept {
 
 Value addNumbers(const Value& a, const Value& b) noexcept {
     long long sum;
-    if (bothIntegers(a, b) && !__builtin_add_overflow(a.integer(), b.integer(), &sum)) {
+    if (bothIntegers(a, b) && ek::checked_add(a.integer(), b.integer(), sum)) {
         return Value::makeInteger(sum);
     }
     return numericResult(a.asFloat() + b.asFloat());
@@ -57,7 +56,7 @@ Value addNumbers(const Value& a, const Value& b) noexcept {
 
 Value subtractNumbers(const Value& a, const Value& b) noexcept {
     long long difference;
-    if (bothIntegers(a, b) && !__builtin_sub_overflow(a.integer(), b.integer(), &difference)) {
+    if (bothIntegers(a, b) && ek::checked_subtract(a.integer(), b.integer(), difference)) {
         return Value::makeInteger(difference);
     }
     return numericResult(a.asFloat() - b.asFloat());
@@ -65,7 +64,7 @@ Value subtractNumbers(const Value& a, const Value& b) noexcept {
 
 Value multiplyNumbers(const Value& a, const Value& b) noexcept {
     long long product;
-    if (bothIntegers(a, b) && !__builtin_mul_overflow(a.integer(), b.integer(), &product)) {
+    if (bothIntegers(a, b) && ek::checked_multiply(a.integer(), b.integer(), product)) {
         return Value::makeInteger(product);
     }
     return numericResult(a.asFloat() * b.asFloat());
