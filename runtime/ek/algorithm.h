@@ -23,11 +23,6 @@ constexpr size_t count(Iterator first, Iterator last, const T& value) {
     return total;
 }
 
-template <class T>
-constexpr void reverse(T* first, T* last) noexcept {
-    while (last - first > 1) ek::swap(*first++, *--last);
-}
-
 // The first place in a sorted range whose element does not come before `value`.
 template <class T, class Value, class Compare = less<>>
 constexpr T* lower_bound(T* first, T* last, const Value& value, Compare before = {}) {

@@ -107,7 +107,6 @@ public:
     auto& operator*() const noexcept { return *object_; }
     T* operator->() const noexcept { return object_; }
     explicit operator bool() const noexcept { return object_ != nullptr; }
-    size_t use_count() const noexcept { return block_ ? block_->strong : 0; }
 
     bool operator==(nullptr_t) const noexcept { return !object_; }
     template <class U>
@@ -133,17 +132,6 @@ template <class T, class... Arguments>
 shared_ptr<T> make_shared(Arguments&&... arguments) {
     auto* block = new detail::shared_object_block<T>(ek::forward<Arguments>(arguments)...);
     return shared_ptr<T>(block, &block->object);
-}
-
-template <class To, class From>
-shared_ptr<To> static_pointer_cast(const shared_ptr<From>& pointer) noexcept {
-    return shared_ptr<To>(pointer, static_cast<To*>(pointer.get()));
-}
-
-template <class To, class From>
-shared_ptr<To> dynamic_pointer_cast(const shared_ptr<From>& pointer) noexcept {
-    To* object = dynamic_cast<To*>(pointer.get());
-    return object ? shared_ptr<To>(pointer, object) : nullptr;
 }
 
 // Refers to a shared object without keeping it alive.

@@ -105,11 +105,6 @@ private:
     size_t index_;
 };
 
-template <class T, class... Types>
-bool holds_alternative(const variant<Types...>& value) noexcept {
-    return value.template get_if<T>() != nullptr;
-}
-
 template <class T, class Variant>
 requires(remove_const_t<Variant>::template can_hold<T>) auto* get_if(Variant* value) noexcept {
     return value->template get_if<T>();
