@@ -41,7 +41,8 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeIf(const IfStmt& statement, Environ
                                                                     size_t initialSlots, BlockRole role) {
     const Ref env(new SharedEnvironment(block.slotCount, requireSharedEnvironment(enclosing)));
     env->isLoopBody = role == BlockRole::LoopBody;
-    for (size_t i = initialSlots; i < stack.size(); ++i) env->slots[i - initialSlots] = ek::move(*stack.at(i));
+    for (size_t i = initialSlots; i < stack.size(); ++i)
+        env->slots[i - initialSlots] = ek::move(*stack.at(i));
     stack.popTo(initialSlots);
     return executeStatements(block, env.get());
 }

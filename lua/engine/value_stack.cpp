@@ -1,4 +1,4 @@
-// Growing the value stack. Every value that is about to be pushed is read before the old storage goes.
+// Growing the value stack, and pushing what may lie on it.
 
 #include "lua/engine/value_stack.h"
 
@@ -16,19 +16,14 @@ Value& ValueStack::pushWhileGrowing(const Value& value) {
 void ValueStack::pushCopies(std::initializer_list<ValueSpan> runs) {
     size_t count = 0;
     for (const ValueSpan run : runs) count += run.size();
-    if (room() < count) {
-        // Copied out first, since growing moves those that lie here.
-        ek::vector<Value> copies;
-        copies.reserve(count);
-        for (const ValueSpan run : runs) {
-            for (const Value& value : run) copies.push_back(value);
-        }
-        grow(count);
-        for (Value& value : copies) new (next++) Value(ek::move(value));
-        return;
-    }
+    const auto before = reinterpret_cast<uintptr_t>(base);
+    const auto used = reinterpret_cast<uintptr_t>(next);
+    makeRoom(count);
     for (const ValueSpan run : runs) {
-        for (const Value& value : run) new (next++) Value(value);
+        const Value* value = run.data();
+        const auto place = reinterpret_cast<uintptr_t>(value);
+        if (place >= before && place < used) value = base + (place - before) / sizeof(Value);  // it moved
+        for (const Value* const last = value + run.size(); value != last; ++value) new (next++) Value(*value);
     }
 }
 
@@ -54,7 +49,8 @@ void ValueStack::grow(size_t count) {
         new (fresh + i) Value(ek::move(base[i]));
         base[i].~Value();
     }
-    for (StackEnvironment* env = attached; env; env = env->attachedBefore) env->slots = fresh + (env->slots - base);
+    for (StackEnvironment* env = attached; env; env = env->attachedBefore)
+        env->slots = fresh + (env->slots - base);
     ek::free(base);
     base = fresh;
     next = fresh + used;

@@ -61,22 +61,23 @@ public:
     void pop() noexcept { (--next)->~Value(); }
     // Pops down to `position`, if the stack reaches beyond it.
     void popTo(size_t position) noexcept {
-        while (size() > position) pop();
+        for (Value* const kept = base + position; next > kept;) pop();
     }
     // Pushes nils up to `position`, if the stack ends before it.
     void padTo(size_t position) {
-        if (size() >= position) return;
-        makeRoom(position - size());
-        while (size() < position) new (next++) Value();
+        if (base + position <= next) return;
+        if (base + position > limit) [[unlikely]]
+            grow(position - size());
+        for (Value* const end = base + position; next < end;) new (next++) Value();
     }
     void resizeTo(size_t position) {
-        if (size() == position) return;
+        if (next == base + position) return;
         popTo(position);
         padTo(position);
     }
 
     // Takes out the values from `first` up to `kept`; those from `kept` on move down in their place.
-    void erase(size_t first, size_t kept) noexcept {
+    [[gnu::always_inline]] void erase(size_t first, size_t kept) noexcept {
         Value* to = base + first;
         for (Value* value = to; value != base + kept; ++value) value->~Value();
         for (Value* from = base + kept; from != next; ++from) new (to++) Value(ek::move(*from));

@@ -44,7 +44,8 @@ void mergeSort(ek::vector<size_t>& order, Before& before, bool& pastFirstRun) {
     ek::vector<size_t> spare;
     for (size_t width = kRun; width < count; width *= 2) {
         for (size_t start = 0; start + width < count; start += 2 * width) {
-            merge(first + start, first + start + width, first + ek::min(start + 2 * width, count), spare, before);
+            merge(first + start, first + start + width, first + ek::min(start + 2 * width, count), spare,
+                  before);
         }
     }
 }
@@ -72,7 +73,8 @@ bool tryMergeSort(ek::vector<size_t>& order, Before& before) {
 
 }  // namespace
 
-void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value& comparator, unsigned int line) {
+void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value& comparator,
+                      unsigned int line) {
     const auto before = [&](size_t x, size_t p) {
         const Value pair[] = {elements[x], elements[p]};
         return firstOrNil(vm.callValue(comparator, pair, line)).isTruthy();

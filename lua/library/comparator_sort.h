@@ -10,6 +10,7 @@
 namespace eskarn::lua {
 
 // `comparator` must not lie on the value stack, which the calls may move.
-void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value& comparator, unsigned int line);
+void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value& comparator,
+                      unsigned int line);
 
 }  // namespace eskarn::lua

@@ -109,7 +109,9 @@ private:
 
     // Whether a subtree holds an element that `x` does not come before.
     bool holdsStop(const Least& least, const SortKey& x) const noexcept {
-        const auto stopsAt = [&](size_t element) { return element != kNone && !comesBefore(x, keys[element]); };
+        const auto stopsAt = [&](size_t element) {
+            return element != kNone && !comesBefore(x, keys[element]);
+        };
         if (!x.isNumber()) return stopsAt(least.text);
         if (stopsAt(least.other) || least.hasNaN) return true;
         if (x.kind == SortKey::Kind::NaN) return least.integer != kNone || least.number != kNone;
@@ -139,11 +141,14 @@ private:
 
     void combine(Least& into, const Least& from) const noexcept {
         const auto keepLesser = [&](size_t& kept, size_t candidate, auto isLess) {
-            if (candidate != kNone && (kept == kNone || isLess(keys[candidate], keys[kept]))) kept = candidate;
+            if (candidate != kNone && (kept == kNone || isLess(keys[candidate], keys[kept])))
+                kept = candidate;
         };
         const auto byText = [](const SortKey& a, const SortKey& b) { return a.text < b.text; };
-        keepLesser(into.integer, from.integer, [](const SortKey& a, const SortKey& b) { return a.integer < b.integer; });
-        keepLesser(into.number, from.number, [](const SortKey& a, const SortKey& b) { return a.number < b.number; });
+        keepLesser(into.integer, from.integer,
+                   [](const SortKey& a, const SortKey& b) { return a.integer < b.integer; });
+        keepLesser(into.number, from.number,
+                   [](const SortKey& a, const SortKey& b) { return a.number < b.number; });
         keepLesser(into.other, from.other, byText);
         keepLesser(into.text, from.text, byText);
         into.hasNaN |= from.hasNaN;
@@ -216,7 +221,8 @@ bool haveOneConsistentOrder(const ek::vector<Value>& values) noexcept {
 
 void sortByDefaultOrder(ek::vector<Value>& elements) {
     if (haveOneConsistentOrder(elements)) {
-        ek::sort(elements.begin(), elements.end(), [](const Value& a, const Value& b) { return comesBefore(a, b); });
+        ek::sort(elements.begin(), elements.end(),
+                 [](const Value& a, const Value& b) { return comesBefore(a, b); });
         return;
     }
     ek::vector<SortKey> keys;
