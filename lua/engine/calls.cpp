@@ -55,17 +55,13 @@ void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env, Results w
 
 MultiValue LuaVM::Impl::callValue(const Value& callee, ValueSpan arguments, unsigned int line) {
     requireRoomToCall(line);
-    const ValueStack::Mark start = stack.mark();
+    const size_t first = stack.size();
     stack.pushCopies({ValueSpan(&callee, 1), arguments});
-    try {
-        callHandle(start.size, line, Results::All);
-    } catch (...) {
-        stack.cutBackTo(start);
-        throw;
-    }
+    callHandle(first, line, Results::All);
+
     MultiValue results;
-    results.append(stack.from(start.size));
-    stack.popTo(start.size);
+    results.append(stack.from(first));
+    stack.popTo(first);
     return results;
 }
 

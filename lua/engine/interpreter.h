@@ -41,14 +41,12 @@ public:
     static LuaResult makeFailure(ek::string error);
 
     // Calls on behalf of builtins (calls.cpp). The protected one returns what pcall does. The callee and the
-    // arguments may be those of the builtin; when the call fails, the value stack is as it was before.
+    // arguments may be those of the builtin.
     MultiValue callValue(const Value& callee, ValueSpan arguments, unsigned int line);
     MultiValue callProtected(const Value& callee, ValueSpan arguments, unsigned int line);
 
-private:
-    enum class Flow : uint8_t { Normal, Break, Return };
-
-    // The walker's state that an exception leaves behind. A handler that resumes the script restores it.
+    // The walker's state that an exception leaves behind. Whoever catches one and carries on restores it: the
+    // loops, pcall, a run, and a sort that starts again.
     struct Checkpoint {
         ValueStack::Mark stack;
         size_t runningLoops;
@@ -56,6 +54,9 @@ private:
     };
     Checkpoint checkpoint() const { return {stack.mark(), runningLoops, callLine}; }
     void restore(const Checkpoint& saved) noexcept;
+
+private:
+    enum class Flow : uint8_t { Normal, Break, Return };
 
     Value& globalAt(const ek::string& name);
 

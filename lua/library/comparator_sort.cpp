@@ -54,9 +54,10 @@ bool isStackOverflow(ek::string_view message) {
     return message == kStackOverflow;
 }
 
-// False when the merge failed in a way that the insertion might not have.
+// False, with the walker as it was, when the merge failed in a way that the insertion might not have.
 template <class Before>
-bool tryMergeSort(ek::vector<size_t>& order, Before& before) {
+bool tryMergeSort(ek::vector<size_t>& order, Before& before, LuaVM::Impl& vm) {
+    const LuaVM::Impl::Checkpoint start = vm.checkpoint();
     bool pastFirstRun = false;
     try {
         mergeSort(order, before, pastFirstRun);
@@ -68,6 +69,7 @@ bool tryMergeSort(ek::vector<size_t>& order, Before& before) {
     } catch (...) {  // a break or an exit
         if (!pastFirstRun) throw;
     }
+    vm.restore(start);
     return false;
 }
 
@@ -80,7 +82,7 @@ void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value&
         return firstOrNil(vm.callValue(comparator, pair, line)).isTruthy();
     };
     ek::vector<size_t> order = positions(elements.size());
-    if (!tryMergeSort(order, before)) {
+    if (!tryMergeSort(order, before, vm)) {
         order = positions(elements.size());
         ek::insertion_sort(order.begin(), order.end(), before);
     }
