@@ -7,8 +7,10 @@
 
 #include "lua/library/default_order.h"
 
+#include "lua/values/errors.h"
 #include "lua/values/operators.h"
 #include "runtime/base/math.h"
+#include "runtime/base/stack_guard.h"
 #include "runtime/ek/algorithm.h"
 
 namespace eskarn::lua {
@@ -154,8 +156,15 @@ private:
         into.hasNaN |= from.hasNaN;
     }
 
+    // Only a script that ordered its values after the sequence of priorities could make the tree deep; it
+    // then meets the stack guard rather than the end of the stack.
+    static void requireRoomToDescend() {
+        if (!ek::stack_has_room()) failStackOverflow();
+    }
+
     // The first `count` elements of the tree go to `front`, the others to `back`.
-    void split(size_t node, size_t count, size_t& front, size_t& back) noexcept {
+    void split(size_t node, size_t count, size_t& front, size_t& back) {
+        requireRoomToDescend();
         if (node == kNone) {
             front = back = kNone;
             return;
@@ -171,7 +180,8 @@ private:
         refresh(node);
     }
 
-    size_t join(size_t front, size_t back) noexcept {
+    size_t join(size_t front, size_t back) {
+        requireRoomToDescend();
         if (front == kNone) return back;
         if (back == kNone) return front;
         if (nodes[front].priority > nodes[back].priority) {
