@@ -20,7 +20,7 @@ GAVE_UP = "internal-error"  # QEMU's run state once the accelerator cannot go on
 
 CHOOSE_EMULATOR = "make run ACCEL=tcg"
 
-Outcome = namedtuple("Outcome", "kvm_failed disk_changed returncode complaints")
+Outcome = namedtuple("Outcome", "failed kvm_failed disk_changed complaints")
 
 
 class WindowError(Exception):
@@ -33,21 +33,23 @@ def run(disk, accelerators, say):
     for first in range(len(accelerators)):
         outcome = _boot(disk, accelerators[first:])
         if not outcome.kvm_failed:
-            if outcome.returncode != 0:
-                raise WindowError(outcome.complaints + "QEMU failed. To do without a window: "
-                                  "DISPLAY= WAYLAND_DISPLAY= make run")
+            if outcome.failed:
+                raise _error(outcome, "QEMU failed. To do without a window: DISPLAY= WAYLAND_DISPLAY= make run")
             if outcome.complaints:
-                say(outcome.complaints.rstrip())
+                say(outcome.complaints)
             return
         if outcome.disk_changed:
-            raise WindowError(outcome.complaints + "KVM failed after the system had written to your disk, so it "
-                              f"is not started again. To use QEMU's emulator instead: {CHOOSE_EMULATOR}")
+            raise _error(outcome, "KVM failed after the system had written to your disk, so it is not started "
+                         f"again. To use QEMU's emulator instead: {CHOOSE_EMULATOR}")
         if first + 1 == len(accelerators):
-            raise WindowError(outcome.complaints + f"KVM cannot run this machine here. To use QEMU's emulator: "
-                              f"{CHOOSE_EMULATOR}")
-        # QEMU's own account of the failure is long and of no use once the emulator takes over.
+            raise _error(outcome, f"KVM cannot run this machine here. To use QEMU's emulator: {CHOOSE_EMULATOR}")
+        # QEMU's own account of the failure is long, and of no use once the emulator takes over.
         say(f"KVM cannot run this machine here, so it starts again under QEMU's emulator "
             f"({CHOOSE_EMULATOR} goes there at once).")
+
+
+def _error(outcome, message):
+    return WindowError("\n".join(filter(None, [outcome.complaints, message])))
 
 
 def _boot(disk, accelerators):
@@ -66,16 +68,16 @@ def _boot(disk, accelerators):
                                    pass_fds=[variables.fileno(), monitor_far.fileno()])
         resources.callback(_end, process)
         monitor_far.close()
-        under_kvm, gave_up = _watch(process, monitor)
-        output = "".join(line + "\n" for line in qemu.content(complaints).decode(errors="replace").splitlines())
-        kvm_failed = under_kvm and (gave_up or (process.returncode != 0 and "kvm" in output.lower()))
-        return Outcome(kvm_failed, os.stat(disk).st_mtime_ns != written, process.returncode, output)
+        under_kvm, gave_up = _watch(process, monitor, accelerators[0] == "kvm")
+        output = qemu.content(complaints).decode(errors="replace").strip()
+        failed = gave_up or process.returncode != 0
+        kvm_failed = under_kvm and (gave_up or (failed and "kvm" in output.lower()))
+        return Outcome(failed, kvm_failed, os.stat(disk).st_mtime_ns != written, output)
 
 
-def _watch(process, connection):
-    """Waits until QEMU ends, ending it if its accelerator gives up. Gives whether KVM ran it, and whether it
-    gave up. A QEMU that ends before it answers counts as not run by KVM: it has not run the machine."""
-    under_kvm = False
+def _watch(process, connection, under_kvm):
+    """Waits until QEMU ends, ending it if its accelerator gives up. Gives whether KVM ran the machine, and
+    whether it gave up. Until QEMU says which accelerator it started, the first it was given is assumed."""
     try:
         monitor = qemu.Monitor(connection)
         under_kvm = monitor.execute("query-kvm")["enabled"]
