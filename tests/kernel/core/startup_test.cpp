@@ -82,9 +82,9 @@ TEST_F(Kernel, ACommandTakesItsPathWhole) {
     const std::string spelled = std::string(250, 'z') + "/../short";  // more than an argument used to hold
     EXPECT_THAT(type({"> first", "SAVE /" + name, "SAVE " + spelled, "NEW", "> second", "SAVE " + longer,
                       "SAVEBC " + longer, "LOAD " + longer, "RUNBC " + longer, "LOAD /" + name, "LIST"}),
-                ElementsAre("SAVED " + name, "SAVED short", "OK", "ERROR: SAVE failed", "ERROR: SAVEBC failed",
-                            "ERROR: LOAD failed", "ERROR: failed to open bytecode file", "LOADED " + name,
-                            "1 first"));
+                ElementsAre("SAVED " + name, "SAVED short", "OK", "ERROR: SAVE failed",
+                            "ERROR: SAVEBC failed", "ERROR: LOAD failed",
+                            "ERROR: failed to open bytecode file", "LOADED " + name, "1 first"));
     EXPECT_THAT(type({"SAVE \"a\\x00b\""}), ElementsAre("ERROR: SAVE failed"));
     EXPECT_EQ(fs_find_file("a"), kNoFile);
 }
