@@ -3,7 +3,6 @@
 
 #include "runtime/base/checked.h"
 #include "runtime/base/console.h"
-#include "runtime/base/cstdio.h"
 #include "runtime/base/cstdlib.h"
 #include "runtime/base/cstring.h"
 
