@@ -114,12 +114,17 @@ TEST_P(Chains, DamageIsRefusedOrContained) {
         if (!layout.apply(rig.disk, each) || !rig.remount()) continue;
 
         Files expected = all_files();
+        const bool all_read =
+            std::ranges::none_of(expected, [](const auto& file) { return file.second == "<unreadable>"; });
         const bool deleted = fs_delete_file("other");
         const bool written = put("new", noise(12000, 3));
         if (deleted) expected.erase("other");
         if (written) expected["new"] = noise(12000, 3);
-        // Written in place, each file would go where the damage leads.
-        if (kind == Kind::Ekfs64) EXPECT_FALSE(deleted || written);
+        if (kind == Kind::Ekfs64) {
+            EXPECT_FALSE(deleted || written) << "written in place, a file would go where the damage leads";
+        } else {
+            EXPECT_EQ(written, all_read) << "rewritten whole, a volume changes once every file is in memory";
+        }
 
         ASSERT_TRUE(rig.remount());
         EXPECT_TRUE(holds(expected));
