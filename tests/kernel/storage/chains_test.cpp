@@ -6,26 +6,30 @@
 namespace storage_test {
 namespace {
 
-// Where a damaged link leads.
+// Which cluster of the chain gets the damaged link. From `Joining` on, the other file's chain makes up the
+// rest of the length.
+enum class At { First, Second, Joining, Last };
+
+// Where the damaged link leads.
 enum class Target { Start, OtherFile, Reserved, Free, Outside, End, Freed };
 
 struct Damage {
     const char* what;
     bool in_directory;  // else in the chain of "big"
-    size_t link;        // which cluster of the chain gets the damaged link; SIZE_MAX for its last
+    At at;
     Target target;
 };
 
 constexpr Damage kDamage[] = {
-    {"a file runs back into itself", false, 1, Target::Start},
-    {"a file runs into another", false, 0, Target::OtherFile},
-    {"a file runs into a reserved cluster", false, 0, Target::Reserved},
-    {"a file runs into a free cluster", false, 0, Target::Free},
-    {"a file leaves the volume", false, 0, Target::Outside},
-    {"a file ends early", false, 0, Target::End},
-    {"a file ends in a free cluster", false, SIZE_MAX, Target::Freed},
-    {"a directory runs back into itself", true, 0, Target::Start},
-    {"a directory runs into a file", true, 0, Target::OtherFile},
+    {"a file runs back into itself", false, At::Second, Target::Start},
+    {"a file runs into another", false, At::Joining, Target::OtherFile},
+    {"a file runs into a reserved cluster", false, At::First, Target::Reserved},
+    {"a file runs into a free cluster", false, At::First, Target::Free},
+    {"a file leaves the volume", false, At::First, Target::Outside},
+    {"a file ends early", false, At::First, Target::End},
+    {"a file ends in a free cluster", false, At::Last, Target::Freed},
+    {"a directory runs back into itself", true, At::First, Target::Start},
+    {"a directory runs into a file", true, At::First, Target::OtherFile},
 };
 
 // With the empty files, the directory of EKFS64 takes two clusters.
@@ -54,6 +58,7 @@ struct Layout {
     uint32_t outside;  // the first cluster number past the volume
     std::vector<uint32_t> big;
     uint32_t other;
+    uint32_t other_clusters;
     std::vector<uint32_t> directory;  // empty where the directory is not a chain
 
     Layout() : kind(gFilesystem.kind), outside(kFirstCluster + gFilesystem.cluster_count) {
@@ -70,6 +75,17 @@ struct Layout {
         }
         big = chain_of(entry("big").first_cluster, entry("big").cluster_count);
         other = entry("other").first_cluster;
+        other_clusters = entry("other").cluster_count;
+    }
+
+    size_t position(const std::vector<uint32_t>& chain, At at) const {
+        switch (at) {
+            case At::First: return 0;
+            case At::Second: return 1;
+            case At::Joining: return chain.size() - other_clusters - 1;
+            case At::Last: return chain.size() - 1;
+        }
+        return 0;
     }
 
     uint32_t target_cluster(Target target, uint32_t start) const {
@@ -89,7 +105,7 @@ struct Layout {
     bool apply(Disk& disk, const Damage& damage) const {
         const std::vector<uint32_t>& chain = damage.in_directory ? directory : big;
         if (chain.empty()) return false;
-        const uint32_t cluster = chain[std::min(damage.link, chain.size() - 1)];
+        const uint32_t cluster = chain[std::min(position(chain, damage.at), chain.size() - 1)];
         const uint32_t link = target_cluster(damage.target, chain[0]);
         for (uint32_t copy = 0; copy < table_copies; ++copy) {
             fat_entry_set(disk.at(table_sector + copy * table_sectors), kind, cluster, link);
