@@ -1,4 +1,5 @@
 // Reads an EKFS superblock and directory into a volume.
+#include "kernel/storage/cluster_census.h"
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/ekfs/ekfs.h"
 #include "kernel/storage/ekfs/format.h"
@@ -59,6 +60,21 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
     return true;
 }
 
+// Writes go in place: into clusters that the table has as free, and along each file's own chain. Where the
+// chains do not keep apart, a write would land in another file, so the volume opens read-only: every file
+// that reads now still reads, and nothing is written.
+bool keep_writes_apart(FilesystemState& volume) {
+    ClusterCensus census;
+    if (!census.start(volume)) return false;
+    const Ekfs64Directory& directory = volume.ekfs.directory;
+    bool apart = census.count_chain(directory.first_cluster, volume.clusters_for(directory.bytes));
+    for (const FileEntry& entry : volume.files) {
+        apart = apart && census.count_chain(entry.first_cluster, entry.cluster_count);
+    }
+    if (!apart) volume.volume_flags |= kVolumeReadOnly;
+    return true;
+}
+
 bool open_ekfs32(FilesystemState& volume, const Ekfs32Superblock& superblock) {
     if (!ekfs32_superblock_geometry_is_valid(superblock, volume.available_sectors)) return false;
     volume.kind = FilesystemKind::Ekfs32;
@@ -86,7 +102,7 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
            chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
            read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
-           add_files(volume, directory);
+           add_files(volume, directory) && keep_writes_apart(volume);
 }
 
 }  // namespace
