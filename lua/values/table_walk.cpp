@@ -29,15 +29,29 @@ const Value* TableWalk::nextInStorage(TableKey& key) noexcept {
         return &element;
     }
 
-    // The cursor rests on the entry last visited, because the one after it may be erased in the meantime.
-    if (ek::exchange(hasEnteredHash, true)) {
-        ++lastEntry;
-    } else {
-        lastEntry = table->hash.begin();
+    if (!ek::exchange(hasEnteredHash, true)) {
+        const HashPart::iterator first = table->hash.begin();
+        upcomingKey = first != table->hash.end() ? first->first : TableKey();
     }
-    if (lastEntry == table->hash.end()) return nullptr;
-    key = lastEntry->first;
-    return &lastEntry->second;
+    if (upcomingKey.isNil()) return nullptr;
+    const HashPart::iterator entry = table->hash.find(upcomingKey);
+    key = ek::move(upcomingKey);
+    stepPast(entry);
+    return &entry->second;
+}
+
+void TableWalk::stepPast(HashPart::iterator entry) noexcept {
+    ++entry;
+    upcomingKey = entry != table->hash.end() ? entry->first : TableKey();
+}
+
+// Called before the key goes.
+void TableWalk::forget(const TableKey& key) noexcept {
+    if (goesByList) {
+        remainingKeys.erase(key);
+    } else if (!upcomingKey.isNil() && TableKeyEqual()(key, upcomingKey)) {
+        stepPast(table->hash.find(upcomingKey));
+    }
 }
 
 const Value* TableWalk::nextInList(TableKey& key) noexcept {
