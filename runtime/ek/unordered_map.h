@@ -3,8 +3,9 @@
 // Entries lie in one array in insertion order, chained by index from the buckets. Erasing leaves a hole,
 // and every run of holes keeps its length at both of its ends: iteration steps over a run at once, and a
 // new hole joins its neighbours in constant time. Holes at the end of the array are dropped at once.
-// When holes outnumber the entries, or most of the array is unused, erasing squeezes the holes out and
-// gives the spare room back; that costs no more than the erasures that made it necessary.
+// When the holes between entries outnumber them, erasing squeezes the holes out; when most of the array
+// is unused, it moves the entries to a smaller one. Either costs no more than the erasures that made it
+// necessary. Holes at the front cost iteration nothing, so they wait for the smaller array.
 //
 // So inserting and erasing may both move the entries: only the iterator that `erase` returns stays valid.
 #pragma once
@@ -281,18 +282,26 @@ private:
         return following;
     }
 
-    bool is_mostly_unused(size_t needed) const noexcept {
-        return slots_.capacity() > kLeastSlotRoom && slots_.capacity() / kMostlyUnused > needed;
+    bool is_mostly_unused() const noexcept {
+        return slots_.capacity() > kLeastSlotRoom && slots_.capacity() / kMostlyUnused > size_;
     }
 
-    // Squeezes the holes out when they outnumber the entries, and shrinks the array and the buckets when
-    // they are mostly unused. Returns the new index of the slot at `kept`.
-    size_t give_back_room(size_t kept) noexcept {
-        if (slots_.size() - size_ <= size_ && !is_mostly_unused(slots_.size())) return kept;
+    bool has_room_to_give_back() const noexcept {
+        const size_t holes = slots_.size() - size_;
+        if (holes <= size_) return is_mostly_unused();
+        const size_t leading = is_hole(slots_[0]) ? hole_run(slots_[0]) : 0;
+        return holes - leading > size_ || is_mostly_unused();
+    }
 
+    // Returns the new index of the slot at `kept`.
+    size_t give_back_room(size_t kept) noexcept { return has_room_to_give_back() ? squeeze(kept) : kept; }
+
+    // Squeezes the holes out, into a smaller array and fewer buckets when they are mostly unused. Returns
+    // the new index of the slot at `kept`.
+    [[gnu::noinline]] size_t squeeze(size_t kept) noexcept {
         const size_t room = 2 * size();
         vector<Slot> smaller;
-        if (is_mostly_unused(size_)) (void)smaller.try_reserve(ek::max(room, kLeastSlotRoom));
+        if (is_mostly_unused()) (void)smaller.try_reserve(ek::max(room, kLeastSlotRoom));
         const size_t bucket_count = buckets_for(room, kFewestBuckets);
         if (bucket_count < buckets_.size()) {
             vector<Index> fewer;
