@@ -29,28 +29,34 @@ const Value* TableWalk::nextInStorage(TableKey& key) noexcept {
         return &element;
     }
 
+    HashPart& hash = table->hash;
     if (!ek::exchange(hasEnteredHash, true)) {
-        const HashPart::iterator first = table->hash.begin();
-        upcomingKey = first != table->hash.end() ? first->first : TableKey();
+        lastEntry = hash.begin();
+    } else if (!goesByKey) {
+        ++lastEntry;
+    } else if (upcomingKey.isNil()) {
+        return nullptr;
+    } else {
+        lastEntry = hash.find(upcomingKey);
+        goesByKey = false;
     }
-    if (upcomingKey.isNil()) return nullptr;
-    const HashPart::iterator entry = table->hash.find(upcomingKey);
-    key = ek::move(upcomingKey);
-    stepPast(entry);
-    return &entry->second;
+    if (lastEntry == hash.end()) return nullptr;
+    key = lastEntry->first;
+    return &lastEntry->second;
 }
 
-void TableWalk::stepPast(HashPart::iterator entry) noexcept {
+TableKey TableWalk::keyAfter(HashPart::iterator entry) noexcept {
     ++entry;
-    upcomingKey = entry != table->hash.end() ? entry->first : TableKey();
+    return entry != table->hash.end() ? entry->first : TableKey();
 }
 
 // Called before the key goes.
 void TableWalk::forget(const TableKey& key) noexcept {
-    if (goesByList) {
-        remainingKeys.erase(key);
-    } else if (!upcomingKey.isNil() && TableKeyEqual()(key, upcomingKey)) {
-        stepPast(table->hash.find(upcomingKey));
+    if (goesByList) return (void)remainingKeys.erase(key);
+    if (!hasEnteredHash) return;
+    if (!ek::exchange(goesByKey, true)) upcomingKey = keyAfter(lastEntry);
+    if (!upcomingKey.isNil() && TableKeyEqual()(key, upcomingKey)) {
+        upcomingKey = keyAfter(table->hash.find(upcomingKey));
     }
 }
 

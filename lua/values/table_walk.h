@@ -2,9 +2,9 @@
 //
 // Every key that was present at the start, and has not been removed since, is visited once; no other is.
 // Removing keys and replacing values keeps the order of the rest, so the walk simply follows the table's own
-// storage. Removing may move the hash part's entries, though, so the walk keeps the key it visits next rather
-// than a place, and steps past that key when it is removed. Only when a key is about to be added does the
-// walk write down the keys still to come, and go by that list instead.
+// storage. Removing may move the hash part's entries, though: once a key is about to go, the walk notes the
+// key it visits next instead of its place, and steps past that key if it is the one going. Only when a key is
+// about to be added does the walk write down the keys still to come, and go by that list instead.
 #pragma once
 
 #include "lua/values/table.h"
@@ -25,7 +25,7 @@ private:
 
     void listRemainingKeys() noexcept;
     void forget(const TableKey& key) noexcept;
-    void stepPast(HashPart::iterator entry) noexcept;
+    TableKey keyAfter(HashPart::iterator entry) noexcept;
     const Value* nextInStorage(TableKey& key) noexcept;
     const Value* nextInList(TableKey& key) noexcept;
     void finish() noexcept;
@@ -35,7 +35,9 @@ private:
 
     size_t arrayIndex = 0;
     bool hasEnteredHash = false;
-    TableKey upcomingKey;  // in the hash part; nil at its end
+    HashPart::iterator lastEntry;  // visited last; of use only while no key has gone since
+    bool goesByKey = false;
+    TableKey upcomingKey;  // when going by key; nil at the end of the hash part
 
     bool goesByList = false;
     HashPart remainingKeys;

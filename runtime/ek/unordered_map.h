@@ -20,8 +20,8 @@ class unordered_map {
     using Index = uint32_t;
     static constexpr Index kHole = 0x80000000;  // marks a hole; the rest of the field is its run's length
     static constexpr Index kEndOfChain = kHole - 1;
-    // Holes never outnumber the entries for long, so every index stays below kEndOfChain.
-    static constexpr size_t kMostEntries = kHole / 2;
+    // Erasing leaves at most four slots for each entry, so every index stays below kEndOfChain.
+    static constexpr size_t kMostEntries = kHole / 8;
     static constexpr size_t kFewestBuckets = 8;
     static constexpr size_t kLeastSlotRoom = 16;  // the array is not made smaller than this
     static constexpr size_t kMostlyUnused = 4;    // the array shrinks when this many times as large as needed
