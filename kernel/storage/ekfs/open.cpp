@@ -45,8 +45,10 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
         if (record.name[0] == '\0') continue;
         if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
 
+        // A full-length name has no NUL.
+        const ek::string_view name(record.name, sizeof record.name);
         FileEntry entry;
-        normalize_path(record.name, entry.path);
+        if (!normalize_path(name.substr(0, name.find('\0')), entry.path)) return false;
         entry.size = record.size;
         entry.flags = record.flags & ~kFileDirectory;
         entry.first_cluster = record.first_cluster;
