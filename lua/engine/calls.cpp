@@ -8,34 +8,36 @@
 
 namespace eskarn::lua {
 
-[[gnu::always_inline]] inline void LuaVM::Impl::callHandle(Value* callee, unsigned int line, Results wanted) {
-    if (!callee->is<LuaFunctionHandle>()) failAttempt(line, "call", *callee);
-    const LuaFunctionHandle& handle = callee->as<LuaFunctionHandle>();
+[[gnu::always_inline]] inline void LuaVM::Impl::callHandle(size_t callee, unsigned int line, Results wanted) {
+    const Value& function = *stack.at(callee);
+    if (!function.is<LuaFunctionHandle>()) failAttempt(line, "call", function);
+    // The handle outlives any move of the stack: the callee's value, wherever it lies, keeps it.
+    const LuaFunctionHandle& handle = function.as<LuaFunctionHandle>();
     if (handle.kind == LuaFunctionHandle::Kind::Native) {
         callNative(callee, line);
     } else {
-        const FunctionExpr& function = *handle.body;
-        Value* const arguments = callee + 1;
-        stack.popTo(arguments + function.parameters.size());
+        const FunctionExpr& body = *handle.body;
+        const size_t arguments = callee + 1;
+        stack.popTo(arguments + body.parameters.size());
 
         // An error skips the line that restores callLine, and so its handler learns in which call it arose.
         const unsigned int outerLine = ek::exchange(callLine, line);
-        const Flow flow = executeBlock(function.body, handle.closure.get(), arguments, BlockRole::Plain);
+        const Flow flow = executeBlock(body.body, handle.closure.get(), arguments, BlockRole::Plain);
         callLine = outerLine;
 
         if (flow == Flow::Break) throw BreakSignal{breakLine};
-        stack.erase(callee, flow == Flow::Return ? returned : stack.end());
+        stack.erase(callee, flow == Flow::Return ? returned : stack.size());
     }
     if (wanted == Results::First) stack.resizeTo(callee + 1);
 }
 
 void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env, Results wanted) {
-    requireRoomToRecurse();
-    Value* const callee = stack.end();
+    requireRoomToCall(call.line);
+    const size_t callee = stack.size();
     if (call.receiver) {
         evaluateExpression(*call.receiver, env);
-        stack.push(*callee);
-        indexValue(*callee, call.methodName, call.line);
+        stack.push(stack.top());
+        indexValue(*stack.at(callee), call.methodName, call.line);
     } else {
         evaluateExpression(*call.callee, env);
     }
@@ -43,16 +45,18 @@ void LuaVM::Impl::evaluateCall(const CallExpr& call, Environment* env, Results w
     callHandle(callee, call.line, wanted);
 }
 
-[[gnu::noinline]] void LuaVM::Impl::callNative(Value* callee, unsigned int line) {
-    const MultiValue results = callee->as<LuaFunctionHandle>().native(*owner, stack.from(callee + 1), line);
+// The arguments stay valid while the native runs, unless it calls back into the walker (see builtin.h).
+[[gnu::noinline]] void LuaVM::Impl::callNative(size_t callee, unsigned int line) {
+    const NativeFunction& native = stack.at(callee)->as<LuaFunctionHandle>().native;
+    const MultiValue results = native(*owner, stack.from(callee + 1), line);
     stack.popTo(callee);
-    for (const Value& result : results.span()) stack.push(result);
+    stack.pushCopies({results.span()});
 }
 
 MultiValue LuaVM::Impl::callValue(const Value& callee, ValueSpan arguments, unsigned int line) {
-    requireRoomToRecurse();
-    Value* const first = &stack.push(callee);
-    for (const Value& argument : arguments) stack.push(argument);
+    requireRoomToCall(line);
+    const size_t first = stack.size();
+    stack.pushCopies({ValueSpan(&callee, 1), arguments});
     callHandle(first, line, Results::All);
 
     MultiValue results;

@@ -93,7 +93,6 @@ size_t lengthOf(const Value& value, unsigned int line) {
 
 void LuaVM::Impl::evaluateOther(const Expr& expression, Environment* env) {
     requireRoomToRecurse();
-    Value* const result = stack.end();
     switch (expression.kind) {
         case ExprKind::Literal:
         case ExprKind::Variable:
@@ -103,12 +102,14 @@ void LuaVM::Impl::evaluateOther(const Expr& expression, Environment* env) {
         case ExprKind::Table: return evaluateTable(expression.as<TableExpr>(), env);
         case ExprKind::Field:
             evaluateExpression(*expression.as<FieldExpr>().object, env);
-            return indexValue(*result, expression.as<FieldExpr>().name, expression.line);
-        case ExprKind::Index:
+            return indexValue(stack.top(), expression.as<FieldExpr>().name, expression.line);
+        case ExprKind::Index: {
             evaluateExpression(*expression.as<IndexExpr>().object, env);
             evaluateExpression(*expression.as<IndexExpr>().key, env);
-            indexValue(result[0], result[1], expression.line);
+            Value* const objectAndKey = stack.end() - 2;
+            indexValue(objectAndKey[0], objectAndKey[1], expression.line);
             return stack.pop();
+        }
         case ExprKind::Function: return pushScriptFunction("<anonymous>", expression.as<FunctionExpr>(), env);
     }
 }
@@ -139,14 +140,14 @@ void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
 [[gnu::noinline]] void LuaVM::Impl::evaluateOperands(const BinaryExpr& binary, Environment* env) {
     requireRoomToRecurse();
     evaluateExpression(*binary.left, env);
-    Value& left = stack.top();
     if (binary.op == Op::And || binary.op == Op::Or) {
-        if (left.isTruthy() == (binary.op == Op::Or)) return;
+        if (stack.top().isTruthy() == (binary.op == Op::Or)) return;
         stack.pop();
         return evaluateExpression(*binary.right, env);
     }
 
     evaluateExpression(*binary.right, env);
+    Value& left = stack.end()[-2];
     const Value& right = stack.top();
     if (!left.isInteger() || !right.isInteger() ||
         !tryIntegerOperator(left.integer(), right.integer(), binary.op, &left)) {
@@ -156,8 +157,8 @@ void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
 }
 
 [[gnu::noinline]] void LuaVM::Impl::evaluateTable(const TableExpr& constructor, Environment* env) {
-    Value& result = stack.pushNil();
-    result = makeTable();
+    // The value on the stack keeps the table, which stays where it is when the stack moves.
+    Table& table = (stack.pushNil() = makeTable()).as<Table>();
     long long position = 0;
     for (const TableExpr::Field& field : constructor.fields) {
         if (field.key) {
@@ -165,12 +166,13 @@ void LuaVM::Impl::evaluateBinary(const BinaryExpr& binary, Environment* env) {
         } else {
             stack.pushNil().setInteger(++position);
         }
-        Value& key = stack.top();
-        if (!tryMakeKeyFromValue(key))
+        if (!tryMakeKeyFromValue(stack.top()))
             failRuntime(field.line, "table keys must be numbers, strings, or booleans");
         evaluateExpression(*field.value, env);
-        result.as<Table>().set(key, ek::move(stack.top()));
-        stack.popTo(&key);
+        Value* const keyAndValue = stack.end() - 2;
+        table.set(keyAndValue[0], ek::move(keyAndValue[1]));
+        stack.pop();
+        stack.pop();
     }
 }
 

@@ -18,12 +18,17 @@ LuaVM::Impl::~Impl() {
     }
 }
 
+// Files that have been closed or released are swept out only once the list has doubled since the last sweep,
+// so a registration costs constant time on average, however many files stay open.
 void LuaVM::Impl::closeOnShutdown(const ek::shared_ptr<ek::io::fstream>& file) {
-    for (auto& reference : openFiles) {
-        const auto earlier = reference.lock();
-        if (earlier && earlier->is_open()) continue;
-        reference = file;
-        return;
+    if (openFiles.size() >= sweepOpenFilesAt) {
+        size_t kept = 0;
+        for (auto& reference : openFiles) {
+            const auto earlier = reference.lock();
+            if (earlier && earlier->is_open()) openFiles[kept++] = ek::move(reference);
+        }
+        openFiles.resize(kept);
+        sweepOpenFilesAt = ek::max(kFirstOpenFilesSweep, 2 * kept);
     }
     openFiles.push_back(file);
 }
@@ -40,7 +45,7 @@ Value& LuaVM::Impl::globalAt(const ek::string& name) {
 }
 
 void LuaVM::Impl::restore(const Checkpoint& saved) noexcept {
-    stack.popTo(saved.stackEnd);
+    stack.cutBackTo(saved.stack);
     runningLoops = saved.runningLoops;
     callLine = saved.callLine;
 }

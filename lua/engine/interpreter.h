@@ -40,29 +40,35 @@ public:
     LuaResult run(const ek::string& source, const ek::string& chunkName);
     static LuaResult makeFailure(ek::string error);
 
-    // Calls on behalf of builtins (calls.cpp). The protected one returns what pcall does.
+    // Calls on behalf of builtins (calls.cpp). The protected one returns what pcall does. The callee and the
+    // arguments may be those of the builtin.
     MultiValue callValue(const Value& callee, ValueSpan arguments, unsigned int line);
     MultiValue callProtected(const Value& callee, ValueSpan arguments, unsigned int line);
 
-private:
-    enum class Flow : uint8_t { Normal, Break, Return };
-
-    // The walker's state that an exception leaves behind. A handler that resumes the script restores it.
+    // The walker's state that an exception leaves behind. Whoever catches one and carries on restores it: the
+    // loops, pcall, a run, and a sort that starts again.
     struct Checkpoint {
-        Value* stackEnd;
+        ValueStack::Mark stack;
         size_t runningLoops;
         unsigned int callLine;
     };
-    Checkpoint checkpoint() const { return {stack.end(), runningLoops, callLine}; }
+    Checkpoint checkpoint() const { return {stack.mark(), runningLoops, callLine}; }
     void restore(const Checkpoint& saved) noexcept;
+
+private:
+    enum class Flow : uint8_t { Normal, Break, Return };
 
     Value& globalAt(const ek::string& name);
 
     static void requireRoomToRecurse() {
         if (!ek::stack_has_room()) failStackOverflow();
     }
+    static void requireRoomToCall(unsigned int line) {
+        if (!ek::stack_has_room()) failStackOverflow(line);
+    }
 
     // walker.h. An expression pushes one value; a list pushes all the results of a call in its last place.
+    // Places on the value stack are passed as positions (see value_stack.h).
     enum class BlockRole : uint8_t { Plain, LoopBody };
     inline Value& variableAt(const Binding& binding, Environment* env) noexcept;
     inline const Value& valueOfLeaf(const Expr& leaf, Environment* env) noexcept;
@@ -71,7 +77,7 @@ private:
     inline bool evaluateCondition(const Expr& condition, Environment* env);
     inline Flow executeReturn(const ReturnStmt& statement, Environment* env);
     inline Flow executeStatements(const Block& block, Environment* env);
-    inline Flow executeBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
+    inline Flow executeBlock(const Block& block, Environment* enclosing, size_t initialSlots, BlockRole role);
 
     // bridge.cpp
     Value admitFunction(const ek::shared_ptr<LuaFunctionHandle>& handle);
@@ -82,7 +88,7 @@ private:
     static LuaResult makeSuccess(const MultiValue& values);
 
     // statements.cpp
-    Flow executeSharedBlock(const Block& block, Environment* enclosing, Value* initialSlots, BlockRole role);
+    Flow executeSharedBlock(const Block& block, Environment* enclosing, size_t initialSlots, BlockRole role);
     Flow executeStatement(const Stmt& statement, Environment* env);
     Flow executeIf(const IfStmt& statement, Environment* env);
     void declareFunction(const FunctionDeclarationStmt& declaration, Environment* env);
@@ -90,7 +96,7 @@ private:
     // assignment.cpp
     void executeAssignment(const AssignmentStmt& assignment, Environment* env);
     void assignConcatenation(const AssignTarget& target, const BinaryExpr& joined, Environment* env);
-    void assignTarget(const AssignTarget& target, Value& value, Environment* env);
+    void assignTarget(const AssignTarget& target, size_t value, Environment* env);
     Table& pushTableAndKey(const AssignTarget& target, Environment* env);
 
     // loops.cpp
@@ -100,7 +106,7 @@ private:
     Flow countIntegers(const NumericForStmt& loop, Environment* env, const Value* bounds);
     Flow countFloats(const NumericForStmt& loop, Environment* env, const Value* bounds);
     Flow executeGenericFor(const GenericForStmt& loop, Environment* env);
-    Flow executeLoopBody(const Block& body, Environment* env, Value* variables);
+    Flow executeLoopBody(const Block& body, Environment* env, size_t variables);
 
     // expressions.cpp
     void evaluateOther(const Expr& expression, Environment* env);
@@ -116,17 +122,19 @@ private:
     // calls.cpp. A call replaces the callee and the arguments above it with the results.
     enum class Results : uint8_t { First, All };  // the first of none is nil
     void evaluateCall(const CallExpr& call, Environment* env, Results wanted);
-    void callHandle(Value* callee, unsigned int line, Results wanted);
-    void callNative(Value* callee, unsigned int line);
+    void callHandle(size_t callee, unsigned int line, Results wanted);
+    void callNative(size_t callee, unsigned int line);
     void pushScriptFunction(const char* name, const FunctionExpr& function, Environment* env);
 
     ek::unordered_map<ek::string, size_t> globalSlots;
     ek::vector<Value> globalValues;
     size_t stringLibrarySlot = 0;
-    ek::vector<ek::weak_ptr<ek::io::fstream>> openFiles;
+    static constexpr size_t kFirstOpenFilesSweep = 16;
+    ek::vector<ek::weak_ptr<ek::io::fstream>> openFiles;  // and some that are closed or gone
+    size_t sweepOpenFilesAt = kFirstOpenFilesSweep;
 
     ValueStack stack;
-    Value* returned = nullptr;   // with Flow::Return: the results, from here to the top of the stack
+    size_t returned = 0;         // with Flow::Return: the results, from here to the top of the stack
     unsigned int breakLine = 0;  // with Flow::Break
     size_t runningLoops = 0;     // loop bodies being executed, in all the calls in progress
     unsigned int callLine = 0;   // of the innermost script call in progress; 0 for none

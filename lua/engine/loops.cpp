@@ -24,7 +24,7 @@ LuaVM::Impl::Flow LuaVM::Impl::executeLoop(const Stmt& loop, Environment* env) {
     return Flow::Normal;
 }
 
-inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environment* env, Value* variables) {
+inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environment* env, size_t variables) {
     ++runningLoops;
     const Flow flow = executeBlock(body, env, variables, BlockRole::LoopBody);
     --runningLoops;
@@ -34,14 +34,13 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environ
 [[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeWhile(const WhileStmt& loop, Environment* env) {
     Flow flow = Flow::Normal;
     while (flow == Flow::Normal && evaluateCondition(*loop.condition, env)) {
-        flow = executeLoopBody(loop.body, env, stack.end());
+        flow = executeLoopBody(loop.body, env, stack.size());
     }
     return flow;
 }
 
 [[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeNumericFor(const NumericForStmt& loop,
                                                                    Environment* env) {
-    const Value* const bounds = stack.end();  // start, limit, step
     evaluateExpression(*loop.start, env);
     evaluateExpression(*loop.limit, env);
     if (loop.step) {
@@ -49,6 +48,7 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environ
     } else {
         stack.pushNil().setInteger(1);
     }
+    const Value* const bounds = stack.end() - 3;  // start, limit, step
 
     bool allIntegers = true;
     for (const Value& bound : ValueSpan(bounds, 3)) {
@@ -59,14 +59,14 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeLoopBody(const Block& body, Environ
     return allIntegers ? countIntegers(loop, env, bounds) : countFloats(loop, env, bounds);
 }
 
+// The counting loops read their bounds before the first iteration, which may move the stack.
 LuaVM::Impl::Flow LuaVM::Impl::countIntegers(const NumericForStmt& loop, Environment* env,
                                              const Value* bounds) {
     const long long limit = bounds[1].integer();
     const long long step = bounds[2].integer();
     for (long long counter = bounds[0].integer(); step > 0 ? counter <= limit : counter >= limit;) {
-        Value& variable = stack.pushNil();
-        variable.setInteger(counter);
-        const Flow flow = executeLoopBody(loop.body, env, &variable);
+        stack.pushNil().setInteger(counter);
+        const Flow flow = executeLoopBody(loop.body, env, stack.size() - 1);
         if (flow != Flow::Normal) return flow;
         if (!ek::checked_add(counter, step, counter)) break;
     }
@@ -79,9 +79,8 @@ LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environme
     const double step = bounds[2].asFloat();
     for (double counter = bounds[0].asFloat();
          (step > 0 && counter <= limit) || (step < 0 && counter >= limit); counter += step) {
-        Value& variable = stack.pushNil();
-        variable = numericResult(counter);
-        const Flow flow = executeLoopBody(loop.body, env, &variable);
+        stack.pushNil() = numericResult(counter);
+        const Flow flow = executeLoopBody(loop.body, env, stack.size() - 1);
         if (flow != Flow::Normal) return flow;
     }
     return Flow::Normal;
@@ -89,16 +88,18 @@ LuaVM::Impl::Flow LuaVM::Impl::countFloats(const NumericForStmt& loop, Environme
 
 [[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeGenericFor(const GenericForStmt& loop,
                                                                    Environment* env) {
-    Value* const iterator = stack.end();
+    const size_t iterator = stack.size();
     evaluateExpressionList(loop.iterators, env);
     stack.resizeTo(iterator + 1);
-    if (!iterator->is<IteratorState>()) failRuntime(loop.line, "generic for loop expects an iterator");
+    if (!stack.top().is<IteratorState>()) failRuntime(loop.line, "generic for loop expects an iterator");
+    // The value on the stack keeps the state, which stays where it is when the stack moves.
+    IteratorState& state = stack.top().as<IteratorState>();
 
     Flow flow = Flow::Normal;
     while (flow == Flow::Normal) {
-        Value* const variables = stack.end();
+        const size_t variables = stack.size();
         stack.padTo(variables + loop.names.size());
-        if (!iterator->as<IteratorState>().nextIteratorItem({variables, loop.names.size()})) break;
+        if (!state.nextIteratorItem({stack.at(variables), loop.names.size()})) break;
         flow = executeLoopBody(loop.body, env, variables);
     }
     return flow;

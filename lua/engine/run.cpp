@@ -46,7 +46,7 @@ LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName
 }
 
 MultiValue LuaVM::Impl::executeChunk(const ParsedChunk& chunk) {
-    const Flow flow = executeSharedBlock(chunk, nullptr, stack.end(), BlockRole::Plain);
+    const Flow flow = executeSharedBlock(chunk, nullptr, stack.size(), BlockRole::Plain);
     if (flow == Flow::Break) throw BreakSignal{breakLine};
     MultiValue values;
     if (flow == Flow::Return) values.append(stack.from(returned));

@@ -33,15 +33,16 @@ inline LuaVM::Impl::Flow LuaVM::Impl::executeIf(const IfStmt& statement, Environ
     }
     if (chosen->statements.empty()) return Flow::Normal;
     requireRoomToRecurse();
-    return executeBlock(*chosen, env, stack.end(), BlockRole::Plain);
+    return executeBlock(*chosen, env, stack.size(), BlockRole::Plain);
 }
 
 [[gnu::noinline]] LuaVM::Impl::Flow LuaVM::Impl::executeSharedBlock(const Block& block,
                                                                     Environment* enclosing,
-                                                                    Value* initialSlots, BlockRole role) {
+                                                                    size_t initialSlots, BlockRole role) {
     const Ref env(new SharedEnvironment(block.slotCount, requireSharedEnvironment(enclosing)));
     env->isLoopBody = role == BlockRole::LoopBody;
-    for (size_t i = 0; initialSlots + i < stack.end(); ++i) env->slots[i] = ek::move(initialSlots[i]);
+    for (size_t i = initialSlots; i < stack.size(); ++i)
+        env->slots[i - initialSlots] = ek::move(*stack.at(i));
     stack.popTo(initialSlots);
     return executeStatements(block, env.get());
 }
@@ -50,7 +51,7 @@ void LuaVM::Impl::declareFunction(const FunctionDeclarationStmt& declaration, En
     const AssignTarget& target = declaration.target;
     const bool isNamed = target.kind == AssignTargetKind::Name;
     pushScriptFunction(isNamed ? target.name.c_str() : "<function>", *declaration.function, env);
-    assignTarget(target, stack.top(), env);
+    assignTarget(target, stack.size() - 1, env);
     stack.pop();
 }
 

@@ -4,34 +4,55 @@
 // matters for speed: such a function would have to register an exception frame each time it is entered.
 // In exchange, whoever catches an exception cuts this stack back to where it was.
 //
-// The storage never moves, so pointers into it stay valid for as long as their values are on it.
+// The stack lives on the heap and grows as far as memory allows, and growing moves it. So no address on it
+// may be kept across anything that can push: whoever needs a value later keeps its position, the count of
+// values beneath it. The one exception is the slots of the block environments in use, which the stack
+// knows and moves along.
 #pragma once
 
+#include "lua/values/environment.h"
 #include "lua/values/errors.h"
-#include "lua/values/multi_value.h"
+#include "runtime/base/memory.h"
 
 namespace eskarn::lua {
 
+// The environment of a block that creates no function, whose slots lie on the value stack. It is attached
+// to the stack while the block runs.
+struct StackEnvironment : Environment {
+    StackEnvironment* attachedBefore = nullptr;
+};
+
 class ValueStack {
 public:
-    ValueStack()
-        : base(static_cast<Value*>(operator new(kCapacity * sizeof(Value)))),
-          limit(base + kCapacity),
-          next(base) {}
+    ValueStack() = default;
     ValueStack(const ValueStack&) = delete;
     ~ValueStack() {
-        popTo(base);
-        operator delete(base);
+        popTo(0);
+        ek::free(base);
     }
 
+    // A position is the number of values beneath a place, so it survives a move of the whole stack.
+    size_t size() const noexcept { return static_cast<size_t>(next - base); }
+    Value* at(size_t position) const noexcept { return base + position; }
     // Where the next value will go.
     Value* end() const noexcept { return next; }
     Value& top() const noexcept { return next[-1]; }
 
-    ValueSpan from(const Value* first) const noexcept { return ValueSpan(first, next - first); }
+    ValueSpan from(size_t first) const noexcept { return ValueSpan(base + first, size() - first); }
 
-    Value& push(const Value& value) { return *new (claim()) Value(value); }
-    Value& pushNil() { return *new (claim()) Value(); }
+    // `value` may lie on the stack itself.
+    Value& push(const Value& value) {
+        if (isFull()) [[unlikely]]
+            return pushWhileGrowing(value);
+        return *new (next++) Value(value);
+    }
+    Value& pushNil() {
+        if (isFull()) [[unlikely]]
+            makeRoom(1);
+        return *new (next++) Value();
+    }
+    // Copies of the values of each run in turn. The runs may lie on the stack.
+    void pushCopies(std::initializer_list<ValueSpan> runs);
 
     // For a value that was built at end(), after a look at isFull().
     bool isFull() const noexcept { return next == limit; }
@@ -39,38 +60,60 @@ public:
 
     void pop() noexcept { (--next)->~Value(); }
     // Pops down to `position`, if the stack reaches beyond it.
-    void popTo(Value* position) noexcept {
-        while (next > position) pop();
+    void popTo(size_t position) noexcept {
+        for (Value* const kept = base + position; next > kept;) pop();
     }
     // Pushes nils up to `position`, if the stack ends before it.
-    void padTo(Value* position) {
-        while (next < position) pushNil();
+    void padTo(size_t position) {
+        if (base + position <= next) return;
+        if (base + position > limit) [[unlikely]]
+            grow(position - size());
+        for (Value* const end = base + position; next < end;) new (next++) Value();
     }
-    void resizeTo(Value* position) {
-        if (next == position) return;
+    void resizeTo(size_t position) {
+        if (next == base + position) return;
         popTo(position);
         padTo(position);
     }
 
     // Takes out the values from `first` up to `kept`; those from `kept` on move down in their place.
-    void erase(Value* first, Value* kept) noexcept {
-        for (Value* value = first; value != kept; ++value) value->~Value();
-        for (Value* const last = next; kept != last; ++kept) new (first++) Value(ek::move(*kept));
-        next = first;
+    [[gnu::always_inline]] void erase(size_t first, size_t kept) noexcept {
+        Value* to = base + first;
+        for (Value* value = to; value != base + kept; ++value) value->~Value();
+        for (Value* from = base + kept; from != next; ++from) new (to++) Value(ek::move(*from));
+        next = to;
+    }
+
+    // Each block environment whose slots lie here is attached while the block runs, innermost last.
+    void attach(StackEnvironment& env) noexcept { env.attachedBefore = ek::exchange(attached, &env); }
+    void detach(StackEnvironment& env) noexcept { attached = env.attachedBefore; }
+
+    // What an exception may leave behind: values above the mark, and environments of blocks it has left.
+    struct Mark {
+        size_t size;
+        StackEnvironment* attached;
+    };
+    Mark mark() const noexcept { return {size(), attached}; }
+    void cutBackTo(const Mark& mark) noexcept {
+        popTo(mark.size);
+        attached = mark.attached;
     }
 
 private:
-    // Ordinary functions use up the native stack first.
-    static constexpr size_t kCapacity = 256 * 1024;
+    static constexpr size_t kFirstCapacity = 1024;
 
-    void* claim() {
-        if (isFull()) failStackOverflow();
-        return next++;
+    size_t room() const noexcept { return static_cast<size_t>(limit - next); }
+    // Room for `count` more values at least, moving the stack if need be.
+    void makeRoom(size_t count) {
+        if (room() < count) grow(count);
     }
+    [[gnu::noinline]] Value& pushWhileGrowing(const Value& value);
+    [[gnu::noinline]] void grow(size_t count);
 
-    Value* const base;
-    Value* const limit;
-    Value* next;
+    Value* base = nullptr;
+    Value* limit = nullptr;
+    Value* next = nullptr;
+    StackEnvironment* attached = nullptr;
 };
 
 }  // namespace eskarn::lua

@@ -49,7 +49,7 @@ WALKER_STEP bool LuaVM::Impl::evaluateCondition(const Expr& condition, Environme
 }
 
 WALKER_STEP LuaVM::Impl::Flow LuaVM::Impl::executeReturn(const ReturnStmt& statement, Environment* env) {
-    Value* const first = stack.end();
+    const size_t first = stack.size();
     evaluateExpressionList(statement.values, env);
     returned = first;
     return Flow::Return;
@@ -66,13 +66,16 @@ WALKER_STEP LuaVM::Impl::Flow LuaVM::Impl::executeStatements(const Block& block,
 
 // The values from `initialSlots` to the top of the stack (arguments, loop variables) become the block's first
 // slots. They are gone afterwards, unless a return is under way: the call that it ends clears up all at once.
+// An exception skips the detach; the handler that resumes the script cuts the stack back, attachments too.
 WALKER_STEP LuaVM::Impl::Flow LuaVM::Impl::executeBlock(const Block& block, Environment* enclosing,
-                                                        Value* initialSlots, BlockRole role) {
+                                                        size_t initialSlots, BlockRole role) {
     if (block.containsFunction) return executeSharedBlock(block, enclosing, initialSlots, role);
 
     stack.padTo(initialSlots + block.slotCount);
-    Environment env{initialSlots, enclosing};
+    StackEnvironment env{{stack.at(initialSlots), enclosing}};
+    stack.attach(env);
     const Flow flow = executeStatements(block, &env);
+    stack.detach(env);
     if (flow != Flow::Return) stack.popTo(initialSlots);
     return flow;
 }

@@ -10,6 +10,9 @@
 namespace eskarn::lua {
 
 // One call of a builtin. Arguments count from 0, and a failed check raises its error at the call's line.
+//
+// The arguments lie on the value stack, which moves when it grows. A builtin that calls back into the
+// walker (callValue) must copy what it still needs of them afterwards before the first such call.
 struct NativeCall {
     bool has(size_t index) const { return index < arguments.size(); }
     const Value& operator[](size_t index) const { return has(index) ? arguments[index] : kNil; }

@@ -1,9 +1,9 @@
 // The table library. It works on a table's sequence: the keys from 1 up to the first that has no value.
 
 #include "lua/library/builtin.h"
+#include "lua/library/comparator_sort.h"
+#include "lua/library/default_order.h"
 #include "lua/values/operators.h"
-#include "runtime/base/math.h"
-#include "runtime/ek/algorithm.h"
 
 namespace eskarn::lua {
 namespace {
@@ -27,45 +27,24 @@ MultiValue concat(const NativeCall& call) {
     return result;
 }
 
-// Numbers by value; any other pair by its texts.
-bool comesBefore(const Value& a, const Value& b) noexcept {
-    if (a.isNumber() && b.isNumber()) return numberIsLess(a, b);
-    if (a.isString() && b.isString()) return a.text() < b.text();
-    return a.toString() < b.toString();
-}
-
-// Whether every stable sort gives the same result. With a NaN none is before another, and among numbers and
-// texts together the order can go round in a circle: 9, 10, "5", 9.
-bool haveConsistentOrder(ValueSpan values) noexcept {
-    size_t numbers = 0;
-    for (const Value& value : values) {
-        if (value.isNumber() && isnan(value.asFloat())) return false;
-        numbers += value.isNumber();
-    }
-    return numbers == 0 || numbers == values.size();
-}
-
 // A copy is sorted, so a comparator that fails or changes the table can do no harm.
 MultiValue sort(const NativeCall& call) {
     Table& table = call.requireTable(0);
     if (call.has(1) && !call[1].is<LuaFunctionHandle>())
         call.fail("table.sort comparator must be a function");
+    // Copies, since the comparator's calls may move the arguments (see builtin.h). The first keeps the table.
+    const Value sorted = call[0];
+    const Value comparator = call[1];
 
     ek::vector<Value> elements(table.sequenceLength());
     for (size_t i = 0; i < elements.size(); ++i) elements[i] = table.at(i + 1);
     if (call.has(1)) {
-        // A script can watch its comparator being called, so those calls keep the order of insertion.
-        ek::insertion_sort(elements.begin(), elements.end(), [&](const Value& a, const Value& b) {
-            const Value pair[] = {a, b};
-            return firstOrNil(call.vm.callValue(call[1], pair, call.line)).isTruthy();
-        });
-    } else if (haveConsistentOrder(elements)) {
-        ek::sort(elements.begin(), elements.end(), comesBefore);
+        sortByComparator(elements, call.vm, comparator, call.line);
     } else {
-        ek::insertion_sort(elements.begin(), elements.end(), comesBefore);
+        sortByDefaultOrder(elements);
     }
     for (size_t i = 0; i < elements.size(); ++i) table.setAt(i + 1, ek::move(elements[i]));
-    return call[0];
+    return sorted;
 }
 
 constexpr Builtin kBuiltins[] = {

@@ -22,7 +22,11 @@ void failAttempt(unsigned int line, const char* action, const Value& value) {
 }
 
 void failStackOverflow() {
-    throw ek::runtime_error("stack overflow");
+    throw ek::runtime_error(kStackOverflow);
+}
+
+void failStackOverflow(unsigned int line) {
+    failRuntime(line, kStackOverflow);
 }
 
 }  // namespace eskarn::lua

@@ -43,6 +43,10 @@ class Value;
 // Fails with "attempt to <action> a <type> value".
 [[noreturn]] void failAttempt(unsigned int line, const char* action, const Value& value);
 
+// Running out of the machine's stack. A call that would do so fails at its own line; anything else at the
+// line of the innermost call in progress.
+inline constexpr char kStackOverflow[] = "stack overflow";
 [[noreturn]] void failStackOverflow();
+[[noreturn]] void failStackOverflow(unsigned int line);
 
 }  // namespace eskarn::lua

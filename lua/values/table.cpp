@@ -40,8 +40,13 @@ void Table::setInArray(const TableKey& key, Value value) noexcept {
     const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
     while (array.size() <= index) array.emplace_back();
     if (array[index].isNil()) {
-        if (!value.isNil()) noteAddition();
+        if (!value.isNil()) {
+            noteAddition();
+            ++arrayValues;
+        }
         if (!hash.empty()) hash.erase(key);  // it went there when the array part was shorter
+    } else if (value.isNil()) {
+        --arrayValues;
     }
     array[index] = ek::move(value);
 }
@@ -70,24 +75,31 @@ bool Table::isPlainSequence() noexcept {
     return true;
 }
 
+// Within the array part the elements move there, as writing each key would move them. The array part then
+// keeps its length, as writes do, unless the table has no hash entries: then the nils at its end go.
 Value Table::removeAt(size_t position) noexcept {
     const size_t length = sequenceLength();
-    Value removed = at(position);
-    if (!hash.empty()) {
+    if (length > arraySize()) {  // the sequence goes on in the hash part
+        Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());
         return removed;
     }
 
     noteRemoval(Value::makeCount(length));
-    if (position == 1 && length == arraySize()) {
+    Value* const elements = &array[arrayStart];
+    Value removed = ek::move(elements[position - 1]);
+    --arrayValues;
+    if (position == 1 && arrayValues == length - 1) {  // only nils beyond the sequence: all of them move
         dropFirstElement();
+        if (!hash.empty()) array.emplace_back();
     } else {
-        Value* const elements = &array[arrayStart];
         for (size_t i = position; i < length; ++i) elements[i - 1] = ek::move(elements[i]);
         elements[length - 1] = Value();
     }
-    while (arraySize() > 0 && array.back().isNil()) array.pop_back();
+    if (hash.empty()) {
+        while (arraySize() > 0 && array.back().isNil()) array.pop_back();
+    }
     return removed;
 }
 

@@ -78,6 +78,7 @@ private:
 
     ek::vector<Value> array;  // may hold nils
     size_t arrayStart = 0;    // where key 1 is: a queue's removals only move this on
+    size_t arrayValues = 0;   // the elements of the array part that are not nil
     HashPart hash;
     size_t cachedLength = 0;     // the keys up to this one are known to have values
     TableWalk* walks = nullptr;  // those in progress, as a list

@@ -164,5 +164,15 @@ TEST_F(Embedding, AFileHeldByACycleIsWrittenWhenTheInterpreterEnds) {
     EXPECT_EQ(describe(vm.runScriptFile("held.lua")), "1");
 }
 
+TEST_F(Embedding, EveryFileLeftOpenIsWrittenWhenTheInterpreterEnds) {
+    // Among many that are closed or dropped on the way.
+    run("kept = {}; for i = 1, 100 do local f = io.open('f' .. i, 'w'); f:write('return ', i); "
+        "if i % 3 == 1 then f:close() elseif i % 3 == 2 then kept[i] = f end end");
+    vm = LuaVM();
+    for (const int i : {1, 2, 3, 50, 98, 99, 100}) {
+        EXPECT_EQ(describe(vm.runScriptFile(("f" + std::to_string(i)).c_str())), std::to_string(i));
+    }
+}
+
 }  // namespace
 }  // namespace eskarn::lua

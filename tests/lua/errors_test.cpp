@@ -116,8 +116,14 @@ TEST_F(Errors, ADeepExpressionInADeepCallIsAnOrdinaryOverflow) {
     EXPECT_EQ(run("function f(n) local ok, total = pcall(f, n + 1); if total == 20000 then return total end "
                   "if n % 100 == 0 then return sum() end end return f(0)"),
               "20000");
-    EXPECT_EQ(run("return pcall(function() return math.max(0" + repeated(", 0", 300'000) + ") end)"),
-              "[false, stack overflow]");
+}
+
+TEST_F(Errors, LongListsInTheSourceAreNoOverflow) {
+    const std::string zeros = repeated(", 0", 300'000);
+    EXPECT_EQ(run("return pcall(function() return math.max(0" + zeros + ") end)"), "[true, 0]");
+    EXPECT_EQ(run("local function second(a, b) return b end return second(1, 2" + zeros + ")"), "2");
+    EXPECT_EQ(run("local function f() " + repeated("local v = 1 ", 300'000) + "return v end return f()"),
+              "1");
 }
 
 // The evaluator has no destructors of its own, so every way out must cut the value stack back.
