@@ -29,7 +29,6 @@ void closeGap(T* items, size_t count, size_t at) {
 struct KeyOrder::Node {
     explicit Node(bool isLeaf) : isLeaf(isLeaf) {}
     bool isLeaf;
-    size_t count = 0;  // keys of a leaf, children of an inner node
     Inner* parent = nullptr;
 };
 
@@ -39,12 +38,15 @@ struct KeyOrder::Leaf : Node {
     // The first place whose key does not come before `key`.
     size_t lowerBound(ek::string_view key) const {
         const auto before = [](const Key& stored, ek::string_view wanted) { return stored.view() < wanted; };
-        return static_cast<size_t>(ek::lower_bound(keys, keys + count, key, before) - keys);
+        return static_cast<size_t>(ek::lower_bound(keys.begin(), keys.end(), key, before) - keys.begin());
     }
+
+    size_t count() const { return keys.size(); }
 
     Leaf* next = nullptr;
     Leaf* previous = nullptr;
-    Key keys[kWidth];
+    // Grows as keys come, up to the width, so that a table of a few keys pays for a few.
+    ek::vector<Key> keys;
 };
 
 struct KeyOrder::Inner : Node {
@@ -63,6 +65,7 @@ struct KeyOrder::Inner : Node {
         return index;
     }
 
+    size_t count = 0;
     Node* children[kWidth] = {};
     Key bounds[kWidth];  // bounds[0] is not used
 };
@@ -72,8 +75,8 @@ KeyOrder::KeyOrder(const ek::vector<Key>& sorted) {
     Leaf* last = nullptr;
     for (size_t first = 0; first < sorted.size(); first += kWidth) {
         Leaf* leaf = new Leaf;
-        leaf->count = ek::min(kWidth, sorted.size() - first);
-        for (size_t i = 0; i < leaf->count; ++i) leaf->keys[i] = sorted[first + i];
+        const Key* keys = sorted.begin() + first;
+        leaf->keys = ek::vector<Key>(keys, keys + ek::min(kWidth, sorted.size() - first));
         if (last) {
             append(last, leaf);
         } else {
@@ -99,22 +102,21 @@ void KeyOrder::insert(const Key& key) {
     walkLeaf_ = nullptr;
     if (!root_) root_ = head_ = new Leaf;
     Leaf* leaf = leafFor(key);
-    if (leaf->count == kWidth) {
+    if (leaf->count() == kWidth) {
         splitLeaf(leaf);
         if (leaf->next->keys[0].view() <= key.view()) leaf = leaf->next;
     }
     const size_t at = leaf->lowerBound(key);
-    openGap(leaf->keys, leaf->count++, at);
-    leaf->keys[at] = key;
+    leaf->keys.insert(leaf->keys.begin() + at, key);
 }
 
 void KeyOrder::erase(ek::string_view key) {
     walkLeaf_ = nullptr;
     Leaf* leaf = root_ ? leafFor(key) : nullptr;
     const size_t at = leaf ? leaf->lowerBound(key) : 0;
-    if (!leaf || at == leaf->count || leaf->keys[at].view() != key) return;
-    closeGap(leaf->keys, leaf->count--, at);
-    if (leaf->count == 0) removeEmpty(leaf);
+    if (!leaf || at == leaf->count() || leaf->keys[at].view() != key) return;
+    leaf->keys.erase(leaf->keys.begin() + at);
+    if (leaf->keys.empty()) removeEmpty(leaf);
 }
 
 const Key* KeyOrder::first() {
@@ -128,9 +130,9 @@ const Key* KeyOrder::after(ek::string_view key) {
         if (!root_) return nullptr;
         leaf = leafFor(key);
         next = leaf->lowerBound(key);
-        if (next < leaf->count && leaf->keys[next].view() == key) ++next;
+        if (next < leaf->count() && leaf->keys[next].view() == key) ++next;
     }
-    if (next == leaf->count) {
+    if (next == leaf->count()) {
         leaf = leaf->next;
         next = 0;
     }
@@ -139,7 +141,7 @@ const Key* KeyOrder::after(ek::string_view key) {
 
 void KeyOrder::appendTo(ek::vector<Key>& keys) const {
     for (const Leaf* leaf = head_; leaf; leaf = leaf->next) {
-        for (size_t i = 0; i < leaf->count; ++i) keys.push_back(leaf->keys[i]);
+        for (const Key& key : leaf->keys) keys.push_back(key);
     }
 }
 
@@ -158,10 +160,10 @@ const Key* KeyOrder::handOut(Leaf* leaf, size_t index) {
 // The upper half of the keys moves to a new leaf that follows.
 void KeyOrder::splitLeaf(Leaf* leaf) {
     Leaf* right = new Leaf;
-    const size_t half = leaf->count / 2;
-    for (size_t i = half; i < leaf->count; ++i) right->keys[i - half] = ek::move(leaf->keys[i]);
-    right->count = leaf->count - half;
-    leaf->count = half;
+    Key* half = leaf->keys.begin() + leaf->count() / 2;
+    right->keys.reserve(kWidth);
+    for (Key* key = half; key != leaf->keys.end(); ++key) right->keys.push_back(ek::move(*key));
+    leaf->keys.truncate(static_cast<size_t>(half - leaf->keys.begin()));
     append(leaf, right);
 }
 
@@ -231,7 +233,7 @@ void KeyOrder::removeEmpty(Leaf* leaf) {
     }
 
     // A root with one child gives way to it, so that the tree is no taller than it has to be.
-    while (root_ && !root_->isLeaf && root_->count == 1) {
+    while (root_ && !root_->isLeaf && static_cast<Inner*>(root_)->count == 1) {
         Inner* old = static_cast<Inner*>(root_);
         root_ = old->children[0];
         root_->parent = nullptr;

@@ -4,8 +4,10 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "script/core/key_order.h"
+#include "script/core/table.h"
 
 namespace eskarn::script {
 namespace {
@@ -82,6 +84,72 @@ TEST(KeyOrder, EmptiesAndFillsAgain) {
         expected.insert(key);
     }
     expectSameOrder(order, expected, random);
+}
+
+// Texts from a few bytes, so that many are prefixes of others and bytes above 0x7F must sort last.
+std::string randomKey(std::mt19937& random, size_t longest) {
+    static constexpr char kBytes[] = {'1', '2', 'a', '\x80', '\xff'};
+    std::string key(random() % (longest + 1), ' ');
+    for (char& byte : key) byte = kBytes[random() % sizeof(kBytes)];
+    return key;
+}
+
+std::vector<std::string> texts(const ScriptTable::KeyList& keys) {
+    std::vector<std::string> result;
+    for (const ek::shared_string& key : keys) result.push_back(text(&key));
+    return result;
+}
+
+std::string successor(const std::set<std::string>& keys, const std::string& key) {
+    const auto found = keys.find(key);
+    if (found == keys.end()) return "(end)";  // a walk from a key the table lacks ends
+    const auto next = std::next(found);
+    return next == keys.end() ? "(end)" : *next;
+}
+
+// What a script sees of a table's order, after any run of new keys, erasures and walks, is the sort of all
+// its keys by their bytes. Walks start from present and absent keys, and a listed order stays as it was.
+TEST(KeyOrder, TableWalksAsASortOfItsKeys) {
+    std::mt19937 random(3);
+    for (const size_t longest : {2u, 7u}) {  // some dozens of keys, then enough for several levels of nodes
+        SCOPED_TRACE(longest);
+        ScriptTable table;
+        std::set<std::string> expected;
+        ek::shared_ptr<ScriptTable::KeyList> listed;
+        std::vector<std::string> listedWhen;
+        std::string walking;  // the key handed out last
+        for (int step = 0; step < 80000; ++step) {
+            const std::string key = randomKey(random, longest);
+            const ek::shared_string stored({key.data(), key.size()});
+            switch (random() % 8) {
+                case 0:
+                case 1:
+                case 2:
+                    table.set(stored, Variable(step));
+                    expected.insert(key);
+                    break;
+                case 3: EXPECT_EQ(table.erase(stored), expected.erase(key) == 1); break;
+                case 4:
+                    walking = text(table.firstKey());
+                    ASSERT_EQ(walking, expected.empty() ? "(end)" : *expected.begin());
+                    break;
+                case 5:
+                    if (walking == "(end)") break;
+                    ASSERT_EQ(text(table.keyAfter(ek::shared_string({walking.data(), walking.size()}))),
+                              successor(expected, walking));
+                    walking = successor(expected, walking);
+                    break;
+                case 6: ASSERT_EQ(text(table.keyAfter(stored)), successor(expected, key)); break;
+                case 7:  // rarely on a large table, as a listing costs as much as the keys it holds
+                    if (expected.size() > 100 && random() % 512 != 0) break;
+                    if (listed) ASSERT_EQ(texts(*listed), listedWhen);
+                    listed = table.getSortedTableKeys();
+                    listedWhen.assign(expected.begin(), expected.end());
+                    ASSERT_EQ(texts(*listed), listedWhen);
+                    break;
+            }
+        }
+    }
 }
 
 }  // namespace
