@@ -1,4 +1,5 @@
 // The containers stay near linear, and the heap does not slow down as it fills.
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -16,11 +17,31 @@ void append_bytes(uint32_t count) {
     bench::keep(text);
 }
 
-void fill_and_erase_keys(uint32_t count) {
-    ek::unordered_map<uint32_t, uint32_t> map;
+using Map = ek::unordered_map<uint32_t, uint32_t>;
+
+Map filled_map(uint32_t count) {
+    Map map;
     for (uint32_t key = 0; key < count; ++key) map[key] = key;
+    return map;
+}
+
+void fill_and_erase_keys(uint32_t count) {
+    Map map = filled_map(count);
     for (uint32_t key = 0; key < count; ++key) map.erase(key);
     bench::keep(map);
+}
+
+// Only the erasing is timed.
+double seconds_erasing_newest_first(uint32_t count) {
+    double best = 1e9;
+    for (int run = 0; run < 5; ++run) {
+        Map map = filled_map(count);
+        const double start = bench::cpu_seconds();
+        for (uint32_t key = count; key-- > 0;) map.erase(key);
+        best = std::min(best, bench::cpu_seconds() - start);
+        bench::keep(map);
+    }
+    return best;
 }
 
 void sort_items(uint32_t count) {
@@ -63,6 +84,8 @@ double time_pairs_among(size_t live) {
 int main() {
     report_scaling("appending 1,000,000 bytes", append_bytes);
     report_scaling("adding and erasing 1,000,000 map keys", fill_and_erase_keys);
+    bench::report("erasing 1,000,000 keys newest first", seconds_erasing_newest_first(1000000), "100,000",
+                  seconds_erasing_newest_first(100000), 15);
     report_scaling("sorting 1,000,000 items", sort_items);
     bench::report("1,000,000 small malloc/free pairs", time_pairs(ek::malloc, ek::free), "the host's",
                   time_pairs(std::malloc, std::free), 3);

@@ -10,12 +10,12 @@
 namespace eskarn::ruby {
 namespace {
 
-// Fills a string or a vector of bytes.
+// Fills a string or a vector of bytes. A path that holds a NUL names no file, as for the streams.
 template <typename Bytes>
 bool readFile(const ek::string& path, Bytes& bytes) {
     void* data = nullptr;
     size_t size = 0;
-    if (!ekfs_read_entire_file(path.c_str(), &data, &size)) return false;
+    if (path.view().contains('\0') || !ekfs_read_entire_file(path.c_str(), &data, &size)) return false;
     const bool fits = bytes.try_resize(size);
     if (fits && size != 0) memcpy(bytes.data(), data, size);
     free(data);

@@ -47,16 +47,14 @@ bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out) {
     return true;
 }
 
-bool decode_string_token(ek::string_view token, char* out, size_t capacity) {
+bool decode_string_token(ek::string_view token, ek::string& out) {
     token = ek::trimmed(token);
-    if (!es_token_is_string(token)) {
-        es_copy_text(token, out, capacity);
-        return true;
-    }
     EsStringBuilder decoded;
-    if (!es_decode_string_literal(token, decoded) || decoded.failed()) return false;
-    es_copy_text(decoded.view(), out, capacity);
-    return true;
+    if (es_token_is_string(token) && (!es_decode_string_literal(token, decoded) || decoded.failed()))
+        return false;
+    const ek::string_view text = es_token_is_string(token) ? decoded.view() : token;
+    out.clear();
+    return !text.contains('\0') && out.try_append(text);
 }
 
 bool es_parse_digits(ek::string_view digits, uint32_t base, uint32_t& out) {

@@ -5,7 +5,6 @@
 #include "kernel/script/builtins/builtin.h"
 #include "kernel/script/script.h"
 #include "kernel/script/text.h"
-#include "kernel/storage/path.h"
 
 namespace {
 
@@ -26,7 +25,7 @@ public:
     const char* c_str() const { return command_basename(path_.c_str()); }
 
 private:
-    EsStringBuilder path_{kMaxPathLength};
+    EsStringBuilder path_;
 };
 
 void command_log_scalar_read(uint32_t address, uint32_t size, uint32_t value) {

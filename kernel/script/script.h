@@ -43,9 +43,9 @@ bool save_bytecode_file(const char* path, const EsLines& lines);
 // Runs an ESBC file. One that cannot be read logs "ERROR: " and the reason.
 bool run_bytecode_path(const char* path);
 
-// Trims a word of the shell and, when it is quoted, decodes its escapes. The result is cut to fit `capacity`
-// with its NUL. Fails on a malformed escape.
-bool decode_string_token(ek::string_view token, char* out, size_t capacity);
+// Trims a path word of the shell and, when it is quoted, decodes its escapes. Fails on a malformed escape,
+// for a NUL, which would end the path early, and when memory runs out.
+bool decode_string_token(ek::string_view token, ek::string& out);
 
 // The part of a path after its last slash or backslash.
 const char* command_basename(const char* path);

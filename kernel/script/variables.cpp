@@ -2,41 +2,86 @@
 #include "kernel/script/variables.h"
 
 #include "kernel/script/builtins/builtin_table.h"
-#include "kernel/script/table.h"
+#include "runtime/ek/hash.h"
 
 constinit ek::vector<EsLocal> gEsLocals;
 
 namespace {
 
-// Names are looked up only when a line is first read, so a fixed number of chains is enough.
-constexpr size_t kSymbolBuckets = 2048;
 // A stack of locals that grew beyond this is given back when the last frame ends.
 constexpr size_t kLocalsKeptIdle = 64;
 
-constinit EsSymbol* gSymbols[kSymbolBuckets] = {};
-constinit EsLocalFrame* gInnermostFrame = nullptr;
+// The interned symbols, chained by the hash of their names. Scripts can make names as they run (a chunk
+// loaded from a built text), so the chains double in number whenever the symbols outnumber them, and a
+// chain stays short however many names there are. Doubling only relinks: a symbol never moves, so every
+// reference to one stays good. When the heap has no room for more chains, the chains just grow longer.
+class SymbolChains {
+public:
+    // The link that leads to the name's symbol, or the null link at the end of its chain.
+    EsSymbol*& link_to(ek::string_view name) {
+        EsSymbol** link = &head_of(name);
+        while (*link && (*link)->name.text() != name) link = &(*link)->next_in_bucket;
+        return *link;
+    }
 
-// The link that leads to the name's symbol, or the null link at the end of its chain.
-EsSymbol*& link_to(ek::string_view name) {
-    EsSymbol** link = &gSymbols[EsKey(name).hash() % kSymbolBuckets];
-    while (*link && (*link)->name.text() != name) link = &(*link)->next_in_bucket;
-    return *link;
-}
+    // The symbol's name must be new.
+    void add(EsSymbol& symbol) {
+        if (++symbols_ > count_) grow();
+        EsSymbol*& head = head_of(symbol.name.text());
+        symbol.next_in_bucket = head;
+        head = &symbol;
+    }
+
+    void remove(EsSymbol& symbol) {
+        link_to(symbol.name.text()) = symbol.next_in_bucket;
+        --symbols_;
+    }
+
+private:
+    static constexpr size_t kFewestChains = 1024;
+
+    EsSymbol*& head_of(ek::string_view name) {
+        return heads_[ek::hash<ek::string_view>{}(name) & (count_ - 1)];
+    }
+
+    void grow() {
+        auto** heads = static_cast<EsSymbol**>(ek::calloc(count_ * 2, sizeof(EsSymbol*)));
+        if (!heads) return;
+        EsSymbol** old_heads = ek::exchange(heads_, heads);
+        const size_t old_count = ek::exchange(count_, count_ * 2);
+        for (size_t chain = 0; chain < old_count; ++chain) {
+            while (EsSymbol* symbol = old_heads[chain]) {
+                old_heads[chain] = symbol->next_in_bucket;
+                EsSymbol*& head = head_of(symbol->name.text());
+                symbol->next_in_bucket = head;
+                head = symbol;
+            }
+        }
+        if (old_heads != first_heads_) ek::free(old_heads);
+    }
+
+    EsSymbol* first_heads_[kFewestChains] = {};
+    EsSymbol** heads_ = first_heads_;
+    size_t count_ = kFewestChains;  // a power of two
+    size_t symbols_ = 0;
+};
+
+constinit SymbolChains gSymbols;
+constinit EsLocalFrame* gInnermostFrame = nullptr;
 
 }  // namespace
 
 EsSymbol::~EsSymbol() {
-    if (name.is_string()) link_to(name.text()) = next_in_bucket;
+    if (name.is_string()) gSymbols.remove(*this);
 }
 
 EsRef<EsSymbol> es_intern(ek::string_view name) {
-    EsSymbol*& link = link_to(name);
-    if (link) return EsRef<EsSymbol>::share(*link);
+    if (EsSymbol* found = gSymbols.link_to(name)) return EsRef<EsSymbol>::share(*found);
 
     auto symbol = EsRef<EsSymbol>::make();
     if (!symbol || !es_make_string(symbol->name, name)) return {};
     symbol->builtin = es_find_builtin(name);
-    link = symbol.get();
+    gSymbols.add(*symbol);
     return symbol;
 }
 

@@ -8,6 +8,9 @@
 // FAT has this byte in its boot sector and again at the start of its table.
 constexpr uint8_t kFixedDiskMedia = 0xF8;
 
+// The table entry of a cluster that no chain uses, on every kind of volume.
+constexpr uint32_t kFreeCluster = 0;
+
 // Sectors count from the start of the volume.
 [[nodiscard]] bool volume_read(const FilesystemState& volume, uint64_t sector, void* buffer, uint64_t bytes);
 [[nodiscard]] bool volume_write(const FilesystemState& volume, uint64_t sector, const void* data,

@@ -7,8 +7,7 @@ constinit FilesystemState gFilesystem;
 
 size_t fs_find_file(const char* path) {
     PathBuffer normalized;
-    normalize_path(path, normalized);
-    return gFilesystem.files.find(normalized);
+    return normalize_path(path, normalized) ? gFilesystem.files.find(normalized) : kNoFile;
 }
 
 bool fs_read_file(const char* path, const uint8_t** data, uint64_t* size) {

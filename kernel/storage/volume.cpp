@@ -132,8 +132,7 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
 
     // `data` may be the file's present content, so it is copied before anything changes.
     FileEntry entry;
-    normalize_path(path, entry.path);
-    if (!try_allocate(entry.data, size)) return false;
+    if (!normalize_path(path, entry.path) || !try_allocate(entry.data, size)) return false;
     if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
     entry.size = static_cast<uint32_t>(size);
     entry.loaded = true;
@@ -155,9 +154,8 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
 }
 
 bool volume_delete_file(FilesystemState& volume, const char* path) {
-    if (!path || !is_writable(volume)) return false;
     PathBuffer normalized;
-    normalize_path(path, normalized);
+    if (!path || !is_writable(volume) || !normalize_path(path, normalized)) return false;
 
     FileTable& files = volume.files;
     const size_t index = files.find(normalized);

@@ -17,9 +17,7 @@ inline constexpr char kUnusableIndex[] = "table index must be a number, string, 
 
 struct TableKeyHash {
     uint64_t operator()(const TableKey& key) const noexcept {
-        if (key.isString()) return key.string().hash();
-        // Neighbouring integers get neighbouring buckets, which spares large tables most cache misses.
-        return ek::hash<long long>()(key.integer() >> 6) + (key.integer() & 63);
+        return key.isString() ? key.string().hash() : ek::hash<long long>()(key.integer());
     }
 };
 

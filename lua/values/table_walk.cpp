@@ -29,15 +29,35 @@ const Value* TableWalk::nextInStorage(TableKey& key) noexcept {
         return &element;
     }
 
-    // The cursor rests on the entry last visited, because the one after it may be erased in the meantime.
-    if (ek::exchange(hasEnteredHash, true)) {
+    HashPart& hash = table->hash;
+    if (!ek::exchange(hasEnteredHash, true)) {
+        lastEntry = hash.begin();
+    } else if (!goesByKey) {
         ++lastEntry;
+    } else if (upcomingKey.isNil()) {
+        return nullptr;
     } else {
-        lastEntry = table->hash.begin();
+        lastEntry = hash.find(upcomingKey);
+        goesByKey = false;
     }
-    if (lastEntry == table->hash.end()) return nullptr;
+    if (lastEntry == hash.end()) return nullptr;
     key = lastEntry->first;
     return &lastEntry->second;
+}
+
+TableKey TableWalk::keyAfter(HashPart::iterator entry) noexcept {
+    ++entry;
+    return entry != table->hash.end() ? entry->first : TableKey();
+}
+
+// Called before the key goes.
+void TableWalk::forget(const TableKey& key) noexcept {
+    if (goesByList) return (void)remainingKeys.erase(key);
+    if (!hasEnteredHash) return;
+    if (!ek::exchange(goesByKey, true)) upcomingKey = keyAfter(lastEntry);
+    if (!upcomingKey.isNil() && TableKeyEqual()(key, upcomingKey)) {
+        upcomingKey = keyAfter(table->hash.find(upcomingKey));
+    }
 }
 
 const Value* TableWalk::nextInList(TableKey& key) noexcept {

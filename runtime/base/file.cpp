@@ -3,7 +3,6 @@
 
 #include "runtime/base/checked.h"
 #include "runtime/base/console.h"
-#include "runtime/base/cstdio.h"
 #include "runtime/base/cstdlib.h"
 #include "runtime/base/cstring.h"
 
@@ -44,10 +43,10 @@ bool open_console(EKFSFile& file, const char* name) noexcept {
 // Returns 0 or an error code. Even a reader takes a copy, since the kernel frees its own when the
 // file is next written.
 int open_regular(EKFSFile& file, const char* name, const char* mode) noexcept {
+    if (!ekfs_normalize_name(name, file.name)) return kErrorInvalidArgument;
     file.readable = strpbrk(mode, "r+a");
     file.writable = strpbrk(mode, "wa+");
     file.append = strchr(mode, 'a');
-    snprintf(file.name, sizeof file.name, "%s", name);
     if (strchr(mode, 'w')) return 0;
 
     EkapStatInfo info{};

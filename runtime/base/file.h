@@ -2,9 +2,11 @@
 //
 // An open file is a private copy. The volume sees changes at `ekfs_fflush` or `ekfs_fclose`, and only
 // if something was written: a file opened with "w" and left alone is neither created nor emptied.
-// The names "__ekfs_stdin", "__ekfs_stdout" and "__ekfs_stderr" open the console.
+// The names "__ekfs_stdin", "__ekfs_stdout" and "__ekfs_stderr" open the console. Every other name goes to
+// the kernel normalized; a name too long for that names no file, and is refused with `ek_errno` 22.
 #pragma once
 
+#include "runtime/base/path.h"
 #include "runtime/base/program_api.h"
 
 inline constexpr int kEndOfFile = -1;
@@ -16,10 +18,9 @@ inline constexpr int kSeekFromEnd = 2;
 
 struct EKFSFile {
     enum class Kind : uint32_t { kRegular, kConsoleInput, kConsoleOutput, kConsoleError };
-    static constexpr size_t kLongestName = 240;
 
     Kind kind = Kind::kRegular;
-    char name[kLongestName + 1] = {};
+    PathBuffer name = {};  // normalized
     uint8_t* data = nullptr;
     uint64_t size = 0;
     uint64_t capacity = 0;
@@ -56,6 +57,9 @@ void ekfs_clearerr(EKFSFile* file) noexcept;
 bool ek_lua_file_reserve(EKFSFile* file, uint64_t size) noexcept;
 
 // Whole files.
+
+// Puts the normalized `name` into `path`. False, with `ek_errno` 22, for a null name or one too long.
+bool ekfs_normalize_name(const char* name, PathBuffer& path) noexcept;
 
 bool ek_lua_app_stat_file(const char* name, EkapStatInfo* info) noexcept;
 bool ek_lua_app_write_file(const char* name, const void* data, uint32_t size) noexcept;

@@ -19,12 +19,21 @@ inline uint64_t hash_bytes(const void* data, size_t count) noexcept {
 
 }  // namespace detail
 
-// Integers, enumerations and pointers.
+// Integers, enumerations and pointers. Neighbouring integers get neighbouring buckets, in runs of 64, so
+// that a large map filled or emptied in the order of its keys touches its memory in order rather than
+// missing the cache at every step.
 template <class Key>
 struct hash {
     uint64_t operator()(Key key) const noexcept {
         static_assert(is_integral_v<Key> || is_enum_v<Key> || is_pointer_v<Key>);
-        return detail::hash_bytes(&key, sizeof key);
+        if constexpr (is_integral_v<Key> && sizeof(Key) > 1) {
+            constexpr int kRunBits = 6;
+            const auto run = static_cast<Key>(key >> kRunBits);
+            return detail::hash_bytes(&run, sizeof run) +
+                   (static_cast<uint64_t>(key) & ((1u << kRunBits) - 1));
+        } else {
+            return detail::hash_bytes(&key, sizeof key);
+        }
     }
 };
 

@@ -96,8 +96,9 @@ public:
 
     file_stream() noexcept = default;
     explicit file_stream(const char* name, ios::openmode mode = kDefaultMode) noexcept { open(name, mode); }
+    // A name that holds a NUL opens nothing: as a C string it would be the name of another file.
     explicit file_stream(const string& name, ios::openmode mode = kDefaultMode) noexcept {
-        open(name.c_str(), mode);
+        if (!name.view().contains('\0')) open(name.c_str(), mode);
     }
 
     void open(const char* name, ios::openmode mode = kDefaultMode) noexcept {

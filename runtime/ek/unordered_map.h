@@ -1,8 +1,13 @@
 // A hash map that remembers the order in which its keys arrived; scripts can see that order.
 //
-// Entries lie in one array in insertion order, chained by index from the buckets. Erasing leaves a
-// hole that iteration skips, so it moves nothing and disturbs no other iterator. Holes are squeezed out
-// when an insertion finds the array full: any insertion may move the entries.
+// Entries lie in one array in insertion order, chained by index from the buckets. Erasing leaves a hole,
+// and every run of holes keeps its length at both of its ends: iteration steps over a run at once, and a
+// new hole joins its neighbours in constant time. Holes at the end of the array are dropped at once.
+// When the holes between entries outnumber them, erasing squeezes the holes out; when most of the array
+// is unused, it moves the entries to a smaller one. Either costs no more than the erasures that made it
+// necessary. Holes at the front cost iteration nothing, so they wait for the smaller array.
+//
+// So inserting and erasing may both move the entries: only the iterator that `erase` returns stays valid.
 #pragma once
 
 #include "runtime/ek/hash.h"
@@ -13,22 +18,32 @@ namespace ek {
 template <class Key, class Value, class Hash = hash<Key>, class Equal = equal_to<Key>>
 class unordered_map {
     using Index = uint32_t;
-    static constexpr Index kEndOfChain = UINT32_MAX;
-    static constexpr Index kHole = UINT32_MAX - 1;
+    static constexpr Index kHole = 0x80000000;  // marks a hole; the rest of the field is its run's length
+    static constexpr Index kEndOfChain = kHole - 1;
+    // Erasing leaves at most four slots for each entry, so every index stays below kEndOfChain.
+    static constexpr size_t kMostEntries = kHole / 8;
     static constexpr size_t kFewestBuckets = 8;
+    static constexpr size_t kLeastSlotRoom = 16;  // the array is not made smaller than this
+    static constexpr size_t kMostlyUnused = 4;    // the array shrinks when this many times as large as needed
 
     struct Slot {
         pair<Key, Value> entry;
         uint32_t hash;
-        Index next;  // in the chain, or kHole
+        // The next index in the chain, or kEndOfChain. In a hole, kHole and, at either end of the run of
+        // holes it belongs to, the length of that run.
+        Index next;
     };
+
+    static bool is_hole(const Slot& slot) noexcept { return slot.next & kHole; }
+    static size_t hole_run(const Slot& slot) noexcept { return slot.next & ~kHole; }
 
     template <class SlotType>
     class Iterator {
     public:
         Iterator() noexcept = default;
+        // `at` is an entry, the end, or the first hole of a run.
         Iterator(SlotType* at, SlotType* end) noexcept : at_(at), end_(end) {
-            while (at_ != end_ && at_->next == kHole) ++at_;
+            if (at_ != end_ && is_hole(*at_)) at_ += hole_run(*at_);
         }
         operator Iterator<const Slot>() const noexcept requires is_same_v<SlotType, Slot> {
             return {at_, end_};
@@ -72,14 +87,13 @@ public:
         slots_.swap(other.slots_);
         buckets_.swap(other.buckets_);
         ek::swap(size_, other.size_);
-        ek::swap(leading_holes_, other.leading_holes_);
     }
 
     size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     size_t bucket_count() const noexcept { return buckets_.size(); }
 
-    iterator begin() noexcept { return from(leading_holes_); }
+    iterator begin() noexcept { return from(0); }
     iterator end() noexcept { return from(slots_.size()); }
     const_iterator begin() const noexcept { return const_cast<unordered_map*>(this)->begin(); }
     const_iterator end() const noexcept { return const_cast<unordered_map*>(this)->end(); }
@@ -87,7 +101,7 @@ public:
     // A key may be looked up by anything that hashes and compares like it, a view for a string.
     template <class Lookup>
     iterator find(const Lookup& key) noexcept {
-        return from(find_index(key, hash_of(key)));
+        return from(find_index(key));
     }
     template <class Lookup>
     const_iterator find(const Lookup& key) const noexcept {
@@ -101,7 +115,7 @@ public:
     // The key's value, or null.
     template <class Lookup>
     Value* get(const Lookup& key) noexcept {
-        const size_t index = find_index(key, hash_of(key));
+        const size_t index = find_index(key);
         return index != slots_.size() ? &slots_[index].entry.second : nullptr;
     }
     template <class Lookup>
@@ -125,8 +139,7 @@ public:
     template <class Lookup, class... Arguments>
     pair<iterator, bool> emplace(Lookup&& key, Arguments&&... arguments) noexcept {
         const uint32_t hash = hash_of(key);
-        const size_t index = find_index(key, hash);
-        if (index != slots_.size()) return {from(index), false};
+        if (const Index* link = find_link(key, hash)) return {from(*link), false};
         append(
             Slot{{Key(ek::forward<Lookup>(key)), make_value(ek::forward<Arguments>(arguments)...)}, hash, 0});
         return {from(slots_.size() - 1), true};
@@ -137,46 +150,39 @@ public:
         return emplace(ek::forward<Lookup>(key)).first->second;
     }
 
-    // Returns the entry that followed.
+    // Returns the entry that followed, which stays valid however the others move.
     iterator erase(iterator position) noexcept {
         const auto index = static_cast<Index>(position.at_ - slots_.data());
-        Slot& slot = slots_[index];
-        Index* link = &bucket_for(slot.hash);
+        Index* link = &bucket_for(slots_[index].hash);
         while (*link != index) link = &slots_[*link].next;
-        *link = ek::exchange(slot.next, kHole);
-        --size_;
-        while (leading_holes_ < slots_.size() && slots_[leading_holes_].next == kHole) ++leading_holes_;
-
-        [[maybe_unused]] const value_type released = ek::move(slot.entry);
-        return from(index);
+        return from(erase_at(link));
     }
 
     template <class Lookup>
     size_t erase(const Lookup& key) noexcept {
-        const iterator position = find(key);
-        if (position == end()) return 0;
-        erase(position);
+        Index* link = find_link(key, hash_of(key));
+        if (!link) return 0;
+        erase_at(link);
         return 1;
     }
 
     void clear() noexcept {
         buckets_.clear();
         slots_.clear();
-        size_ = leading_holes_ = 0;
+        size_ = 0;
     }
 
     // Makes room for `count` entries, so that adding them allocates nothing.
     [[nodiscard]] bool try_reserve(size_t count) noexcept {
-        if (count >= kHole / 2) return false;
+        if (count >= kMostEntries) return false;
         const size_t holes = slots_.size() - size_;
         const bool squeeze = count + holes > slots_.capacity() && holes > size_ / 2;
         if (!slots_.try_grow(squeeze ? count : count + holes)) return false;
 
-        size_t bucket_count = ek::max(buckets_.size(), kFewestBuckets);
-        while (count > bucket_count / 4 * 3) bucket_count *= 2;
+        const size_t bucket_count = buckets_for(count, ek::max(buckets_.size(), kFewestBuckets));
         if (squeeze || bucket_count != buckets_.size()) {
             if (!buckets_.try_resize(bucket_count)) return false;
-            rebuild_buckets();
+            rebuild(slots_, slots_.size());
         }
         return true;
     }
@@ -196,17 +202,32 @@ private:
         return Value(ek::forward<Arguments>(arguments)...);
     }
 
+    // The fewest buckets, from `least` up, that keep `count` entries within three quarters of them.
+    static size_t buckets_for(size_t count, size_t least) noexcept {
+        size_t bucket_count = least;
+        while (count > bucket_count / 4 * 3) bucket_count *= 2;
+        return bucket_count;
+    }
+
     iterator from(size_t index) noexcept { return {slots_.begin() + index, slots_.end()}; }
     Index& bucket_for(uint32_t hash) noexcept { return buckets_[hash & (buckets_.size() - 1)]; }
 
+    // The bucket head or chain link that holds the key's index, or null.
+    template <class Lookup>
+    Index* find_link(const Lookup& key, uint32_t hash) noexcept {
+        if (size_ == 0) return nullptr;
+        for (Index* link = &bucket_for(hash); *link != kEndOfChain; link = &slots_[*link].next) {
+            const Slot& slot = slots_[*link];
+            if (slot.hash == hash && keys_equal(slot.entry.first, key)) return link;
+        }
+        return nullptr;
+    }
+
     // The key's slot, or the number of slots.
     template <class Lookup>
-    size_t find_index(const Lookup& key, uint32_t hash) noexcept {
-        if (size_ == 0) return slots_.size();
-        for (Index index = bucket_for(hash); index != kEndOfChain; index = slots_[index].next) {
-            if (slots_[index].hash == hash && keys_equal(slots_[index].entry.first, key)) return index;
-        }
-        return slots_.size();
+    size_t find_index(const Lookup& key) noexcept {
+        const Index* link = find_link(key, hash_of(key));
+        return link ? *link : slots_.size();
     }
 
     template <class Lookup>
@@ -221,31 +242,106 @@ private:
     void append(Slot&& slot) noexcept {
         if (slots_.size() == slots_.capacity() || size_ >= buckets_.size() / 4 * 3) reserve(size_ + 1);
         slots_.push_back(ek::move(slot));
-        link_index(slots_.size() - 1);
+        link_index(slots_, slots_.size() - 1);
         ++size_;
     }
 
-    void link_index(size_t index) noexcept {
-        slots_[index].next = ek::exchange(bucket_for(slots_[index].hash), static_cast<Index>(index));
+    void link_index(vector<Slot>& slots, size_t index) noexcept {
+        Index& head = bucket_for(slots[index].hash);
+        slots[index].next = ek::exchange(head, static_cast<Index>(index));
     }
 
-    // Squeezes the holes out and chains what is left.
-    void rebuild_buckets() noexcept {
-        for (Index& head : buckets_) head = kEndOfChain;
-        size_t kept = 0;
-        for (Slot& slot : slots_) {
-            if (slot.next == kHole) continue;
-            if (&slot != &slots_[kept]) slots_[kept] = ek::move(slot);
-            link_index(kept++);
+    // Erases the entry whose index `link` holds. Returns where the entry that followed it now lies.
+    size_t erase_at(Index* link) noexcept {
+        const Index index = *link;
+        Slot& slot = slots_[index];
+        *link = slot.next;
+        --size_;
+        // Released last, when the map is whole again, in case the value's destructor looks at it.
+        [[maybe_unused]] const value_type released = ek::move(slot.entry);
+        return give_back_room(open_hole(index));
+    }
+
+    // Makes a hole of the slot, one run with the holes on either side. Returns the index after the run.
+    size_t open_hole(size_t index) noexcept {
+        size_t first = index;
+        size_t length = 1;
+        if (index > 0 && is_hole(slots_[index - 1])) {
+            const size_t before = hole_run(slots_[index - 1]);
+            first -= before;
+            length += before;
         }
-        slots_.truncate(kept);
-        leading_holes_ = 0;
+        if (index + 1 < slots_.size() && is_hole(slots_[index + 1])) length += hole_run(slots_[index + 1]);
+        const size_t following = first + length;
+        if (following == slots_.size()) {
+            slots_.truncate(first);
+            return first;
+        }
+        const auto marker = static_cast<Index>(kHole | length);
+        slots_[first].next = slots_[index].next = slots_[following - 1].next = marker;
+        return following;
+    }
+
+    bool is_mostly_unused() const noexcept {
+        return slots_.capacity() > kLeastSlotRoom && slots_.capacity() / kMostlyUnused > size_;
+    }
+
+    bool has_room_to_give_back() const noexcept {
+        const size_t holes = slots_.size() - size_;
+        if (holes <= size_) return is_mostly_unused();
+        const size_t leading = is_hole(slots_[0]) ? hole_run(slots_[0]) : 0;
+        return holes - leading > size_ || is_mostly_unused();
+    }
+
+    // Returns the new index of the slot at `kept`.
+    size_t give_back_room(size_t kept) noexcept { return has_room_to_give_back() ? squeeze(kept) : kept; }
+
+    // Squeezes the holes out, into a smaller array and fewer buckets when they are mostly unused. Returns
+    // the new index of the slot at `kept`.
+    [[gnu::noinline]] size_t squeeze(size_t kept) noexcept {
+        const size_t room = 2 * size();
+        vector<Slot> smaller;
+        if (is_mostly_unused()) (void)smaller.try_reserve(ek::max(room, kLeastSlotRoom));
+        const size_t bucket_count = buckets_for(room, kFewestBuckets);
+        if (bucket_count < buckets_.size()) {
+            vector<Index> fewer;
+            if (fewer.try_resize(bucket_count)) buckets_.swap(fewer);  // else the present ones serve
+        }
+        return rebuild(smaller.capacity() ? smaller : slots_, kept);
+    }
+
+    // Moves the entries, in order and without holes, to the front of `into` (the slots themselves, or an
+    // empty array with room for them all) and chains them anew. Returns the new index of the slot at `kept`.
+    size_t rebuild(vector<Slot>& into, size_t kept) noexcept {
+        for (Index& head : buckets_) head = kEndOfChain;
+        const bool in_place = &into == &slots_;
+        size_t moved = 0;
+        size_t kept_now = SIZE_MAX;
+        for (size_t index = 0; index < slots_.size(); ++index) {
+            Slot& slot = slots_[index];
+            if (is_hole(slot)) {  // the first of its run, since the slot before it is an entry
+                index += hole_run(slot) - 1;
+                continue;
+            }
+            if (index == kept) kept_now = moved;
+            if (!in_place) {
+                into.push_back(ek::move(slot));
+            } else if (index != moved) {
+                slots_[moved] = ek::move(slot);
+            }
+            link_index(into, moved++);
+        }
+        if (in_place) {
+            slots_.truncate(moved);
+        } else {
+            slots_.swap(into);
+        }
+        return kept_now == SIZE_MAX ? moved : kept_now;
     }
 
     vector<Slot> slots_;
     vector<Index> buckets_;  // none, or a power of two
     Index size_ = 0;
-    Index leading_holes_ = 0;  // so that emptying a map from its front stays linear
 };
 
 }  // namespace ek

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
 #include <random>
 
 #include "runtime/ek/algorithm.h"
@@ -151,11 +153,64 @@ TEST(UnorderedMap, KeepsInsertionOrderThroughRandomChanges) {
     }
 }
 
+// Each order empties the map but for a few keys, which keep their order; the room goes back on the way.
+TEST(UnorderedMap, ErasesInAnyOrderAndGivesBackItsRoom) {
+    constexpr uint32_t kKeys = 3000;
+    constexpr uint32_t kKept = 10;
+    std::vector<uint32_t> shuffled(kKeys);
+    for (uint32_t key = 0; key < kKeys; ++key) shuffled[key] = key;
+    std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(3));
+    const std::pair<const char*, std::function<uint32_t(uint32_t)>> orders[] = {
+        {"newest first", [](uint32_t step) { return kKeys - 1 - step; }},
+        {"oldest first", [](uint32_t step) { return step; }},
+        {"from both ends", [](uint32_t step) { return step % 2 ? step / 2 : kKeys - 1 - step / 2; }},
+        {"odd keys, then even",
+         [](uint32_t step) { return step < kKeys / 2 ? 2 * step + 1 : 2 * step - kKeys; }},
+        {"at random", [&](uint32_t step) { return shuffled[step]; }},
+    };
+    for (const auto& [name, key_erased_at] : orders) {
+        SCOPED_TRACE(name);
+        std::vector<uint32_t> model;
+        model.reserve(kKeys);
+        const size_t before = host::heap_bytes_in_use();
+        ek::unordered_map<uint32_t, ek::string> map;
+        for (uint32_t key = 0; key < kKeys; ++key) {
+            map[key] = ek::to_string(static_cast<int>(key));
+            model.push_back(key);
+        }
+        const size_t held_when_full = host::heap_bytes_in_use() - before;
+
+        for (uint32_t step = 0; step < kKeys - kKept; ++step) {
+            const uint32_t key = key_erased_at(step);
+            ASSERT_EQ(map.erase(key), 1u) << key;
+            model.erase(std::find(model.begin(), model.end(), key));
+            if (step % 97 != 0 && step != kKeys - kKept - 1) continue;
+            std::vector<uint32_t> listed;
+            for (const auto& [kept, text] : map) {
+                EXPECT_EQ(plain(text), std::to_string(kept));
+                listed.push_back(kept);
+            }
+            ASSERT_EQ(listed, model);
+            for (const uint32_t kept : model) ASSERT_EQ(map.find(kept)->first, kept);
+        }
+        EXPECT_LT(host::heap_bytes_in_use() - before, held_when_full / 20);
+    }
+}
+
 TEST(UnorderedMap, ErasesWhileIteratingAndReusesItsHoles) {
     ek::unordered_map<uint32_t, int> map;
     for (uint32_t key = 0; key < 100; ++key) map[key] = 1;
-    for (auto at = map.begin(); at != map.end();) at = at->first % 10 ? map.erase(at) : ++at;
-    EXPECT_EQ(map.size(), 10u);
+    std::vector<uint32_t> visited;
+    for (auto at = map.begin(); at != map.end();) {
+        visited.push_back(at->first);
+        at = at->first % 10 ? map.erase(at) : ++at;  // the holes come to outnumber the entries on the way
+    }
+    std::vector<uint32_t> every_key(100);
+    std::iota(every_key.begin(), every_key.end(), 0);
+    EXPECT_EQ(visited, every_key);
+    std::vector<uint32_t> kept;
+    for (const auto& entry : map) kept.push_back(entry.first);
+    EXPECT_THAT(kept, ElementsAre(0, 10, 20, 30, 40, 50, 60, 70, 80, 90));
 
     const size_t before = host::heap_bytes_in_use();
     for (uint32_t key = 100; key < 10000; ++key) {

@@ -1,5 +1,8 @@
-// The console writer, the file layer and the streams, over the stand-in for the API table.
+// Paths, the console writer, the file layer and the streams, over the stand-in for the API table.
 #include <gmock/gmock.h>
+
+#include <functional>
+#include <optional>
 
 #include "runtime/base/console.h"
 #include "runtime/base/cstdlib.h"
@@ -12,6 +15,39 @@ namespace {
 
 using ek::io::ios;
 using testing::ElementsAre;
+
+std::string repeat(const std::string& text, int times) {
+    std::string result;
+    while (times-- > 0) result += text;
+    return result;
+}
+
+// Nothing is cut to fit: a path whose normalized form is too long normalizes to nothing.
+TEST(Paths, AreNormalizedAndNeverCut) {
+    const std::string longest(240, 'n');
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"/a/./b/../c", "a/c"},
+        {"a\\c", "a/c"},
+        {"../x", "x"},
+        {"//a//b/", "a/b"},
+        {"a/..", ""},
+        {"...", "..."},
+        {"a/../../b/c/../..", ""},
+        {"../x/y/../../../z/./w/..", "z"},
+        {repeat("a/", 65), repeat("a/", 64) + "a"},
+        {"/" + longest + "/", longest},
+        {"/" + longest + "n", std::nullopt},
+        {repeat("a/", 120) + "a", std::nullopt},
+        {std::string(300, 'n') + "/../x", "x"},
+        {"x/" + std::string(300, 'n') + "/..", "x"},
+    };
+    for (const auto& [input, expected] : cases) {
+        PathBuffer output;
+        output[0] = '?';
+        EXPECT_EQ(normalize_path(input.c_str(), output), expected.has_value()) << input;
+        EXPECT_EQ(output, expected.value_or("")) << input;
+    }
+}
 
 struct Files : testing::Test, host::ProgramSandbox {
     static std::string rest_of(EKFSFile* file) {
@@ -111,6 +147,34 @@ TEST_F(Files, RenamingNeverLosesTheFile) {
     files = {{"empty", ""}};
     EXPECT_EQ(ekfs_rename("empty", "/empty"), 0);
     EXPECT_THAT(files, ElementsAre(testing::Pair("empty", "")));
+}
+
+TEST_F(Files, ANameTooLongIsInvalid) {
+    const std::string name(240, 'q'), longer = "/" + std::string(300, 'q');
+    files[name] = "first";
+    void* bytes = nullptr;
+    size_t size = 0;
+    const std::function<bool()> attempts[] = {
+        [&] { return ekfs_fopen(longer.c_str(), "w") != nullptr; },
+        [&] { return ekfs_fopen(longer.c_str(), "r") != nullptr; },
+        [&] { return ekfs_remove(longer.c_str()) == 0; },
+        [&] { return ekfs_rename(name.c_str(), longer.c_str()) == 0; },
+        [&] { return ekfs_rename(longer.c_str(), "other") == 0; },
+        [&] { return ekfs_read_entire_file(longer.c_str(), &bytes, &size); },
+        [&] { return ekfs_write_entire_file(longer.c_str(), "second", 6); },
+    };
+    for (size_t i = 0; i < std::size(attempts); ++i) {
+        ek::ek_errno = 0;
+        EXPECT_FALSE(attempts[i]()) << i;
+        EXPECT_EQ(ek::ek_errno, 22) << i;
+    }
+    EXPECT_THAT(files, ElementsAre(testing::Pair(name, "first")));
+
+    // The limit is on the name that the spelling comes to.
+    EKFSFile* file = ekfs_fopen(("/" + name).c_str(), "a");
+    ekfs_fwrite("+", 1, 1, file);
+    EXPECT_EQ(ekfs_fclose(file), 0);
+    EXPECT_EQ(files[name], "first+");
 }
 
 TEST_F(Files, StreamsReportWritesThatTheKernelRefused) {

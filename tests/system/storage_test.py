@@ -5,8 +5,11 @@ import struct
 import unittest
 
 from tests.system.harness import Session, SystemTest, read_from_image, run
+from tools.vm import IMAGE, IMAGE_TOOL
 
 PHOTO = random.Random(1).randbytes(1_500_001)  # more than one transfer through the firmware
+BOOT_VOLUME_OFFSET = 32 << 20  # where the image tool puts its EKFS64 volume
+SECTOR = 512
 
 
 def quietly(*calls):
@@ -56,6 +59,46 @@ class SecondDisk(SystemTest):
         self.assertIn(r"RENAME 5 a\x09bA", output)
         self.assertEqual(output[-1], r"   U   5: drive $81 EBPT partition 1 unknown a\x09bA 991 KB")
         self.assertEqual(second.read_bytes()[65 * 512 + 48:][:12], b"a\tbA".ljust(12, b"\0"))
+
+
+def loop_the_directory(image):
+    """Links the first cluster of the boot volume's directory to itself and lets the directory claim four."""
+    with open(image, "r+b") as disk:
+        disk.seek(BOOT_VOLUME_OFFSET)
+        superblock = disk.read(SECTOR)
+        sectors_per_cluster, table_start = struct.unpack_from("<II", superblock, 16)
+        first_cluster = struct.unpack_from("<I", superblock, 36)[0]
+        disk.seek(BOOT_VOLUME_OFFSET + 40)
+        disk.write(struct.pack("<I", 4 * sectors_per_cluster * SECTOR))
+        disk.seek(BOOT_VOLUME_OFFSET + table_start * SECTOR + 4 * first_cluster)
+        disk.write(struct.pack("<I", first_cluster))
+
+
+class DamagedVolume(SystemTest):
+    def test_a_directory_that_runs_back_into_itself_loses_no_file(self):
+        notes = {"a.txt": "first note", "b.txt": "second note"}
+        second = self.folder / "second.img"
+        run(IMAGE_TOOL, "create", second, "--", *(f"{name}={self.file(name, text.encode())}"
+                                                   for name, text in notes.items()))
+        disk = self.own_image()
+        for image in (disk, second):
+            loop_the_directory(image)
+
+        refused = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
+        with Session(disk=disk, second_disk=second) as system:
+            self.assertEqual(system.type('write("new", "text")')[:2], refused)
+            self.assertEqual(system.type("eskarnlua", "exit")[-1], "RET 1")
+            system.type('ok = device("unmount", 3)', 'device("list")', 'ok = device("mount", 6, "EKFS64")')
+            self.assertEqual(system.type('ok = device("target", 6)'), ["TARGET 6"])
+            for _ in range(4):
+                self.assertEqual(system.type('write("c.txt", "would share the directory")')[:2], refused)
+            self.assertEqual(system.type('ok = device("target", 6)', "dir()"),
+                             ["TARGET 6", "a.txt (10 bytes)", "b.txt (11 bytes)"])
+            self.assertEqual(system.type('print(read("b.txt"))'), ["second note"])
+
+        for name, text in notes.items():
+            self.assertEqual(read_from_image(second, name), text.encode())
+        self.assertEqual(read_from_image(disk, "startup.es"), read_from_image(IMAGE, "startup.es"))
 
 
 if __name__ == "__main__":

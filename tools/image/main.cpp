@@ -85,8 +85,7 @@ void create(const char* path, Arguments files) {
 
 void print_file(FilesystemState& volume, const char* name) {
     PathBuffer path;
-    normalize_path(name, path);
-    const size_t index = volume.files.find(path);
+    const size_t index = normalize_path(name, path) ? volume.files.find(path) : kNoFile;
     require(index != kNoFile && fs_ensure_file_data_loaded(volume, volume.files[index]),
             std::string("cannot read ") + name);
     const FileEntry& file = volume.files[index];

@@ -84,7 +84,7 @@ class Machine:
     @property
     def serial_output(self):
         """The firmware's console. The kernel never writes to it."""
-        return _content(self._serial)
+        return qemu.content(self._serial)
 
     def send(self, characters):
         """Types ahead. The keys are handed over only while the system is reading a line."""
@@ -160,7 +160,7 @@ class Machine:
             "-object", f"memory-backend-file,id=ram,size={memory_mib}M,mem-path={qemu.path_of(ram)},share=on",
             "-machine", "memory-backend=ram",
             "-serial", f"file:{qemu.path_of(self._serial)}",
-            "-chardev", f"socket,id=monitor,fd={monitor_far.fileno()}", "-mon", "monitor,mode=control",
+            *qemu.monitor_arguments(monitor_far),
             "-chardev", f"socket,id=debugger,fd={debugger_far.fileno()}", "-gdb", "chardev:debugger",
         ]
         inherited = self._inherited + [ram, variables, self._serial, monitor_far, debugger_far]
@@ -188,7 +188,7 @@ class Machine:
         except ConnectionError:
             if self._process.wait() == 0:
                 raise MachineError("the machine reset itself") from None
-            raise MachineError("QEMU failed: " + _content(self._complaints).decode().strip()) from None
+            raise MachineError("QEMU failed: " + qemu.content(self._complaints).decode().strip()) from None
 
     def _check_health(self):
         if self._probe and self._probe.halted:
@@ -206,7 +206,3 @@ class Machine:
         flags = int(re.search(r"[RE]FL=(\w+)", registers)[1], 16)
         if "HLT=1" in registers and not flags & INTERRUPT_FLAG:
             raise MachineError("the processor has halted")
-
-
-def _content(file):
-    return os.pread(file.fileno(), 1 << 20, 0)

@@ -38,6 +38,11 @@ def scratch_copy(path):
     return copy
 
 
+def content(file):
+    """What a scratch file holds so far, or its first MiB."""
+    return os.pread(file.fileno(), 1 << 20, 0)
+
+
 def path_of(file):
     """A name for an open file that is good in a child process that inherits it."""
     return f"/proc/self/fd/{file.fileno()}"
@@ -60,6 +65,11 @@ def command_line(arch, memory_mib, variables, disks):
         command += ["-drive", f"if=none,id=disk{number},format=raw,file={file}",
                     "-device", f"virtio-blk-pci,drive=disk{number}" + (",bootindex=0" if number == 0 else "")]
     return command
+
+
+def monitor_arguments(far_end):
+    """Attaches the machine protocol to one end of a socket pair, which QEMU must inherit."""
+    return ["-chardev", f"socket,id=monitor,fd={far_end.fileno()}", "-mon", "monitor,mode=control"]
 
 
 class Monitor:

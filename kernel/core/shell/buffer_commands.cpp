@@ -7,7 +7,6 @@
 namespace {
 
 constexpr size_t kMaxArguments = 8;
-constexpr size_t kArgumentLimit = 255;
 
 bool remark(const char*) {
     return true;
@@ -102,7 +101,7 @@ ek::string_view take_argument(ek::string_view& text) {
             quote = c;
         }
     }
-    const ek::string_view argument = text.substr(0, ek::min(length, kArgumentLimit));
+    const ek::string_view argument = text.substr(0, length);
     text.remove_prefix(length);
     return ek::trimmed(argument);
 }
@@ -113,10 +112,10 @@ void run_command(const BufferCommand& command, ek::string_view arguments) {
         if (++count > kMaxArguments) return console_log("ERROR: too many arguments");
     }
 
-    PathBuffer path;
+    ek::string path;
     const bool succeeded = command.default_path == nullptr || first.empty()
                                ? command.run(command.default_path)
-                               : decode_string_token(first, path, sizeof path) && command.run(path);
+                               : decode_string_token(first, path) && command.run(path.c_str());
     if (!succeeded) console_logf("ERROR: %s failed", command.name);
 }
 

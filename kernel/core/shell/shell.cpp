@@ -8,7 +8,9 @@
 
 namespace {
 
-constexpr size_t kCommandLimit = 319;  // the rest of a longer line is only logged
+// A buffer edit or a statement sees no more of a line. A buffer command sees all of it, since its path ends
+// the line, and a path cut short could name another file.
+constexpr size_t kCommandLimit = 319;
 
 }  // namespace
 
@@ -23,7 +25,8 @@ void shell_execute_line(ek::string_view line) {
     console_logf("%s%s", kPrompt, full_line);
 
     const ek::string_view command = ek::string_view(full_line).substr(0, kCommandLimit);
-    if (shell_try_buffer_edit(command) || shell_try_buffer_command(command) || shell_try_program(full_line)) {
+    if (shell_try_buffer_edit(command) || shell_try_buffer_command(full_line) ||
+        shell_try_program(full_line)) {
         return;
     }
     es_run_immediate_statement(command);

@@ -104,11 +104,11 @@ bool es_builtin_dir(EsCall& call) {
     const char* wanted = "";
     if (call.argc() == 1 && !es_expect_string_arg(call, 0, wanted)) return false;
     PathBuffer prefix;
-    normalize_path(wanted, prefix);
+    const bool names_files = normalize_path(wanted, prefix);
 
     size_t count = 0;
     for (const FileEntry& file : gFilesystem.files) {
-        if (!ek::string_view(file.path).starts_with(prefix)) continue;
+        if (!names_files || !ek::string_view(file.path).starts_with(prefix)) continue;
         if (file.is_directory()) {
             console_logf("%s/ <dir>", file.path);
         } else {

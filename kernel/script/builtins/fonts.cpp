@@ -31,7 +31,7 @@ bool bitmap_font_make_status(EsCall& call) {
 bool load_font_file(const EsCall& call) {
     if (call.args[0].text().empty()) return call.fail("font path is empty");
     PathBuffer path;
-    normalize_path(call.args[0].c_str(), path);
+    if (!normalize_path(call.args[0].c_str(), path)) return call.fail("font file not found");
     if (path[0] == '\0') return call.fail("font path is invalid");
 
     const uint8_t* data;

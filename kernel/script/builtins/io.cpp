@@ -44,6 +44,9 @@ EsIoHandle* es_io_handle_from_value(const EsValue& value) {
 }
 
 Opening open_file(EsIoHandle& handle, ek::string_view mode) {
+    // Else a handle for writing would fail only when it is closed.
+    if (PathBuffer normalized; !normalize_path(handle.path.c_str(), normalized)) return Opening::Refused;
+
     const bool appends = mode.contains('a');
     handle.only_updates = mode.contains('+') && !appends && !mode.contains('w');
     handle.is_writable = mode.contains('w') || appends || mode.contains('+');

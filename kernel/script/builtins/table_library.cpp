@@ -2,40 +2,18 @@
 // alike.
 #include "kernel/script/builtins/families.h"
 #include "kernel/script/builtins/sequence.h"
+#include "kernel/script/builtins/table_sort.h"
 #include "kernel/script/text.h"
-#include "runtime/ek/algorithm.h"
 
 namespace {
 
-bool are_all(const ek::vector<EsValue>& items, EsValueType type) {
-    for (const EsValue& item : items) {
-        if (item.type() != type) return false;
-    }
-    return true;
-}
-
-// Where it leaves equal values (1, 1.0 and true), and how far it gets before a pair that cannot be compared,
-// is visible to scripts.
-bool exchange_sort(ek::vector<EsValue>& items) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            int order;
-            if (!es_value_compare(items[i], items[j], order)) return false;
-            if (order > 0) ek::swap(items[i], items[j]);
-        }
-    }
-    return true;
-}
-
 bool sort_items(const EsCall& call, ek::vector<EsValue>& items) {
-    // Equal ints or equal strings cannot be told apart, so any method will do for them.
-    if (!are_all(items, EsValueType::Int) && !are_all(items, EsValueType::String)) {
-        return exchange_sort(items) || call.fail("table.sort expects comparable values");
+    switch (es_sort_values(items)) {
+        case EsSortOutcome::Sorted: return true;
+        case EsSortOutcome::Incomparable: return call.fail("table.sort expects comparable values");
+        case EsSortOutcome::OutOfMemory: break;
     }
-    auto before = [](const EsValue& a, const EsValue& b) {
-        return a.is_int() ? a.as_int() < b.as_int() : a.text() < b.text();
-    };
-    return ek::try_sort(items.begin(), items.end(), before) || call.out_of_memory("sorting table");
+    return call.out_of_memory("sorting table");
 }
 
 // A failure leaves the table as it was.

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr uint32_t kFreeCluster = 0;
 constexpr uint32_t kLastCluster = UINT32_MAX;
 constexpr uint32_t kLinksPerSector = kSectorBytes / sizeof(uint32_t);
 

@@ -1,4 +1,5 @@
 // Reads an EKFS superblock and directory into a volume.
+#include "kernel/storage/cluster_census.h"
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/ekfs/ekfs.h"
 #include "kernel/storage/ekfs/format.h"
@@ -45,8 +46,10 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
         if (record.name[0] == '\0') continue;
         if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
 
+        // A full-length name has no NUL.
+        const ek::string_view name(record.name, sizeof record.name);
         FileEntry entry;
-        normalize_path(record.name, entry.path);
+        if (!normalize_path(name.substr(0, name.find('\0')), entry.path)) return false;
         entry.size = record.size;
         entry.flags = record.flags & ~kFileDirectory;
         entry.first_cluster = record.first_cluster;
@@ -54,6 +57,21 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
         if (is_left_over_copy(volume, entry, files_in_earlier_sectors)) continue;
         if (!volume.files.append(ek::move(entry))) return false;
     }
+    return true;
+}
+
+// Writes go in place: into clusters that the table has as free, and along each file's own chain. Where the
+// chains do not keep apart, a write would land in another file, so the volume opens read-only: every file
+// that reads now still reads, and nothing is written.
+bool keep_writes_apart(FilesystemState& volume) {
+    ClusterCensus census;
+    if (!census.start(volume)) return false;
+    const Ekfs64Directory& directory = volume.ekfs.directory;
+    bool apart = census.count_chain(directory.first_cluster, volume.clusters_for(directory.bytes));
+    for (const FileEntry& entry : volume.files) {
+        apart = apart && census.count_chain(entry.first_cluster, entry.cluster_count);
+    }
+    if (!apart) volume.volume_flags |= kVolumeReadOnly;
     return true;
 }
 
@@ -84,7 +102,7 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
            chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
            read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
-           add_files(volume, directory);
+           add_files(volume, directory) && keep_writes_apart(volume);
 }
 
 }  // namespace

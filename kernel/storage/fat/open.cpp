@@ -46,7 +46,8 @@ private:
     bool lost_characters_ = false;
 };
 
-// The recursion is bounded by the path length: once paths are cut they repeat, and the table refuses them.
+// The recursion is bounded by the path length: a folder whose path is too long to name a file is not entered,
+// and a folder inside itself is damage.
 class TreeReader {
 public:
     explicit TreeReader(FilesystemState& volume)
@@ -67,9 +68,15 @@ private:
     static constexpr uint32_t kVolumePasses = 4;
 
     bool read_directory(uint32_t first_cluster, const char* path) {
+        for (const uint32_t open : open_folders_) {
+            if (open == first_cluster) return false;
+        }
+        if (!open_folders_.try_push_back(first_cluster)) return false;
         ByteBuffer records;
-        return fat_load_cluster_chain_bytes(first_cluster, records) &&
-               fat_load_directory_from_buffer(records, path);
+        const bool is_read = fat_load_cluster_chain_bytes(first_cluster, records) &&
+                             fat_load_directory_from_buffer(records, path);
+        open_folders_.pop_back();
+        return is_read;
     }
 
     bool fat_load_cluster_chain_bytes(uint32_t first_cluster, ByteBuffer& bytes) {
@@ -108,13 +115,16 @@ private:
         if (length != 0) path[length++] = '/';
         strcpy(path + length, name.data());
 
-        // The next rewrite would store an altered name for good.
+        // The next rewrite would store an altered name for good, or lose a file that the table cannot hold.
         FileEntry entry;
-        normalize_path(path, entry.path);
+        if (!normalize_path(path, entry.path)) {
+            volume_.volume_flags |= kVolumeReadOnly;
+            return true;
+        }
         const bool misread =
             long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
         if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
-        path[kMaxPathLength] = '\0';
+        strcpy(path, entry.path);  // what the folder's own files are found under
 
         const bool is_directory = record.attributes & kFatDirectory;
         const uint32_t first_cluster = uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
@@ -129,6 +139,7 @@ private:
 
     FilesystemState& volume_;
     uint64_t cluster_budget_;
+    ek::vector<uint32_t> open_folders_;  // first clusters of the folders being read, outermost first
 };
 
 }  // namespace

@@ -77,6 +77,18 @@ TEST_F(Kernel, ANameOf241CharactersIsNoProgram) {
     EXPECT_THAT(type({name + "p"}), testing::Not(testing::Contains("ERROR: invalid Mach-O header")));
 }
 
+TEST_F(Kernel, ACommandTakesItsPathWhole) {
+    const std::string name(239, 'q'), longer = "/" + std::string(300, 'q');
+    const std::string spelled = std::string(250, 'z') + "/../short";  // more than an argument used to hold
+    EXPECT_THAT(type({"> first", "SAVE /" + name, "SAVE " + spelled, "NEW", "> second", "SAVE " + longer,
+                      "SAVEBC " + longer, "LOAD " + longer, "RUNBC " + longer, "LOAD /" + name, "LIST"}),
+                ElementsAre("SAVED " + name, "SAVED short", "OK", "ERROR: SAVE failed",
+                            "ERROR: SAVEBC failed", "ERROR: LOAD failed",
+                            "ERROR: failed to open bytecode file", "LOADED " + name, "1 first"));
+    EXPECT_THAT(type({"SAVE \"a\\x00b\""}), ElementsAre("ERROR: SAVE failed"));
+    EXPECT_EQ(fs_find_file("a"), kNoFile);
+}
+
 TEST_F(Kernel, TheBufferSurvivesALackOfMemory) {
     const std::string text(300, 'x');
     type({">" + text, "SAVE a", "1> kept", ">" + text});
@@ -105,6 +117,17 @@ TEST_F(Kernel, FileStatusTellsUnreadableFromMissing) {
     EXPECT_EQ(info.size, 0u);
     EXPECT_EQ(ek_kernel_program_stat_file("note", &info), 0u);
     EXPECT_EQ(std::pair(info.address, info.size), std::pair(0u, 5u));
+}
+
+TEST_F(Kernel, ProgramsReachNoFileThroughAPathTooLong) {
+    const std::string name(240, 'q'), longer = "/" + std::string(300, 'q');
+    ASSERT_TRUE(ek_kernel_program_write_file(name.c_str(), "first", 5));
+    EkapStatInfo info = {};
+    EXPECT_EQ(ek_kernel_program_write_file(longer.c_str(), "second", 6), 0u);
+    EXPECT_EQ(ek_kernel_program_delete_file(longer.c_str()), 0u);
+    EXPECT_EQ(ek_kernel_program_stat_file(longer.c_str(), &info), 0u);
+    ASSERT_EQ(ek_kernel_program_stat_file(("/" + name).c_str(), &info), 1u);
+    EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(uintptr_t{info.address}), info.size), "first");
 }
 
 TEST(KernelWithoutEfi, ReportsOnVgaAndSerialAndHalts) {

@@ -208,6 +208,7 @@ task(1, 2, 3, 4)
 for k, v in t; s = s + k + v; push(a, k); end
 a[9] = f(1, 2, 3, 4, 5); a['key'] = s['upper'](); a['key'] += t; s[1] = 'T'
 table.insert(a, 1, table.concat(table.sort(keys(t)), ', '))
+v = [table.sort([2, 1.0, true, 0.5, 1, 1.0]), table.sort({1: 1, 2: 1.0, 3: 0})]
 v = [values(t), ipairs(a), next(t), select(1, 2, 3), string.byte(s, 1, 3), string.rep(s, 2, 0), tostring(t)]
 v = [gsub(s, '%d+', t), string.gmatch('a-1', '(%a+)%-(%d+)'), string.format('%5s %q %d', t, s, 1), runes(s)]
 v = [load('return a_name_never_seen_again')(), t['methods']['spanning'](1), font(), graphicsInfo(), loadfile('no')]

@@ -116,10 +116,56 @@ TEST_F(Ekfs64, DamageRefusesTheMount) {
                                              {"no table", 0, 24, 0},
                                              {"clusters outside the volume", 0, 32, 125},
                                              {"huge directory", 0, 40, 0x1000000},
+                                             {"directory longer than its chain", 0, 40, 8192},
                                              {"chain too short", 1, 3 * 4, kEnd},
                                              {"chain leaves the volume", 1, 3 * 4, 126},
+                                             {"chain into a reserved cluster", 1, 3 * 4, 1},
                                              {"one name twice", 3, 0, 'b'},
                                          });
+}
+
+// Each of these chains can be read, but a write would land in a cluster that something else uses.
+TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
+    struct Edit {
+        uint32_t sector;
+        size_t offset;
+        uint32_t value;
+    };
+    const struct {
+        const char* what;
+        std::vector<Edit> edits;
+        Files readable;
+    } cases[] = {
+        {"the directory runs back into itself", {{1, 2 * 4, 2}, {0, 40, 4 * 4096}}, files},
+        {"the directory ends in a free cluster", {{1, 2 * 4, 0}}, files},
+        {"a file runs back into itself",
+         {{1, 3 * 4, 3}},
+         {{"a", files["a"].substr(0, 4096) + files["a"].substr(0, 904)}, {"b", "bee"}, {"c", "sea"}}},
+        {"a file ends in a free cluster", {{1, 4 * 4, 0}}, files},
+        {"two files share a cluster", {{2, 256 + 240, 6}}, {{"a", files["a"]}, {"b", "sea"}, {"c", "sea"}}},
+    };
+    const std::string sound = rig.disk.snapshot();
+    for (const auto& [what, edits, readable] : cases) {
+        SCOPED_TRACE(what);
+        rig.disk.restore(sound);
+        for (const Edit& edit : edits) rig.disk.set(edit.sector, edit.offset, edit.value);
+        ASSERT_TRUE(rig.remount());
+        EXPECT_TRUE(holds(readable));
+        EXPECT_FALSE(put("new", noise(9000, 5)) || put("b", "other") || fs_delete_file("c"));
+        ASSERT_TRUE(rig.remount());
+        EXPECT_TRUE(holds(readable));
+    }
+}
+
+// A delete that moves the later slots down and is cut short leaves the last one moved in two places.
+TEST_F(Ekfs64, ASlotLeftTwiceByAnInterruptedDeleteKeepsTheVolumeWritable) {
+    const std::string slot_b(reinterpret_cast<const char*>(rig.disk.at(2, 256)), 256);
+    const std::string slot_c(reinterpret_cast<const char*>(rig.disk.at(3)), 256);
+    rig.disk.set_text(2, 0, slot_b + slot_c);
+    files.erase("a");
+    ASSERT_TRUE(rig.remount() && holds(files));
+    ASSERT_TRUE(put("new", files["new"] = noise(9000, 5)) && rig.remount());
+    EXPECT_TRUE(holds(files));
 }
 
 TEST(Ekfs32, DamageRefusesTheMount) {

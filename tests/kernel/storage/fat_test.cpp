@@ -143,9 +143,10 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
     EXPECT_FALSE(put("other", "") || fs_delete_file("?rice") || storage_defragment_device(1));
 
     rig.disk.restore(sound);
-    rig.disk.set(kFirstData, 2 * 32 + 22, '0');  // a tenth character
+    rig.disk.set(kFirstData, 2 * 32 + 22, '0');  // a tenth character, past the longest path
     ASSERT_TRUE(rig.remount());
-    EXPECT_EQ(get(directory + "/123456789"), "deep");
+    EXPECT_EQ(get(directory + "/123456789"), std::nullopt);
+    EXPECT_EQ(get("Price"), "5");
     EXPECT_FALSE(put("other", ""));
 
     rig.disk.restore(sound);

@@ -6,30 +6,6 @@
 namespace storage_test {
 namespace {
 
-std::string repeat(const std::string& text, int times) {
-    std::string result;
-    while (times-- > 0) result += text;
-    return result;
-}
-
-TEST(Paths, AreNormalized) {
-    const std::pair<std::string, std::string> cases[] = {
-        {"/a/./b/../c", "a/c"},
-        {"a\\c", "a/c"},
-        {"../x", "x"},
-        {"//a//b/", "a/b"},
-        {"a/..", ""},
-        {"...", "..."},
-        {repeat("a/", 65), repeat("a/", 63) + "a"},
-        {"/" + std::string(300, 'n'), std::string(239, 'n')},
-    };
-    for (const auto& [input, expected] : cases) {
-        PathBuffer output;
-        normalize_path(input.c_str(), output);
-        EXPECT_EQ(output, expected) << input;
-    }
-}
-
 class RandomRun {
 public:
     static constexpr uint32_t kSlack = 300;
@@ -124,6 +100,25 @@ TEST(Files, TheLongestNamesSurviveAMount) {
         EXPECT_TRUE(holds(files));
         EXPECT_TRUE(storage_defragment_device(1) && rig.remount());
         EXPECT_TRUE(holds(files));
+    }
+}
+
+// However it is spelled, a path longer than a name can be reaches no other file.
+TEST(Files, APathTooLongNamesNoFile) {
+    const std::string name(240, 'q'), longer = "/" + std::string(300, 'q');
+    for (const auto [kind, sectors] : kEveryKind) {
+        SCOPED_TRACE(storage_fs_name(kind));
+        Rig rig(sectors);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, {{name, "first"}}) && mount(1));
+
+        EXPECT_FALSE(put(longer, "second"));
+        EXPECT_FALSE(fs_delete_file(longer.c_str()));
+        EXPECT_EQ(fs_find_file(longer.c_str()), kNoFile);
+        EXPECT_EQ(get(longer), std::nullopt);
+        EXPECT_EQ(get("/" + name), "first");
+        EXPECT_TRUE(put(longer + "/../x", "x"));
+        ASSERT_TRUE(rig.remount());
+        EXPECT_TRUE(holds({{name, "first"}, {"x", "x"}}));
     }
 }
 
