@@ -52,9 +52,10 @@ void sort_items(uint32_t count) {
     bench::keep(items);
 }
 
-void report_scaling(const char* what, void (*work)(uint32_t)) {
-    bench::report(what, bench::seconds([&] { work(1000000); }), "100,000",
-                  bench::seconds([&] { work(100000); }), 15);
+void report_scaling(const char* what, void (*work)(uint32_t), uint32_t count = 1000000,
+                    const char* tenth_name = "100,000") {
+    bench::report(what, bench::seconds([&] { work(count); }), tenth_name,
+                  bench::seconds([&] { work(count / 10); }), 15);
 }
 
 // A million pairs of mixed small sizes.
@@ -84,6 +85,9 @@ double time_pairs_among(size_t live) {
 int main() {
     report_scaling("appending 1,000,000 bytes", append_bytes);
     report_scaling("adding and erasing 1,000,000 map keys", fill_and_erase_keys);
+    // A million keys already spill out of the processor's last cache on a busy machine, so the figure above
+    // partly measures the cache. Between two sizes that both lie beyond it, only the map's growth is left.
+    report_scaling("adding and erasing 10,000,000 map keys", fill_and_erase_keys, 10000000, "1,000,000");
     bench::report("erasing 1,000,000 keys newest first", seconds_erasing_newest_first(1000000), "100,000",
                   seconds_erasing_newest_first(100000), 15);
     report_scaling("sorting 1,000,000 items", sort_items);
