@@ -46,34 +46,52 @@ private:
     const Variable& container_;
 };
 
-// Whether any two of the values can be compared, and consistently.
-bool areTotallyOrdered(const ek::vector<Variable>& values) {
-    size_t strings = 0;
-    size_t numbers = 0;
-    for (const Variable& value : values) {
-        if (value.isString()) ++strings;
-        if (value.isNumeric() && !isnan(toDouble(value))) ++numbers;
-    }
-    return strings == values.size() || numbers == values.size();
+// The default order compares numbers with numbers and texts with texts, as an insertion sort would meet
+// them, and it promises the result that such a sort gives. Where the order is consistent, any stable sort
+// gives that result. Only two things are not: a NaN, which is equal to everything, and a pair of values that
+// cannot be compared.
+bool isNaN(const Variable& value) {
+    return value.isFloat() && isnan(value.asFloat());
 }
 
-// The language promises an insertion sort. A faster one is used only where no script could tell.
-void sortByValue(ek::vector<Variable>& values) {
+bool sortsAlike(const Variable& a, const Variable& b) {
+    return a.isNumeric() ? b.isNumeric() : a.isString() && b.isString();
+}
+
+void mergeSort(Variable* first, Variable* last) {
     const auto isLess = [](const Variable& a, const Variable& b) {
         return a.isInt() && b.isInt() ? a.asInt() < b.asInt() : compareVariables(a, b) < 0;
     };
-    if (areTotallyOrdered(values)) {
-        require(ek::try_sort(values.begin(), values.end(), isLess), kNoRoomForArray);
-    } else {
-        ek::insertion_sort(values.begin(), values.end(), isLess);
+    require(ek::try_sort(first, last, isLess), kNoRoomForArray);
+}
+
+// Nothing passes a NaN on its way to the front, so each run between two of them is sorted by itself.
+void sortBetweenNaNs(Variable* first, Variable* last) {
+    for (Variable* run = first; run != last;) {
+        Variable* end = ek::find_if(run, last, isNaN);
+        mergeSort(run, end);
+        run = end == last ? end : end + 1;
     }
 }
 
+// An insertion sort sorts the values up to the first that cannot be compared with the first value, and then
+// fails to compare that one with the last value it has placed.
+void sortByValue(ek::vector<Variable>& values) {
+    Variable* first = values.begin();
+    Variable* alike = values.empty() ? first : first + 1;
+    while (alike != values.end() && sortsAlike(*first, *alike)) ++alike;
+    sortBetweenNaNs(first, alike);
+    if (alike != values.end()) compareVariables(*alike, alike[-1]);
+}
+
+// The comparator may see any pairs in any order, but always the later value of the two first, so that one
+// that holds for no pair leaves the values as they are, and one that holds for every pair reverses them.
 void sortByComparator(EskarnScript& vm, ek::vector<Variable>& values, const Variable& comparator) {
-    ek::insertion_sort(values.begin(), values.end(), [&](const Variable& a, const Variable& b) {
+    const bool sorted = ek::try_sort(values.begin(), values.end(), [&](const Variable& a, const Variable& b) {
         const Variable pair[] = {a, b};
         return !vm.softErrorPending && isTruthy(vm.invokeCallableFast(comparator, pair));
     });
+    require(sorted, kNoRoomForArray);
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ Variable* ScriptTable::find(int key) {
 Variable& ScriptTable::findOrAdd(const ek::shared_string& key) {
     if (Variable* value = find(key)) return *value;
     if (!entries_.try_reserve(size() + 1)) fail("out of memory while growing a table");
-    order_.reset();
+    if (order_) order_->insert(key);
+    listed_.reset();
     return entries_[key];
 }
 
@@ -57,12 +58,16 @@ bool ScriptTable::erase(const ek::shared_string& key) {
     if (int index = 0; isTextOfInt(key.view(), index) && index >= 1 && index <= knownLength_) {
         knownLength_ = index - 1;
     }
-    return entries_.erase(key) != 0;
+    if (entries_.erase(key) == 0) return false;
+    if (order_) order_->erase(key);
+    listed_.reset();
+    return true;
 }
 
 void ScriptTable::clear() {
     entries_.clear();
     order_.reset();
+    listed_.reset();
     knownLength_ = 0;
 }
 
@@ -71,44 +76,32 @@ int ScriptTable::numericTableLength() {
     return knownLength_;
 }
 
-void ScriptTable::sortKeys() {
+KeyOrder& ScriptTable::order() {
+    if (order_) return *order_;
     KeyList keys;
     if (!keys.try_reserve(size())) fail(kNoRoomToSort);
     for (const auto& entry : entries_) keys.push_back(entry.first);
     if (!ek::try_sort(keys.begin(), keys.end(), sortsBefore)) fail(kNoRoomToSort);
-    order_ = ek::make_shared<KeyList>(ek::move(keys));
-    firstLive_ = walkPosition_ = 0;
+    order_.reset(new KeyOrder(keys));
+    return *order_;
 }
 
 ek::shared_ptr<ScriptTable::KeyList> ScriptTable::getSortedTableKeys() {
-    if (!order_ || order_->size() != size()) sortKeys();
-    return order_;
-}
-
-const ek::shared_string* ScriptTable::walkFrom(size_t position) {
-    const KeyList& keys = *order_;
-    const bool hasErasedKeys = keys.size() != size();
-    while (hasErasedKeys && position < keys.size() && !find(keys[position])) ++position;
-    walkPosition_ = position;
-    return position < keys.size() ? &keys[position] : nullptr;
+    if (listed_) return listed_;
+    KeyOrder& order = this->order();
+    KeyList keys;
+    if (!keys.try_reserve(size())) fail(kNoRoomToSort);
+    order.appendTo(keys);
+    listed_ = ek::make_shared<KeyList>(ek::move(keys));
+    return listed_;
 }
 
 const ek::shared_string* ScriptTable::firstKey() {
-    if (!order_) sortKeys();
-    const ek::shared_string* key = walkFrom(firstLive_);
-    firstLive_ = walkPosition_;
-    return key;
+    return order().first();
 }
 
 const ek::shared_string* ScriptTable::keyAfter(const ek::shared_string& key) {
-    if (!find(key)) return nullptr;
-    if (!order_) sortKeys();
-    const KeyList& keys = *order_;
-    if (walkPosition_ >= keys.size() || keys[walkPosition_].view() != key.view()) {
-        walkPosition_ =
-            static_cast<size_t>(ek::lower_bound(keys.begin(), keys.end(), key, sortsBefore) - keys.begin());
-    }
-    return walkFrom(walkPosition_ + 1);
+    return find(key) ? order().after(key) : nullptr;
 }
 
 }  // namespace eskarn::script

@@ -6,7 +6,9 @@
 #pragma once
 
 #include "runtime/ek/shared_ptr.h"
+#include "runtime/ek/unique_ptr.h"
 #include "runtime/ek/unordered_map.h"
+#include "script/core/key_order.h"
 #include "script/core/value.h"
 
 namespace eskarn::script {
@@ -50,15 +52,14 @@ public:
     const ek::shared_string* keyAfter(const ek::shared_string& key);
 
 private:
-    void sortKeys();
-    const ek::shared_string* walkFrom(size_t position);
+    KeyOrder& order();
 
     Entries entries_;
-    // Null once a key has been added. Erased keys linger in it, so emptying a table by walking it sorts once.
-    ek::shared_ptr<KeyList> order_;
-    size_t firstLive_ = 0;     // every key of order_ before this position has been erased
-    size_t walkPosition_ = 0;  // of the key handed out last, which is nearly always the next one asked for
-    int knownLength_ = 0;      // the keys 1 to this exist; there may be more
+    // Made when the order is first asked for, and from then on kept up to date with every key that comes or
+    // goes.
+    ek::unique_ptr<KeyOrder> order_;
+    ek::shared_ptr<KeyList> listed_;  // the order as a list, until the keys change
+    int knownLength_ = 0;             // the keys 1 to this exist; there may be more
 };
 
 inline ScriptTable& Variable::asTable() const {
