@@ -153,6 +153,105 @@ TEST(UnorderedMap, KeepsInsertionOrderThroughRandomChanges) {
     }
 }
 
+// Every kind of change, at random, against a plain list in insertion order. The map swings between
+// empty and a few hundred keys, so that it squeezes its holes and moves to smaller arrays on the way; the
+// keys are small numbers, strides of 64 and large negative numbers, which the integer hash treats apart.
+TEST(UnorderedMap, AgreesWithAListThroughEveryKindOfChange) {
+    using Map = ek::unordered_map<long long, ek::string>;
+    using Model = std::vector<std::pair<long long, std::string>>;
+    std::mt19937 random(7);
+    const auto any_key = [&] {
+        constexpr long long kStrides[] = {1, 64, -(1LL << 40)};
+        return static_cast<long long>(random() % 400) * kStrides[random() % 3];
+    };
+    const auto place_of = [](Model& model, long long key) {
+        return std::find_if(model.begin(), model.end(),
+                            [&](const auto& entry) { return entry.first == key; });
+    };
+    const auto expect_same = [&](const Map& map, const Model& model) {
+        Model listed;
+        for (const auto& [key, text] : map) listed.emplace_back(key, plain(text));
+        ASSERT_EQ(listed, model);
+        ASSERT_EQ(map.size(), model.size());
+        for (const auto& [key, text] : model) ASSERT_EQ(plain(map.at(key)), text) << key;
+        const long long absent = 400 * 64 + 1 + 2 * static_cast<long long>(random() % 1000);
+        ASSERT_TRUE(map.find(absent) == map.end() && !map.get(absent));
+    };
+    // From a random entry on, erases some of the entries it meets through the iterator that erase returns.
+    const auto erase_on_a_walk = [&](Map& map, Model& model) {
+        size_t position = random() % (model.size() + 1);
+        auto at = map.begin();
+        for (size_t step = 0; step < position; ++step) ++at;
+        for (uint32_t step = random() % 12; step > 0 && at != map.end(); --step) {
+            ASSERT_EQ(at->first, model[position].first);
+            if (random() % 2) {
+                ++at;
+                ++position;
+            } else {
+                at = map.erase(at);
+                model.erase(model.begin() + static_cast<ptrdiff_t>(position));
+            }
+        }
+        ASSERT_EQ(at == map.end(), position == model.size());
+    };
+
+    ASSERT_NO_FATAL_FAILURE();  // the first such check takes memory of its own for good
+    const size_t before = host::heap_bytes_in_use();
+    {
+        Map map;
+        Model model;
+        for (int step = 0; step < 20000; ++step) {
+            const bool shrinking = step / 700 % 2;
+            const bool pick_present = !model.empty() && random() % 4 < (shrinking ? 3u : 1u);
+            const long long key = pick_present ? model[random() % model.size()].first : any_key();
+            const auto known = place_of(model, key);
+            const std::string text = std::to_string(step);
+            switch (const uint32_t roll = random() % 100; roll < 60 ? (shrinking ? 1 : 0) : roll % 6) {
+                case 0: {
+                    const auto [at, added] = map.emplace(key, text.c_str());
+                    ASSERT_EQ(added, known == model.end());
+                    ASSERT_EQ(at->first, key);
+                    if (added) model.emplace_back(key, text);
+                    break;
+                }
+                case 1:
+                    ASSERT_EQ(map.erase(key), known != model.end()) << key;
+                    if (known != model.end()) model.erase(known);
+                    break;
+                case 2:
+                    map[key] = text.c_str();
+                    if (known != model.end()) {
+                        known->second = text;
+                    } else {
+                        model.emplace_back(key, text);
+                    }
+                    break;
+                case 3: ASSERT_NO_FATAL_FAILURE(erase_on_a_walk(map, model)); break;
+                case 4:
+                    if (random() % 50 == 0) {
+                        map.clear();
+                        model.clear();
+                    } else {
+                        ASSERT_TRUE(map.try_reserve(map.size() + random() % 300));
+                    }
+                    break;
+                default: {
+                    Map copy = map;
+                    Model copied = model;
+                    if (copy.erase(key)) copied.erase(place_of(copied, key));
+                    ASSERT_NO_FATAL_FAILURE(expect_same(copy, copied));
+                    Map moved = ek::move(copy);
+                    map = ek::move(moved);
+                    model = copied;
+                    break;
+                }
+            }
+            ASSERT_NO_FATAL_FAILURE(expect_same(map, model));
+        }
+    }
+    EXPECT_EQ(host::heap_bytes_in_use(), before);
+}
+
 // Each order empties the map but for a few keys, which keep their order; the room goes back on the way.
 TEST(UnorderedMap, ErasesInAnyOrderAndGivesBackItsRoom) {
     constexpr uint32_t kKeys = 3000;
