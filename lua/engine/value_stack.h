@@ -59,19 +59,21 @@ public:
     void adoptNext() noexcept { ++next; }
 
     void pop() noexcept { (--next)->~Value(); }
-    // Pops down to `position`, if the stack reaches beyond it.
+    // Pops down to `position`, if the stack reaches beyond it. Positions are compared as counts, not as
+    // addresses: before the first push there is no array to point into.
     void popTo(size_t position) noexcept {
-        for (Value* const kept = base + position; next > kept;) pop();
+        for (size_t used = size(); used > position; --used) pop();
     }
     // Pushes nils up to `position`, if the stack ends before it.
     void padTo(size_t position) {
-        if (base + position <= next) return;
-        if (base + position > limit) [[unlikely]]
-            grow(position - size());
-        for (Value* const end = base + position; next < end;) new (next++) Value();
+        const size_t used = size();
+        if (position <= used) return;
+        if (room() < position - used) [[unlikely]]
+            grow(position - used);
+        for (size_t missing = position - used; missing > 0; --missing) new (next++) Value();
     }
     void resizeTo(size_t position) {
-        if (next == base + position) return;
+        if (size() == position) return;
         popTo(position);
         padTo(position);
     }

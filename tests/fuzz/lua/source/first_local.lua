@@ -1,0 +1,2 @@
+-- A local as the very first statement, before anything has been pushed.
+local first
