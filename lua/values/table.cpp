@@ -18,7 +18,7 @@ Value makeTable() noexcept {
 }
 
 bool Table::belongsInArray(const TableKey& key) const noexcept {
-    return key.isInteger() && key.integer() >= 1 &&
+    return isPosition(key) &&
            static_cast<uint64_t>(key.integer()) <= ek::max(kArrayWindow, arraySize() + kArrayReach);
 }
 
@@ -27,11 +27,12 @@ void Table::set(const TableKey& key, Value value) noexcept {
     if (belongsInArray(key)) return setInArray(key, ek::move(value));
 
     if (value.isNil()) {
-        hash.erase(key);
+        if (hash.erase(key) && isPosition(key)) --hashedPositions;
     } else if (Value* present = hash.get(key)) {
         *present = ek::move(value);
     } else {
         noteAddition();
+        if (isPosition(key)) ++hashedPositions;
         hash.emplace(key, ek::move(value));
     }
 }
@@ -44,7 +45,8 @@ void Table::setInArray(const TableKey& key, Value value) noexcept {
             noteAddition();
             ++arrayValues;
         }
-        if (!hash.empty()) hash.erase(key);  // it went there when the array part was shorter
+        // It went to the hash part when the array part was shorter.
+        if (!hash.empty() && hash.erase(key)) --hashedPositions;
     } else if (value.isNil()) {
         --arrayValues;
     }
@@ -52,7 +54,7 @@ void Table::setInArray(const TableKey& key, Value value) noexcept {
 }
 
 void Table::noteRemoval(const TableKey& key) noexcept {
-    if (key.isInteger() && key.integer() >= 1) {
+    if (isPosition(key)) {
         cachedLength = ek::min(cachedLength, static_cast<size_t>(key.integer() - 1));
     }
     for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->forget(key);
@@ -79,7 +81,7 @@ bool Table::isPlainSequence() noexcept {
 // keeps its length, as writes do, unless the table has no hash entries: then the nils at its end go.
 Value Table::removeAt(size_t position) noexcept {
     const size_t length = sequenceLength();
-    if (length > arraySize()) {  // the sequence goes on in the hash part
+    if (hashedPositions > 0) {  // part of the sequence may lie in the hash part
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());

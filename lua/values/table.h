@@ -70,6 +70,7 @@ private:
         const auto index = static_cast<uint64_t>(key) - 1;
         return index < arraySize() ? &array[arrayStart + index] : nullptr;
     }
+    static bool isPosition(const TableKey& key) noexcept { return key.isInteger() && key.integer() >= 1; }
     bool belongsInArray(const TableKey& key) const noexcept;
     void setInArray(const TableKey& key, Value value) noexcept;
     void noteRemoval(const TableKey& key) noexcept;
@@ -80,6 +81,9 @@ private:
     size_t arrayStart = 0;    // where key 1 is: a queue's removals only move this on
     size_t arrayValues = 0;   // the elements of the array part that are not nil
     HashPart hash;
+    // The keys from 1 up that the hash part holds. Such a key stays there when the array part grows over its
+    // place, until it is written again, so only without them does the whole sequence lie in the array part.
+    size_t hashedPositions = 0;
     size_t cachedLength = 0;     // the keys up to this one are known to have values
     TableWalk* walks = nullptr;  // those in progress, as a list
 };
