@@ -8,8 +8,8 @@ namespace {
 using enum FastExprNodeKind;
 
 // The evaluators recurse once for each level of a tree; this many levels take them well under a tenth of the
-// stack, also when built with the sanitizers.
-constexpr uint32_t kTallestTree = 1000;
+// stack, also when built with the sanitizers. The guide promises a thousand operators, and a leaf lies below.
+constexpr uint32_t kTallestTree = 1000 + 1;
 
 class Parser {
 public:

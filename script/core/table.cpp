@@ -49,7 +49,7 @@ Variable* ScriptTable::find(int key) {
 Variable& ScriptTable::findOrAdd(const ek::shared_string& key) {
     if (Variable* value = find(key)) return *value;
     if (!entries_.try_reserve(size() + 1)) fail("out of memory while growing a table");
-    if (order_) order_->insert(key);
+    if (KeyOrder* order = keptOrder()) order->insert(key);
     listed_.reset();
     return entries_[key];
 }
@@ -59,7 +59,7 @@ bool ScriptTable::erase(const ek::shared_string& key) {
         knownLength_ = index - 1;
     }
     if (entries_.erase(key) == 0) return false;
-    if (order_) order_->erase(key);
+    if (KeyOrder* order = keptOrder()) order->erase(key);
     listed_.reset();
     return true;
 }
@@ -76,23 +76,31 @@ int ScriptTable::numericTableLength() {
     return knownLength_;
 }
 
-KeyOrder& ScriptTable::order() {
-    if (order_) return *order_;
+// Read from the tree when there is one, so that the keys are sorted only once.
+ScriptTable::KeyList ScriptTable::listKeys() const {
     KeyList keys;
     if (!keys.try_reserve(size())) fail(kNoRoomToSort);
-    for (const auto& entry : entries_) keys.push_back(entry.first);
-    if (!ek::try_sort(keys.begin(), keys.end(), sortsBefore)) fail(kNoRoomToSort);
-    order_.reset(new KeyOrder(keys));
+    if (order_) {
+        order_->appendTo(keys);
+    } else {
+        for (const auto& entry : entries_) keys.push_back(entry.first);
+        if (!ek::try_sort(keys.begin(), keys.end(), sortsBefore)) fail(kNoRoomToSort);
+    }
+    return keys;
+}
+
+KeyOrder& ScriptTable::order() {
+    if (order_) return *order_;
+    order_.reset(listed_ ? new KeyOrder(*listed_) : new KeyOrder(listKeys()));
     return *order_;
 }
 
+KeyOrder* ScriptTable::keptOrder() {
+    return order_ || listed_ ? &order() : nullptr;
+}
+
 ek::shared_ptr<ScriptTable::KeyList> ScriptTable::getSortedTableKeys() {
-    if (listed_) return listed_;
-    KeyOrder& order = this->order();
-    KeyList keys;
-    if (!keys.try_reserve(size())) fail(kNoRoomToSort);
-    order.appendTo(keys);
-    listed_ = ek::make_shared<KeyList>(ek::move(keys));
+    if (!listed_) listed_ = ek::make_shared<KeyList>(listKeys());
     return listed_;
 }
 

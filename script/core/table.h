@@ -52,11 +52,15 @@ public:
     const ek::shared_string* keyAfter(const ek::shared_string& key);
 
 private:
+    KeyList listKeys() const;
     KeyOrder& order();
+    // The order to keep up to date with a key that comes or goes, or null when it has not been worked out.
+    KeyOrder* keptOrder();
 
     Entries entries_;
-    // Made when the order is first asked for, and from then on kept up to date with every key that comes or
-    // goes.
+    // The order is sorted once, when a script first asks for it, and from then on follows every key that
+    // comes or goes. A walk by steps needs it as a tree; a listing alone, which is all that most small tables
+    // are ever asked for, is kept as a list, and becomes a tree only when a key changes.
     ek::unique_ptr<KeyOrder> order_;
     ek::shared_ptr<KeyList> listed_;  // the order as a list, until the keys change
     int knownLength_ = 0;             // the keys 1 to this exist; there may be more

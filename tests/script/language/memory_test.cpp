@@ -1,4 +1,5 @@
-// What a script makes grow without bound ends in a script error, and never halts the machine.
+// What a script makes grow without bound ends in a script error, and never halts the machine; what it keeps
+// of small values stays small.
 #include "tests/host/checked_heap.h"
 #include "tests/script/language/interpreter_fixture.h"
 
@@ -26,6 +27,25 @@ TEST(Memory, RunningOutIsAScriptError) {
         const host::AllocationLimit limit(30000);
         EXPECT_EQ(session.run(test.source), std::string("out of memory while ") + test.activity);
         EXPECT_EQ(session.run("print(1 + 1)"), "2\n");
+    }
+}
+
+// Most small tables are only ever listed, by a loop, `pairs` or `keys`, and keep their key order as that list
+// alone: a pointer for each key and one small header.
+TEST(Memory, AListedTableKeepsOneListOfItsKeys) {
+    constexpr int kTables = 1000;
+    constexpr int kKeys = 3;
+    const auto bytesPerTable = [&](const std::string& walk) {
+        Session session;
+        session.run("all = []; function make(); t = {a: 1, b: 2, c: 3}; " + walk + "; return t; end");
+        const size_t before = host::heap_bytes_in_use();
+        session.run("for i = 1, " + std::to_string(kTables) + "; push(all, make()); end");
+        return (host::heap_bytes_in_use() - before) / kTables;
+    };
+    const size_t unlisted = bytesPerTable("");
+    for (const char* walk : {"for k, v in pairs(t); end", "x = keys(t)"}) {
+        SCOPED_TRACE(walk);
+        EXPECT_LE(bytesPerTable(walk) - unlisted, kKeys * sizeof(void*) + 64);
     }
 }
 
