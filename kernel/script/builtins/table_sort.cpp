@@ -12,18 +12,6 @@
 
 namespace {
 
-// The definition. It stops at the first pair that cannot be compared.
-bool exchange_sort(ek::vector<EsValue>& items) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            int order;
-            if (!es_value_compare(items[i], items[j], order)) return false;
-            if (order > 0) ek::swap(items[i], items[j]);
-        }
-    }
-    return true;
-}
-
 bool is_nan(const EsValue& value) {
     return value.is_float() && value.as_float() != value.as_float();
 }
@@ -175,7 +163,7 @@ EsSortOutcome sort_numbers(ek::vector<EsValue>& items) {
     if (!ek::try_sort(placed.begin(), placed.end(), before)) return EsSortOutcome::OutOfMemory;
 
     if (has_rounded_match(placed)) {
-        exchange_sort(items);
+        es_exchange_sort(items);
         return EsSortOutcome::Sorted;
     }
     if (!order_classes(placed)) return EsSortOutcome::OutOfMemory;
@@ -204,5 +192,16 @@ EsSortOutcome es_sort_values(ek::vector<EsValue>& items) {
     }
     if (are_all(items, [](const EsValue& item) { return item.is_numeric(); })) return sort_numbers(items);
     // Values that cannot all be compared with one another: the first pass meets such a pair.
-    return exchange_sort(items) ? EsSortOutcome::Sorted : EsSortOutcome::Incomparable;
+    return es_exchange_sort(items) ? EsSortOutcome::Sorted : EsSortOutcome::Incomparable;
+}
+
+bool es_exchange_sort(ek::vector<EsValue>& items) {
+    for (size_t i = 0; i < items.size(); ++i) {
+        for (size_t j = i + 1; j < items.size(); ++j) {
+            int order;
+            if (!es_value_compare(items[i], items[j], order)) return false;
+            if (order > 0) ek::swap(items[i], items[j]);
+        }
+    }
+    return true;
 }

@@ -12,3 +12,7 @@ enum class EsSortOutcome { Sorted, Incomparable, OutOfMemory };
 
 // When some pair cannot be compared, the items are left as far as the exchange sort got before it met one.
 EsSortOutcome es_sort_values(ek::vector<EsValue>& items);
+
+// The exchange sort itself, in n squared steps: the order that es_sort_values gives, and its fallback.
+// False when it stops at a pair that cannot be compared.
+bool es_exchange_sort(ek::vector<EsValue>& items);

@@ -10,17 +10,6 @@
 
 namespace {
 
-bool exchange_sort(ek::vector<EsValue>& items) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        for (size_t j = i + 1; j < items.size(); ++j) {
-            int order;
-            if (!es_value_compare(items[i], items[j], order)) return false;
-            if (order > 0) ek::swap(items[i], items[j]);
-        }
-    }
-    return true;
-}
-
 std::string describe(const ek::vector<EsValue>& items) {
     std::string text;
     for (const EsValue& item : items) {
@@ -78,7 +67,7 @@ TEST(TableSort, LeavesWhatTheExchangeSortLeaves) {
             expected = items;
             const std::string input = describe(items);
 
-            const bool comparable = exchange_sort(expected);
+            const bool comparable = es_exchange_sort(expected);
             const EsSortOutcome outcome = es_sort_values(items);
             ASSERT_EQ(outcome, comparable ? EsSortOutcome::Sorted : EsSortOutcome::Incomparable)
                 << pool.what << ": " << input;
