@@ -11,17 +11,13 @@ constexpr size_t kWidth = 64;
 
 using Key = KeyOrder::Key;
 
-// Moves the items from `at` on one place up, for an item to go in at `at`.
+// Moves the upper half of a full node's items to the start of an empty node's.
 template <class T>
-void openGap(T* items, size_t count, size_t at) {
-    for (size_t i = count; i > at; --i) items[i] = ek::move(items[i - 1]);
-}
-
-// Moves the items after `at` one place down over it, and empties the last place.
-template <class T>
-void closeGap(T* items, size_t count, size_t at) {
-    for (size_t i = at; i + 1 < count; ++i) items[i] = ek::move(items[i + 1]);
-    items[count - 1] = T();
+void moveUpperHalf(ek::vector<T>& from, ek::vector<T>& to) {
+    const size_t half = from.size() / 2;
+    to.reserve(kWidth);
+    for (size_t i = half; i < from.size(); ++i) to.push_back(ek::move(from[i]));
+    from.truncate(half);
 }
 
 }  // namespace
@@ -55,19 +51,18 @@ struct KeyOrder::Inner : Node {
     // The child whose keys `key` would be among.
     Node* childFor(ek::string_view key) const {
         const auto reached = [](const Key& bound, ek::string_view wanted) { return bound.view() <= wanted; };
-        const Key* above = ek::lower_bound(bounds + 1, bounds + count, key, reached);
-        return children[above - bounds - 1];
+        const Key* above = ek::lower_bound(bounds.begin() + 1, bounds.end(), key, reached);
+        return children[static_cast<size_t>(above - bounds.begin()) - 1];
     }
 
     size_t indexOf(const Node* child) const {
-        size_t index = 0;
-        while (children[index] != child) ++index;
-        return index;
+        return static_cast<size_t>(ek::find(children.begin(), children.end(), child) - children.begin());
     }
 
-    size_t count = 0;
-    Node* children[kWidth] = {};
-    Key bounds[kWidth];  // bounds[0] is not used
+    size_t count() const { return children.size(); }
+
+    ek::vector<Node*> children;
+    ek::vector<Key> bounds;  // one for each child; bounds[0] is not used
 };
 
 // Each leaf is filled before the next, so that the tree is as compact as it can be.
@@ -94,7 +89,7 @@ void KeyOrder::release(Node* node) noexcept {
     if (!node) return;
     if (node->isLeaf) return delete static_cast<Leaf*>(node);
     Inner* inner = static_cast<Inner*>(node);
-    for (size_t i = 0; i < inner->count; ++i) release(inner->children[i]);
+    for (Node* child : inner->children) release(child);
     delete inner;
 }
 
@@ -160,10 +155,7 @@ const Key* KeyOrder::handOut(Leaf* leaf, size_t index) {
 // The upper half of the keys moves to a new leaf that follows.
 void KeyOrder::splitLeaf(Leaf* leaf) {
     Leaf* right = new Leaf;
-    Key* half = leaf->keys.begin() + leaf->count() / 2;
-    right->keys.reserve(kWidth);
-    for (Key* key = half; key != leaf->keys.end(); ++key) right->keys.push_back(ek::move(*key));
-    leaf->keys.truncate(static_cast<size_t>(half - leaf->keys.begin()));
+    moveUpperHalf(leaf->keys, right->keys);
     append(leaf, right);
 }
 
@@ -179,14 +171,9 @@ void KeyOrder::append(Leaf* leaf, Leaf* right) {
 // The upper half of the children moves to a new node that follows, and the bound before them goes up.
 void KeyOrder::splitInner(Inner* inner) {
     Inner* right = new Inner;
-    const size_t half = inner->count / 2;
-    for (size_t i = half; i < inner->count; ++i) {
-        Node* child = right->children[i - half] = inner->children[i];
-        child->parent = right;
-        right->bounds[i - half] = ek::move(inner->bounds[i]);
-    }
-    right->count = inner->count - half;
-    inner->count = half;
+    moveUpperHalf(inner->children, right->children);
+    moveUpperHalf(inner->bounds, right->bounds);
+    for (Node* child : right->children) child->parent = right;
     Key bound = ek::move(right->bounds[0]);
     addChild(inner, right, ek::move(bound));
 }
@@ -195,19 +182,17 @@ void KeyOrder::splitInner(Inner* inner) {
 void KeyOrder::addChild(Node* left, Node* right, Key bound) {
     if (!left->parent) {
         Inner* root = new Inner;
-        root->children[0] = left;
-        root->count = 1;
+        root->children.push_back(left);
+        root->bounds.emplace_back();
         left->parent = root;
         root_ = root;
-    } else if (left->parent->count == kWidth) {
+    } else if (left->parent->count() == kWidth) {
         splitInner(left->parent);
     }
     Inner* parent = left->parent;
     const size_t at = parent->indexOf(left) + 1;
-    openGap(parent->children, parent->count, at);
-    openGap(parent->bounds, parent->count++, at);
-    parent->children[at] = right;
-    parent->bounds[at] = ek::move(bound);
+    parent->children.insert(parent->children.begin() + at, right);
+    parent->bounds.insert(parent->bounds.begin() + at, ek::move(bound));
     right->parent = parent;
 }
 
@@ -221,10 +206,10 @@ void KeyOrder::removeEmpty(Leaf* leaf) {
     while (parent) {
         const size_t at = parent->indexOf(gone);
         // With the child goes the bound before it, or the one after it when it was the first.
-        closeGap(parent->children, parent->count, at);
-        closeGap(parent->bounds, parent->count--, at);
+        parent->children.erase(parent->children.begin() + at);
+        parent->bounds.erase(parent->bounds.begin() + at);
         release(gone);
-        if (parent->count != 0) break;
+        if (parent->count() != 0) break;
         gone = ek::exchange(parent, parent->parent);
     }
     if (!parent) {
@@ -233,7 +218,7 @@ void KeyOrder::removeEmpty(Leaf* leaf) {
     }
 
     // A root with one child gives way to it, so that the tree is no taller than it has to be.
-    while (root_ && !root_->isLeaf && static_cast<Inner*>(root_)->count == 1) {
+    while (root_ && !root_->isLeaf && static_cast<Inner*>(root_)->count() == 1) {
         Inner* old = static_cast<Inner*>(root_);
         root_ = old->children[0];
         root_->parent = nullptr;

@@ -8,6 +8,7 @@
 
 #include "script/core/key_order.h"
 #include "script/core/table.h"
+#include "tests/script/language/interpreter_fixture.h"
 
 namespace eskarn::script {
 namespace {
@@ -18,7 +19,7 @@ std::string text(const ek::shared_string* key) {
 
 ek::vector<KeyOrder::Key> keysOf(const std::set<std::string>& set) {
     ek::vector<KeyOrder::Key> keys;
-    for (const std::string& key : set) keys.push_back(KeyOrder::Key({key.data(), key.size()}));
+    for (const std::string& key : set) keys.push_back(KeyOrder::Key(view(key)));
     return keys;
 }
 
@@ -37,8 +38,7 @@ void expectSameOrder(KeyOrder& order, const std::set<std::string>& expected, std
     for (int jump = 0; jump < 20 && !expected.empty(); ++jump) {
         auto from = std::next(expected.begin(), static_cast<long>(random() % expected.size()));
         const auto following = std::next(from);
-        EXPECT_EQ(text(order.after({from->data(), from->size()})),
-                  following == expected.end() ? "(end)" : *following);
+        EXPECT_EQ(text(order.after(view(*from))), following == expected.end() ? "(end)" : *following);
     }
 }
 
@@ -56,7 +56,7 @@ TEST(KeyOrder, FollowsInsertionsAndErasures) {
             const bool growing = round % 3 != 2;  // the third round erases nearly everything
             for (unsigned step = 0; step < pool * 2; ++step) {
                 const std::string key = "k" + std::to_string(random() % pool);
-                const ek::shared_string stored({key.data(), key.size()});
+                const ek::shared_string stored(view(key));
                 const bool present = expected.count(key) != 0;
                 if (!present && (growing || random() % 8 == 0)) {
                     order.insert(stored);
@@ -80,7 +80,7 @@ TEST(KeyOrder, EmptiesAndFillsAgain) {
     expectSameOrder(order, expected, random);
     for (int i = 0; i < 500; ++i) {
         const std::string key = std::to_string(i);
-        order.insert(ek::shared_string({key.data(), key.size()}));
+        order.insert(ek::shared_string(view(key)));
         expected.insert(key);
     }
     expectSameOrder(order, expected, random);
@@ -120,7 +120,7 @@ TEST(KeyOrder, TableWalksAsASortOfItsKeys) {
         std::string walking;  // the key handed out last
         for (int step = 0; step < 80000; ++step) {
             const std::string key = randomKey(random, longest);
-            const ek::shared_string stored({key.data(), key.size()});
+            const ek::shared_string stored(view(key));
             switch (random() % 8) {
                 case 0:
                 case 1:
@@ -135,7 +135,7 @@ TEST(KeyOrder, TableWalksAsASortOfItsKeys) {
                     break;
                 case 5:
                     if (walking == "(end)") break;
-                    ASSERT_EQ(text(table.keyAfter(ek::shared_string({walking.data(), walking.size()}))),
+                    ASSERT_EQ(text(table.keyAfter(ek::shared_string(view(walking)))),
                               successor(expected, walking));
                     walking = successor(expected, walking);
                     break;
