@@ -6,8 +6,7 @@
 constinit FilesystemState gFilesystem;
 
 size_t fs_find_file(const char* path) {
-    PathBuffer normalized;
-    return normalize_path(path, normalized) ? gFilesystem.files.find(normalized) : kNoFile;
+    return volume_find_file(gFilesystem, path);
 }
 
 bool fs_read_file(const char* path, const uint8_t** data, uint64_t* size) {

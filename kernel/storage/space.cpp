@@ -37,7 +37,7 @@ bool measure_mounted_volume(uint64_t& free_bytes, uint64_t& total_bytes) {
     if (!load_fat_cache(volume)) return false;
     uint64_t free_clusters = 0;
     for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
-        free_clusters += cluster_link(volume, cluster) == 0;
+        free_clusters += cluster_link(volume, cluster) == kFreeCluster;
     }
     free_bytes = free_clusters * cluster_bytes;
     total_bytes = volume.cluster_count * cluster_bytes;

@@ -127,6 +127,11 @@ bool fs_materialize_all_file_data(FilesystemState& volume) {
     return true;
 }
 
+size_t volume_find_file(const FilesystemState& volume, const char* path) {
+    PathBuffer normalized;
+    return normalize_path(path, normalized) ? volume.files.find(normalized) : kNoFile;
+}
+
 bool volume_write_file(FilesystemState& volume, const char* path, const void* data, uint64_t size) {
     if (!path || !is_writable(volume) || (!data && size != 0) || size > UINT32_MAX) return false;
 
@@ -154,11 +159,10 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
 }
 
 bool volume_delete_file(FilesystemState& volume, const char* path) {
-    PathBuffer normalized;
-    if (!path || !is_writable(volume) || !normalize_path(path, normalized)) return false;
+    if (!path || !is_writable(volume)) return false;
 
     FileTable& files = volume.files;
-    const size_t index = files.find(normalized);
+    const size_t index = volume_find_file(volume, path);
     if (index == kNoFile || files[index].is_read_only() || !prepare_change(volume, index)) return false;
 
     FileEntry old = files.remove(index);

@@ -102,6 +102,9 @@ FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent);
 [[nodiscard]] bool fs_ensure_file_data_loaded(FilesystemState& volume, FileEntry& entry);
 [[nodiscard]] bool fs_materialize_all_file_data(FilesystemState& volume);
 
+// The index of the file that `path` names, however it is spelled, or kNoFile.
+size_t volume_find_file(const FilesystemState& volume, const char* path);
+
 [[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
                                      uint64_t size);
 [[nodiscard]] bool volume_delete_file(FilesystemState& volume, const char* path);

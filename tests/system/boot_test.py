@@ -2,12 +2,11 @@
 
 import unittest
 
-from tests.system.harness import Session, SystemTest, run
+from tests.system.harness import BOOT_VOLUME_OFFSET, Session, SystemTest, run
 from tools.vm import BUILD, IMAGE, MachineError
 
 KERNEL = BUILD / "bin" / "kelmora"
 EFI_PARTITION = "@@1M"
-BOOT_VOLUME_OFFSET = 32 << 20
 
 
 class BuiltFiles(SystemTest):

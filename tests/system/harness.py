@@ -13,6 +13,7 @@ from pathlib import Path
 from tools.vm import BUILD, IMAGE, IMAGE_TOOL, Machine
 
 TIMEOUT_SECONDS = 400  # generous: many machines may be running at once
+BOOT_VOLUME_OFFSET = 32 << 20  # where the image tool puts its EKFS64 volume
 
 CELL_WIDTH, CELL_HEIGHT = 8, 16
 

@@ -4,11 +4,10 @@ import random
 import struct
 import unittest
 
-from tests.system.harness import Session, SystemTest, read_from_image, run
+from tests.system.harness import BOOT_VOLUME_OFFSET, Session, SystemTest, read_from_image, run
 from tools.vm import IMAGE, IMAGE_TOOL
 
 PHOTO = random.Random(1).randbytes(1_500_001)  # more than one transfer through the firmware
-BOOT_VOLUME_OFFSET = 32 << 20  # where the image tool puts its EKFS64 volume
 SECTOR = 512
 
 

@@ -84,8 +84,7 @@ void create(const char* path, Arguments files) {
 }
 
 void print_file(FilesystemState& volume, const char* name) {
-    PathBuffer path;
-    const size_t index = normalize_path(name, path) ? volume.files.find(path) : kNoFile;
+    const size_t index = volume_find_file(volume, name);
     require(index != kNoFile && fs_ensure_file_data_loaded(volume, volume.files[index]),
             std::string("cannot read ") + name);
     const FileEntry& file = volume.files[index];

@@ -147,7 +147,8 @@ private:
 uint32_t fat_chain_length(const FilesystemState& volume, uint32_t cluster) {
     for (uint32_t length = 1; volume.has_cluster(cluster); ++length) {
         cluster = cluster_link(volume, cluster);
-        if (cluster == 0 || fat_entry_is_end(volume.kind, cluster) || length == volume.cluster_count)
+        if (cluster == kFreeCluster || fat_entry_is_end(volume.kind, cluster) ||
+            length == volume.cluster_count)
             return length;
     }
     return 0;

@@ -105,7 +105,8 @@ constexpr Shape kShapes[] = {
 // Where the sound volume keeps its records, found before any damage.
 class Layout {
 public:
-    Layout(Disk& disk, const std::vector<std::string>& names) : disk_(disk), volume_(gFilesystem) {
+    Layout(Disk& disk, const std::vector<std::string>& names)
+        : disk_(disk), volume_(gFilesystem), tables_(gFilesystem) {
         for (uint32_t cluster = kFirstCluster; volume_.has_cluster(cluster); ++cluster) {
             if (cluster_link(volume_, cluster) != kFreeCluster) last_used_ = cluster;
         }
@@ -118,7 +119,7 @@ public:
         const uint8_t what = recipe.next(), which = recipe.next(), value = recipe.next();
         uint8_t* record = records_[which % records_.size()];
         switch (what % 4) {
-            case 0: return set_link(kFirstCluster + which % (last_used_ + 2), link(value));
+            case 0: return tables_.set_link(disk_, kFirstCluster + which % (last_used_ + 2), link(value));
             case 1: return set_first_cluster(record, link(value));
             case 2: return set_size(record, value * 257u);
             default:
@@ -157,14 +158,6 @@ private:
         return kFirstCluster + (value - std::size(special)) % (last_used_ + 1);
     }
 
-    void set_link(uint32_t cluster, uint32_t link) {
-        const bool fat = is_fat(volume_.kind);
-        const uint32_t first = fat ? volume_.fat.reserved_sectors : volume_.ekfs.fat_start;
-        for (uint32_t copy = 0; copy < (fat ? volume_.fat.fat_count : 1); ++copy) {
-            fat_entry_set(disk_.at(first + copy * volume_.fat.sectors_per_fat), volume_.kind, cluster, link);
-        }
-    }
-
     void set_first_cluster(uint8_t* record, uint32_t cluster) {
         if (!record) return;
         if (!is_fat(volume_.kind))
@@ -181,6 +174,7 @@ private:
 
     Disk& disk_;
     const FilesystemState& volume_;
+    const TableCopies tables_;
     uint32_t last_used_ = kFirstCluster;
     std::vector<uint8_t*> records_;
     uint8_t* directory_;

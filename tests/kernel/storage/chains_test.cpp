@@ -52,22 +52,17 @@ const FileEntry& entry(const char* path) {
 // Where the sound volume keeps its tables and chains.
 struct Layout {
     Kind kind;
-    uint32_t table_sector;
-    uint32_t table_copies = 1;
-    uint32_t table_sectors = 0;
+    TableCopies tables;
     uint32_t outside;  // the first cluster number past the volume
     std::vector<uint32_t> big;
     uint32_t other;
     uint32_t other_clusters;
     std::vector<uint32_t> directory;  // empty where the directory is not a chain
 
-    Layout() : kind(gFilesystem.kind), outside(kFirstCluster + gFilesystem.cluster_count) {
+    Layout()
+        : kind(gFilesystem.kind), tables(gFilesystem), outside(kFirstCluster + gFilesystem.cluster_count) {
         const FilesystemState& volume = gFilesystem;
-        table_sector = volume.ekfs.fat_start;
         if (is_fat(kind)) {
-            table_sector = volume.fat.reserved_sectors;
-            table_copies = volume.fat.fat_count;
-            table_sectors = volume.fat.sectors_per_fat;
             directory = chain_of(entry("d").first_cluster, 1);
         } else if (kind == Kind::Ekfs64) {
             directory = chain_of(volume.ekfs.directory.first_cluster,
@@ -101,15 +96,12 @@ struct Layout {
         return 0;
     }
 
-    // Writes the link into every copy of the table. False when the volume has no such chain.
+    // False when the volume has no such chain.
     bool apply(Disk& disk, const Damage& damage) const {
         const std::vector<uint32_t>& chain = damage.in_directory ? directory : big;
         if (chain.empty()) return false;
         const uint32_t cluster = chain[std::min(position(chain, damage.at), chain.size() - 1)];
-        const uint32_t link = target_cluster(damage.target, chain[0]);
-        for (uint32_t copy = 0; copy < table_copies; ++copy) {
-            fat_entry_set(disk.at(table_sector + copy * table_sectors), kind, cluster, link);
-        }
+        tables.set_link(disk, cluster, target_cluster(damage.target, chain[0]));
         return true;
     }
 };

@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "kernel/storage/clusters.h"
 #include "kernel/storage/hooks.h"
 
 namespace storage_test {
@@ -151,6 +152,21 @@ std::string noise(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(advance(seed) >> 24);
     return bytes;
+}
+
+TableCopies::TableCopies(const FilesystemState& volume)
+    : kind_(volume.kind), first_sector_(volume.ekfs.fat_start) {
+    if (is_fat(kind_)) {
+        first_sector_ = volume.fat.reserved_sectors;
+        count_ = volume.fat.fat_count;
+        sectors_each_ = volume.fat.sectors_per_fat;
+    }
+}
+
+void TableCopies::set_link(Disk& disk, uint32_t cluster, uint32_t link) const {
+    for (uint32_t copy = 0; copy < count_; ++copy) {
+        fat_entry_set(disk.at(first_sector_ + copy * sectors_each_), kind_, cluster, link);
+    }
 }
 
 }  // namespace storage_test

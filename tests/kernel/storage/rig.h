@@ -107,4 +107,19 @@ Files all_files();
 // Bytes that differ from place to place and from seed to seed.
 std::string noise(size_t size, uint32_t seed);
 
+// Where a volume keeps the copies of its allocation table, taken while it is sound, so that a test can damage
+// every copy alike.
+class TableCopies {
+public:
+    explicit TableCopies(const FilesystemState& volume);
+
+    void set_link(Disk& disk, uint32_t cluster, uint32_t link) const;
+
+private:
+    Kind kind_;
+    uint32_t first_sector_;
+    uint32_t count_ = 1;
+    uint32_t sectors_each_ = 0;
+};
+
 }  // namespace storage_test
