@@ -8,6 +8,7 @@
 // sort itself gives its order then.
 #include "kernel/script/builtins/table_sort.h"
 
+#include "runtime/base/math.h"
 #include "runtime/ek/algorithm.h"
 
 namespace {
@@ -25,7 +26,7 @@ bool exchange_sort(ek::vector<EsValue>& items) {
 }
 
 bool is_nan(const EsValue& value) {
-    return value.is_float() && value.as_float() != value.as_float();
+    return value.is_float() && isnan(value.as_float());
 }
 
 // A number, and where it stood among those that are not NaN.
