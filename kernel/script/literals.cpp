@@ -50,9 +50,11 @@ bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out) {
 bool decode_string_token(ek::string_view token, ek::string& out) {
     token = ek::trimmed(token);
     EsStringBuilder decoded;
-    if (es_token_is_string(token) && (!es_decode_string_literal(token, decoded) || decoded.failed()))
-        return false;
-    const ek::string_view text = es_token_is_string(token) ? decoded.view() : token;
+    ek::string_view text = token;
+    if (es_token_is_string(token)) {
+        if (!es_decode_string_literal(token, decoded) || decoded.failed()) return false;
+        text = decoded.view();
+    }
     out.clear();
     return !text.contains('\0') && out.try_append(text);
 }

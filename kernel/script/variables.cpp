@@ -27,9 +27,7 @@ public:
     // The symbol's name must be new.
     void add(EsSymbol& symbol) {
         if (++symbols_ > count_) grow();
-        EsSymbol*& head = head_of(symbol.name.text());
-        symbol.next_in_bucket = head;
-        head = &symbol;
+        link_first(symbol);
     }
 
     void remove(EsSymbol& symbol) {
@@ -44,6 +42,12 @@ private:
         return heads_[ek::hash<ek::string_view>{}(name) & (count_ - 1)];
     }
 
+    void link_first(EsSymbol& symbol) {
+        EsSymbol*& head = head_of(symbol.name.text());
+        symbol.next_in_bucket = head;
+        head = &symbol;
+    }
+
     void grow() {
         auto** heads = static_cast<EsSymbol**>(ek::calloc(count_ * 2, sizeof(EsSymbol*)));
         if (!heads) return;
@@ -52,9 +56,7 @@ private:
         for (size_t chain = 0; chain < old_count; ++chain) {
             while (EsSymbol* symbol = old_heads[chain]) {
                 old_heads[chain] = symbol->next_in_bucket;
-                EsSymbol*& head = head_of(symbol->name.text());
-                symbol->next_in_bucket = head;
-                head = symbol;
+                link_first(*symbol);
             }
         }
         if (old_heads != first_heads_) ek::free(old_heads);

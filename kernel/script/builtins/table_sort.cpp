@@ -8,12 +8,13 @@
 // sort itself gives its order then.
 #include "kernel/script/builtins/table_sort.h"
 
+#include "runtime/base/math.h"
 #include "runtime/ek/algorithm.h"
 
 namespace {
 
 bool is_nan(const EsValue& value) {
-    return value.is_float() && value.as_float() != value.as_float();
+    return value.is_float() && isnan(value.as_float());
 }
 
 // A number, and where it stood among those that are not NaN.
