@@ -60,13 +60,6 @@ private:
 
     Value& globalAt(const ek::string& name);
 
-    static void requireRoomToRecurse() {
-        if (!ek::stack_has_room()) failStackOverflow();
-    }
-    static void requireRoomToCall(unsigned int line) {
-        if (!ek::stack_has_room()) failStackOverflow(line);
-    }
-
     // walker.h. An expression pushes one value; a list pushes all the results of a call in its last place.
     // Places on the value stack are passed as positions (see value_stack.h).
     enum class BlockRole : uint8_t { Plain, LoopBody };

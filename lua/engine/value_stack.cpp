@@ -3,7 +3,7 @@
 #include "lua/engine/value_stack.h"
 
 #include "runtime/base/checked.h"
-#include "runtime/ek/growth.h"
+#include "runtime/ek/vector.h"
 
 namespace eskarn::lua {
 
@@ -36,19 +36,14 @@ void ValueStack::grow(size_t count) {
     Value* fresh = nullptr;
     size_t granted = 0;
     const auto tryCapacity = [&](size_t wanted) {
-        size_t bytes;
-        if (!ek::checked_multiply(wanted, sizeof(Value), bytes)) return false;
-        fresh = static_cast<Value*>(ek::malloc(bytes));
+        fresh = ek::detail::vector_allocate<Value>(wanted);
         granted = wanted;
         return fresh != nullptr;
     };
     if (!ek::detail::try_capacities(needed, ek::max(capacity * 2, kFirstCapacity), tryCapacity))
         throw ek::runtime_error("out of memory while growing the value stack");
 
-    for (size_t i = 0; i < used; ++i) {
-        new (fresh + i) Value(ek::move(base[i]));
-        base[i].~Value();
-    }
+    ek::detail::relocate(fresh, base, used);
     for (StackEnvironment* env = attached; env; env = env->attachedBefore)
         env->slots = fresh + (env->slots - base);
     ek::free(base);

@@ -47,8 +47,7 @@ public:
         return *new (next++) Value(value);
     }
     Value& pushNil() {
-        if (isFull()) [[unlikely]]
-            makeRoom(1);
+        makeRoom(1);
         return *new (next++) Value();
     }
     // Copies of the values of each run in turn. The runs may lie on the stack.
@@ -68,8 +67,7 @@ public:
     void padTo(size_t position) {
         const size_t used = size();
         if (position <= used) return;
-        if (room() < position - used) [[unlikely]]
-            grow(position - used);
+        makeRoom(position - used);
         for (size_t missing = position - used; missing > 0; --missing) new (next++) Value();
     }
     void resizeTo(size_t position) {
@@ -107,7 +105,8 @@ private:
     size_t room() const noexcept { return static_cast<size_t>(limit - next); }
     // Room for `count` more values at least, moving the stack if need be.
     void makeRoom(size_t count) {
-        if (room() < count) grow(count);
+        if (room() < count) [[unlikely]]
+            grow(count);
     }
     [[gnu::noinline]] Value& pushWhileGrowing(const Value& value);
     [[gnu::noinline]] void grow(size_t count);

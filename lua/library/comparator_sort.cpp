@@ -22,16 +22,6 @@ ek::vector<size_t> positions(size_t count) {
     return order;
 }
 
-template <class Before>
-void merge(size_t* first, size_t* middle, size_t* last, ek::vector<size_t>& spare, Before& before) {
-    if (!before(*middle, middle[-1])) return;
-    spare.clear();
-    for (size_t* left = first; left != middle; ++left) spare.push_back(*left);
-    for (const size_t* left = spare.begin(); left != spare.end(); ++first) {
-        *first = middle != last && before(*middle, *left) ? *middle++ : *left++;
-    }
-}
-
 // Sorts `order` by merging, and tells whether it got past the first run before any failure.
 template <class Before>
 void mergeSort(ek::vector<size_t>& order, Before& before, bool& pastFirstRun) {
@@ -44,8 +34,8 @@ void mergeSort(ek::vector<size_t>& order, Before& before, bool& pastFirstRun) {
     ek::vector<size_t> spare;
     for (size_t width = kRun; width < count; width *= 2) {
         for (size_t start = 0; start + width < count; start += 2 * width) {
-            merge(first + start, first + start + width, first + ek::min(start + 2 * width, count), spare,
-                  before);
+            ek::detail::merge(first + start, first + start + width, first + ek::min(start + 2 * width, count),
+                              spare, before);
         }
     }
 }

@@ -10,7 +10,6 @@
 #include "lua/values/errors.h"
 #include "lua/values/operators.h"
 #include "runtime/base/math.h"
-#include "runtime/base/stack_guard.h"
 #include "runtime/ek/algorithm.h"
 
 namespace eskarn::lua {
@@ -156,15 +155,12 @@ private:
         into.hasNaN |= from.hasNaN;
     }
 
-    // Only a script that ordered its values after the sequence of priorities could make the tree deep; it
-    // then meets the stack guard rather than the end of the stack.
-    static void requireRoomToDescend() {
-        if (!ek::stack_has_room()) failStackOverflow();
-    }
-
     // The first `count` elements of the tree go to `front`, the others to `back`.
+    //
+    // Only a script that ordered its values after the sequence of priorities could make the tree deep; split
+    // and join then meet the stack guard rather than the end of the stack.
     void split(size_t node, size_t count, size_t& front, size_t& back) {
-        requireRoomToDescend();
+        requireRoomToRecurse();
         if (node == kNone) {
             front = back = kNone;
             return;
@@ -181,7 +177,7 @@ private:
     }
 
     size_t join(size_t front, size_t back) {
-        requireRoomToDescend();
+        requireRoomToRecurse();
         if (front == kNone) return back;
         if (back == kNone) return front;
         if (nodes[front].priority > nodes[back].priority) {

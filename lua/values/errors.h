@@ -6,6 +6,7 @@
 
 #include <stdint.h>
 
+#include "runtime/base/stack_guard.h"
 #include "runtime/ek/exception.h"
 #include "runtime/ek/string.h"
 
@@ -48,5 +49,13 @@ class Value;
 inline constexpr char kStackOverflow[] = "stack overflow";
 [[noreturn]] void failStackOverflow();
 [[noreturn]] void failStackOverflow(unsigned int line);
+
+// What every recursion that a script controls asks before it goes deeper.
+inline void requireRoomToRecurse() {
+    if (!ek::stack_has_room()) failStackOverflow();
+}
+inline void requireRoomToCall(unsigned int line) {
+    if (!ek::stack_has_room()) failStackOverflow(line);
+}
 
 }  // namespace eskarn::lua

@@ -69,12 +69,10 @@ size_t Table::sequenceLength() noexcept {
     return cachedLength;
 }
 
+// Without hash entries the sequence lies in the array part, so it is all there is if it is all that part
+// holds.
 bool Table::isPlainSequence() noexcept {
-    if (!hash.empty()) return false;
-    for (size_t index = arrayStart + sequenceLength(); index < array.size(); ++index) {
-        if (!array[index].isNil()) return false;
-    }
-    return true;
+    return hash.empty() && arrayValues == sequenceLength();
 }
 
 // Within the array part the elements move there, as writing each key would move them. The array part then

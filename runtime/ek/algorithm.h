@@ -53,6 +53,19 @@ void insertion_sort(T* first, T* last, Compare before = {}) {
 
 namespace detail {
 
+// Merges two sorted neighbours, [first, right) and [right, last), into one; of equal elements the left
+// ones stay first. `spare` lends room for the left one.
+template <class T, class Compare>
+void merge(T* first, T* right, T* last, vector<T>& spare, Compare& before) {
+    if (!before(*right, right[-1])) return;
+
+    spare.clear();
+    for (T* at = first; at != right; ++at) spare.push_back(ek::move(*at));
+    for (T* left = spare.begin(); left != spare.end(); ++first) {
+        *first = ek::move(right != last && before(*right, *left) ? *right++ : *left++);
+    }
+}
+
 template <class T, class Compare>
 void merge_sort(T* first, T* last, vector<T>& spare, Compare& before) {
     constexpr ptrdiff_t kShortRange = 8;
@@ -61,13 +74,7 @@ void merge_sort(T* first, T* last, vector<T>& spare, Compare& before) {
     T* right = first + (last - first) / 2;
     merge_sort(first, right, spare, before);
     merge_sort(right, last, spare, before);
-    if (!before(*right, right[-1])) return;
-
-    spare.clear();
-    for (T* at = first; at != right; ++at) spare.push_back(ek::move(*at));
-    for (T* left = spare.begin(); left != spare.end(); ++first) {
-        *first = ek::move(right != last && before(*right, *left) ? *right++ : *left++);
-    }
+    merge(first, right, last, spare, before);
 }
 
 }  // namespace detail
