@@ -162,8 +162,21 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
                   [&] { files[index] = ek::move(old); });
 }
 
+bool volume_is_occupied_folder(const FilesystemState& volume, const char* path) {
+    const size_t index = volume_find_file(volume, path);
+    if (index == kNoFile || !volume.files[index].is_directory()) return false;
+
+    const ek::string_view folder = volume.files[index].path;
+    for (const FileEntry& entry : volume.files) {
+        const ek::string_view other = entry.path;
+        if (other.size() > folder.size() && other[folder.size()] == '/' && other.starts_with(folder))
+            return true;
+    }
+    return false;
+}
+
 bool volume_delete_file(FilesystemState& volume, const char* path) {
-    if (!path || !is_writable(volume)) return false;
+    if (!path || !is_writable(volume) || volume_is_occupied_folder(volume, path)) return false;
 
     FileTable& files = volume.files;
     const size_t index = volume_find_file(volume, path);

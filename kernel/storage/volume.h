@@ -119,7 +119,11 @@ size_t volume_find_file(const FilesystemState& volume, const char* path);
 
 [[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
                                      uint64_t size);
+// Refuses a folder that still holds files or folders, which the next rewrite would bring back.
 [[nodiscard]] bool volume_delete_file(FilesystemState& volume, const char* path);
+
+// `path` names a folder that holds files or folders.
+bool volume_is_occupied_folder(const FilesystemState& volume, const char* path);
 
 enum class WriteOutcome {
     Done,

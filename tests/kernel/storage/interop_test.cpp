@@ -168,6 +168,30 @@ TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
     EXPECT_NE(serial(), first);
 }
 
+TEST(Interop, AFolderThatHoldsFilesIsNotDeleted) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"full/kept.txt", "still here"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
+                      " && mcopy -s -i $DISK full :: && mmd -i $DISK ::full/empty");
+    ASSERT_TRUE(mount(1));
+    const std::string disk = rig.disk.snapshot();
+    const Files files = all_files();
+
+    EXPECT_FALSE(fs_delete_file("full"));
+    EXPECT_TRUE(fs_is_occupied_folder("full"));
+    EXPECT_NE(fs_find_file("full"), kNoFile);
+    EXPECT_TRUE(rig.disk.snapshot() == disk);
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(holds(files));
+
+    // Emptied from the inside out, it goes.
+    ASSERT_TRUE(fs_delete_file("full/kept.txt"));
+    EXPECT_FALSE(fs_delete_file("full"));
+    ASSERT_TRUE(fs_delete_file("full/empty") && fs_delete_file("full"));
+    EXPECT_THAT(run(rig.disk, "mdir -i $DISK ::"), testing::Not(HasSubstr("full")));
+}
+
 TEST(Interop, TheyReadOurFatVolumes) {
     // At these sizes the table and the cluster count chase each other.
     for (const auto [kind, sectors] :
