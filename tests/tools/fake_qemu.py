@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Stands in for qemu-system-x86_64 with a window: answers the machine protocol as QEMU does, and under KVM does
 what the environment's FAKE_KVM says. Each start adds a line of its accelerators to the file FAKE_QEMU_LOG.
+Without a window it runs no machine: it fails at once, over KVM if that cannot start, else as HEADLESS says.
 
 Under KVM: "works" (the machine writes to its disk until the window is closed), "gives-up" (QEMU's report that KVM
 cannot go on), "writes-then-gives-up", "aborts" (QEMU itself ends over a KVM fault, once running), "cannot-start"
@@ -16,6 +17,7 @@ import sys
 import time
 
 RUNNING_SECONDS = 1  # a few of make run's polls
+HEADLESS = "the stand-in runs no machine without a window"
 
 
 def option_values(name):
@@ -81,6 +83,8 @@ def main():
         start(accelerators, disk)
         if accelerators[0] == "kvm" and behaviour == "cannot-start":
             sys.exit("kvm_init_vcpu: kvm_arch_init_vcpu failed (0): Invalid argument")
+        if option_values("-display") == ["none"]:
+            sys.exit(HEADLESS)
         serve(socket.socket(fileno=monitor), accelerators[0] == "kvm", behaviour, disk)
 
 
