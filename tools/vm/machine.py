@@ -85,6 +85,7 @@ class Machine:
         self.wait_until(lambda: select.select([self._debugger.connection], [], [], 0.02)[0])
         with self._expecting_qemu():
             self._debugger.arrive()
+        self._check_run_state()  # the debugger reports a machine that the accelerator gave up as stopped, too
         code = (qemu.BUILD / self._arch / "console-probe.bin").read_bytes()
         self._probe = Probe(self._memory, code, qemu.ARCHES[self._arch].word_bytes)
         self._debugger.resume()
@@ -201,6 +202,15 @@ class Machine:
             raise MachineError("QEMU failed: " + complaints,
                                is_kvm_failure(self._under_kvm, False, complaints)) from None
 
+    def _check_run_state(self):
+        """QEMU stops the machine for good when its accelerator cannot go on with it."""
+        with self._expecting_qemu():
+            status = self._monitor.execute("query-status")["status"]
+        if status == qemu.GAVE_UP:
+            complaints = qemu.content(self._complaints).decode(errors="replace").strip()
+            raise MachineError("\n".join(filter(None, [complaints, "the accelerator cannot go on"])),
+                               is_kvm_failure(self._under_kvm, True, complaints))
+
     def _check_health(self):
         if self._probe and self._probe.halted:
             raise MachineError("the system has halted")
@@ -212,11 +222,8 @@ class Machine:
         for pattern, message in SERIAL_FAILURES:
             if found := re.search(pattern, serial, re.DOTALL):
                 raise MachineError(message.format(*(part.decode() for part in found.groups())))
+        self._check_run_state()
         with self._expecting_qemu():
-            if self._monitor.execute("query-status")["status"] == qemu.GAVE_UP:
-                complaints = qemu.content(self._complaints).decode(errors="replace").strip()
-                raise MachineError("\n".join(filter(None, [complaints, "the accelerator cannot go on"])),
-                                   is_kvm_failure(self._under_kvm, True, complaints))
             registers = self._monitor.registers()
         flags = int(re.search(r"[RE]FL=(\w+)", registers)[1], 16)
         if "HLT=1" in registers and not flags & INTERRUPT_FLAG:
