@@ -9,7 +9,7 @@ import subprocess
 import termios
 import unittest
 
-from tests.system.harness import TIMEOUT_SECONDS, SystemTest
+from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tools.vm import ROOT
 
 CODE_ADDRESS = 0x200000
@@ -69,11 +69,6 @@ class TerminalRows:
         return rows
 
 
-def first_block_of_readme():
-    readme = (ROOT / "README.md").read_text()
-    return readme.split("```transcript\n", 1)[1].split("\n```", 1)[0].splitlines()
-
-
 class Console(SystemTest):
     def console(self, typed, *options, timeout=TIMEOUT_SECONDS):
         return subprocess.run([ROOT / "tools/console", "--timeout", str(timeout), *options], input=typed,
@@ -101,7 +96,7 @@ class Console(SystemTest):
 
     def test_a_block_pasted_at_a_terminal_leaves_every_row_once(self):
         """The terminal shows the log as it is, and the typed lines only while they wait to be sent."""
-        block = first_block_of_readme()
+        block = code_blocks(guide_section(ROOT / "README.md", "The first five minutes"), "transcript")[0]
         typed = [row.removeprefix("@ ") for row in block if row.startswith("@ ")]
         typed[0] = typed[0][:-1] + "8\x7f" + typed[0][-1]  # corrected as it was typed
         keyboard, terminal = os.openpty()
