@@ -64,7 +64,8 @@ class Window(Launcher):
 
 
 class Terminal(Launcher):
-    """Without a display the stand-in fails as soon as it has started, having shown the accelerators it was given."""
+    """Without a display the stand-in runs no machine: it fails once it has shown the accelerators it was given, or
+    KVM fails first."""
 
     def setUp(self):
         super().setUp()
@@ -75,7 +76,10 @@ class Terminal(Launcher):
             ("", True, "works", ["kvm tcg"], [], HEADLESS),
             ("", True, "cannot-start", ["kvm tcg", "tcg"], [RESTARTED], HEADLESS),
             ("", False, "cannot-start", ["tcg"], [], HEADLESS),
+            ("", True, "gives-up", ["kvm tcg", "tcg"], [RESTARTED], HEADLESS),
+            ("", True, "writes-then-gives-up", ["kvm tcg"], [], WRITTEN),
             ("kvm", True, "cannot-start", ["kvm"], [], KVM_ONLY),
+            ("kvm", True, "gives-up", ["kvm"], [], KVM_ONLY),
             ("tcg", True, "cannot-start", ["tcg"], [], HEADLESS),
             ("bogus", True, "works", [], [], BAD_CHOICE),
         ]:
