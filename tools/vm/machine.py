@@ -208,7 +208,7 @@ class Machine:
             status = self._monitor.execute("query-status")["status"]
         if status == qemu.GAVE_UP:
             complaints = qemu.content(self._complaints).decode(errors="replace").strip()
-            raise MachineError("\n".join(filter(None, [complaints, "the accelerator cannot go on"])),
+            raise MachineError(complaints or "the accelerator cannot go on",
                                is_kvm_failure(self._under_kvm, True, complaints))
 
     def _check_health(self):
