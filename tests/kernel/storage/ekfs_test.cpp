@@ -117,6 +117,10 @@ TEST_F(Ekfs64, DamageRefusesTheMount) {
                                              {"clusters outside the volume", 0, 32, 125},
                                              {"huge directory", 0, 40, 0x1000000},
                                              {"directory longer than its chain", 0, 40, 8192},
+                                             {"directory of part of an entry", 0, 40, 255},
+                                             {"directory of one byte", 0, 40, 1},
+                                             {"entry count beside the directory", 0, 44, 2},
+                                             {"data one sector after the table", 0, 28, 3},
                                              {"chain too short", 1, 3 * 4, kEnd},
                                              {"chain leaves the volume", 1, 3 * 4, 126},
                                              {"chain into a reserved cluster", 1, 3 * 4, 1},
@@ -136,7 +140,7 @@ TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
         std::vector<Edit> edits;
         Files readable;
     } cases[] = {
-        {"the directory runs back into itself", {{1, 2 * 4, 2}, {0, 40, 4 * 4096}}, files},
+        {"the directory runs back into itself", {{1, 2 * 4, 2}, {0, 40, 4 * 4096}, {0, 44, 64}}, files},
         {"the directory ends in a free cluster", {{1, 2 * 4, 0}}, files},
         {"a file runs back into itself",
          {{1, 3 * 4, 3}},
@@ -175,6 +179,7 @@ TEST(Ekfs32, DamageRefusesTheMount) {
                                              {"another version", 0, 8, 2},
                                              {"directory over the table", 0, 28, 1},
                                              {"directory over the data", 0, 32, 2},
+                                             {"data one sector after the directory", 0, 36, 4},
                                              {"too many entries", 0, 44, 257},
                                              {"file larger than the volume", 2, 244, 4097},
                                              {"empty file with a cluster", 2, 256 + 240, 5},
