@@ -12,12 +12,14 @@ constexpr uint32_t kSectorsPerClusterLimit = 0x800000;  // from here a cluster's
 // The table must cover the clusters and lie between the superblock and `next_region`, and the clusters must
 // end inside the volume.
 //
-// Our writers put each region straight after the one before it, so a gap is a field that is off: read as
-// it stands, every file would be read from the wrong sectors, and the next write would make that permanent.
+// Our writers put each region straight after the one before it, and make clusters of a power of two sectors,
+// so anything else is a field that is off: read as it stands, every file would be read from the wrong
+// sectors, and the next write would make that permanent.
 template <typename Superblock>
 bool regions_are_valid(const Superblock& superblock, uint32_t next_region, uint32_t available_sectors) {
     const EkfsSuperblockHead& head = superblock.head;
-    return head.sectors_per_cluster < kSectorsPerClusterLimit && head.fat_start != 0 &&
+    return head.sectors_per_cluster < kSectorsPerClusterLimit &&
+           __builtin_popcount(head.sectors_per_cluster) == 1 && head.fat_start != 0 &&
            superblock.cluster_count <= UINT32_MAX - kFirstCluster &&
            allocation_table_sectors(FilesystemKind::Ekfs32, superblock.cluster_count) <= head.fat_sectors &&
            uint64_t{head.fat_start} + head.fat_sectors == next_region &&
