@@ -216,6 +216,18 @@ TEST(Ekfs32, ExpandsIntoItsPartition) {
               "EKFS32 expanded to 16003 sectors\n");
 }
 
+// A longer entry that shares the volume's first sector says nothing of the room around it.
+TEST(Ekfs32, GrowsIntoNoDamagedPartition) {
+    Rig rig(20000);
+    ASSERT_TRUE(make_table(Table::Mbr, {{100, 10000}}) && storage_wipe_device(2, Kind::Ekfs32));
+    rig.disk.set<std::array<uint32_t, 3>>(0, 446 + 4, {0x0C, 100, 15000});
+    rig.disk.set<std::array<uint32_t, 3>>(0, 446 + 16 + 4, {0x7F, 100, 10000});
+    gStorageScanValid = false;
+    EXPECT_EQ(ek_kernel_expand_disk(), 1u);
+    EXPECT_EQ(rig.log, "EKFS32 already spans available volume\n");
+    EXPECT_EQ(rig.disk.get(100, 48), 10000u);
+}
+
 TEST(Ekfs64Layout, TheTableCoversTheClustersAtEverySize) {
     EXPECT_EQ(ekfs64_recommended_sectors_per_cluster(1'000'000), 8u);
     EXPECT_EQ(ekfs64_recommended_sectors_per_cluster(300'000'000), 16u);
