@@ -2,6 +2,7 @@
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/fat/fat.h"
 #include "kernel/storage/fat/short_name.h"
+#include "kernel/storage/fat/stamps.h"
 #include "runtime/base/cstring.h"
 
 namespace {
@@ -97,11 +98,19 @@ private:
                 if (!long_name.prepend(bytes)) return false;
                 continue;
             }
+            if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
             long_name.clear();
         }
         return true;
+    }
+
+    void keep_root_label(const FatRecord& record) {
+        FatGeometry& geometry = volume_.fat;
+        geometry.has_root_label = true;
+        memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
+        geometry.root_label_stamps = fat_read_stamps(record, true);
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
@@ -133,6 +142,7 @@ private:
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
         entry.cluster_count = volume_.clusters_for(entry.size);
+        entry.stamps = fat_read_stamps(record, long_name.empty());
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }
