@@ -155,6 +155,7 @@ inline EsValue es_make_count(size_t count) {
 // These allocate. When the heap is exhausted they return false and leave `out` as it was.
 bool es_make_string(EsValue& out, ek::string_view text);  // a NUL ends the text
 bool es_make_raw_copy(EsValue& out, const void* bytes, size_t size);
+bool es_make_text(EsValue& out, ek::string_view bytes);  // raw bytes when a NUL would cut them short
 bool es_make_array(EsValue& out);
 bool es_make_table(EsValue& out);
 bool es_make_value_array(EsValue& out, EsValues values);

@@ -74,8 +74,8 @@ bool es_builtin_table_concat(EsCall& call) {
 
     EsStringBuilder text;
     for (int32_t position = first; position <= last; ++position) {
-        if (position > first && call.argc() > 1) text.append_print_form(call.args[1]);
-        text.append_print_form(sequence[position]);
+        if (position > first && call.argc() > 1) text.append_text_form(call.args[1]);
+        text.append_text_form(sequence[position]);
     }
     return text.take(call.result) || call.out_of_memory("concatenating");
 }
