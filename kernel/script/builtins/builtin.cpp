@@ -13,7 +13,7 @@ bool reject_argument(const EsCall& call, size_t index, const char* wanted) {
 
 bool try_parse_int_value(const EsValue& value, int32_t& out) {
     if (value.is_string()) return es_parse_int_literal(value.text(), out);
-    out = value.as_int();
+    out = es_int_of_numeric(value);
     return value.is_numeric() || value.is_pointer();
 }
 
@@ -79,6 +79,10 @@ bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> 
         if (!es_expect_uint32_arg(call, first++, number)) return false;
     }
     return true;
+}
+
+int32_t es_int_of_numeric(const EsValue& value) {
+    return value.is_float() ? ek::truncate_clamped<int32_t>(value.as_float()) : value.as_int();
 }
 
 bool es_try_parse_uint32_value(const EsValue& value, uint32_t& out) {

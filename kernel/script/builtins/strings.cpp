@@ -52,7 +52,7 @@ bool es_builtin_string_sub(EsCall& call) {
     if (!expect_string_and_int(call, start)) return call.fail("string.sub expects string, start[, end]");
     if (call.argc() == 3 && !call.args[2].is_numeric()) return call.fail("string.sub end must be numeric");
     const ek::string_view text = call.args[0].text();
-    const int32_t end = es_value_at(call.args, 2).as_int();
+    const int32_t end = es_int_of_numeric(es_value_at(call.args, 2));
     return call.give_string(
         between(text, from_either_end(start, text), from_either_end(end == 0 ? -1 : end, text)));
 }

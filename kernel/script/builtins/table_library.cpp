@@ -69,7 +69,7 @@ bool es_builtin_table_concat(EsCall& call) {
     first = ek::max(first, 1);
     if (call.argc() > 3) {
         if (!call.args[3].is_numeric()) return call.fail("table.concat end must be numeric");
-        last = ek::min(last, call.args[3].as_int());
+        last = ek::min(last, es_int_of_numeric(call.args[3]));
     }
 
     EsStringBuilder text;
