@@ -1,6 +1,7 @@
 // Argument checks. Messages are built out of line, so that a check that passes costs next to nothing.
 #include "rosk/arguments.h"
 
+#include "runtime/base/checked.h"
 #include "runtime/ek/charconv.h"
 
 namespace eskarn::ruby {
@@ -55,7 +56,9 @@ RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, 
 }
 
 long long requireIntegerArgument(const char* name, const Arguments& args, size_t index) {
-    return requireNumber(name, args, index).asInteger();
+    const RubyValue& number = requireNumber(name, args, index);
+    return number.type == RubyValue::Type::Float ? ek::truncate_clamped<long long>(number.asFloat())
+                                                 : number.asInteger();
 }
 
 double requireNumericArgument(const char* name, const Arguments& args, size_t index) {
