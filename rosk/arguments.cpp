@@ -1,7 +1,6 @@
 // Argument checks. Messages are built out of line, so that a check that passes costs next to nothing.
 #include "rosk/arguments.h"
 
-#include "runtime/base/checked.h"
 #include "runtime/ek/charconv.h"
 
 namespace eskarn::ruby {
@@ -56,9 +55,7 @@ RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, 
 }
 
 long long requireIntegerArgument(const char* name, const Arguments& args, size_t index) {
-    const RubyValue& number = requireNumber(name, args, index);
-    return number.type == RubyValue::Type::Float ? ek::truncate_clamped<long long>(number.asFloat())
-                                                 : number.asInteger();
+    return requireNumber(name, args, index).asPosition();
 }
 
 double requireNumericArgument(const char* name, const Arguments& args, size_t index) {

@@ -22,9 +22,7 @@ const RubyValue& requireArgument(const char* name, const Arguments& args, size_t
 const ek::shared_string& requireStringArgument(const char* name, const Arguments& args, size_t index);
 RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, size_t index);
 
-// Both accept integers, floats and booleans. For the first, a float is cut toward zero, and one
-// beyond the integer range holds at the nearer end of it, so that a position or count past that range still
-// means "as far as there is".
+// Both accept integers, floats and booleans. The first reads them as a position or count (asPosition).
 long long requireIntegerArgument(const char* name, const Arguments& args, size_t index);
 double requireNumericArgument(const char* name, const Arguments& args, size_t index);
 

@@ -55,7 +55,7 @@ NativeObject& NativeCall::requireUserData(size_t index, NativeObject::Kind kind)
 
 long long NativeCall::requireInteger(size_t index) const {
     const Value& number = requireNumber(index);
-    return number.isInteger() ? number.integer() : ek::truncate_clamped<long long>(number.asFloat());
+    return number.isInteger() ? number.integer() : ek::truncate_position<long long>(number.asFloat());
 }
 
 size_t NativeCall::startOffset(size_t index) const {

@@ -92,7 +92,7 @@ int toInt(const Variable& value) {
 
 int toIntClamped(const Variable& value) {
     const FastScalarValue scalar = numericScalar(value);
-    return scalar.isFloat() ? ek::truncate_clamped<int>(scalar.floatValue()) : scalar.bits;
+    return scalar.isFloat() ? ek::truncate_position<int>(scalar.floatValue()) : scalar.bits;
 }
 
 }  // namespace eskarn::script
