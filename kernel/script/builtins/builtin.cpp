@@ -81,10 +81,6 @@ bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> 
     return true;
 }
 
-int32_t es_int_of_numeric(const EsValue& value) {
-    return value.is_float() ? ek::truncate_position<int32_t>(value.as_float()) : value.as_int();
-}
-
 bool es_try_parse_uint32_value(const EsValue& value, uint32_t& out) {
     if (value.is_string()) return parse_uint32_token(value.text(), out);
     if (!value.is_pointer() && !(value.is_numeric() && value.as_float() >= 0.0f)) return false;

@@ -50,10 +50,6 @@ bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> 
 bool es_optional_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
 bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out);
 
-// The int that a numeric argument stands for. A float is cut toward zero, and one beyond the int range holds
-// at the nearer end of it, so that a position or count past that range still means "as far as there is".
-int32_t es_int_of_numeric(const EsValue& value);
-
 // Accepts numbers that are not negative, pointers, and strings that spell an unsigned number. Reports
 // nothing.
 bool es_try_parse_uint32_value(const EsValue& value, uint32_t& out);
