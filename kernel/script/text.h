@@ -19,6 +19,11 @@ public:
 
     void append(ek::string_view text);
     void append(char byte) { append(ek::string_view(&byte, 1)); }
+    // Another builder's text, together with whether raw bytes went into it.
+    void append(const EsStringBuilder& other) {
+        append(other.view());
+        holds_raw_bytes_ = holds_raw_bytes_ || other.holds_raw_bytes_;
+    }
     void append_print_form(const EsValue& value) { append_nested(value, 0); }
     void append_text_form(const EsValue& value);
     // The print forms, or the text forms, with one blank between neighbours.

@@ -92,14 +92,14 @@ bool es_builtin_string_rep(EsCall& call) {
     if (count <= 0) return call.give_string("");
 
     EsStringBuilder further;  // what each repetition after the first adds
-    if (call.argc() == 3) further.append_print_form(call.args[2]);
+    if (call.argc() == 3) further.append_text_form(call.args[2]);
     further.append(text);
     const uint64_t length = uint64_t{further.view().size()} * static_cast<uint32_t>(count - 1) + text.size();
     if (further.failed() || length > kEsLongestText) return call.out_of_memory("repeating string");
 
     EsStringBuilder repeated;
     repeated.append(text);
-    if (count > 1) repeated.append(further.view());
+    if (count > 1) repeated.append(further);
     // Doubling, so that a count which the heap cannot hold is refused after a few steps.
     while (repeated.view().size() < length && !repeated.failed()) {
         const size_t missing = static_cast<size_t>(length) - repeated.view().size();
