@@ -40,6 +40,12 @@ inline uint32_t cluster_link(const FilesystemState& volume, uint32_t cluster) {
     return fat_entry_get(volume.fat_cache.data(), volume.kind, cluster);
 }
 
+// The first `count` clusters along the links from `first`.
+struct Chain {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
+
 // The cluster `steps` links further on, or 0 when the chain breaks before it.
 uint32_t follow_chain(const FilesystemState& volume, uint32_t cluster, uint32_t steps);
 
