@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr uint32_t kMarkBits = 2;
+constexpr uint32_t kMarkBits = 4;
 constexpr uint32_t kMarksPerByte = 8 / kMarkBits;
 constexpr uint8_t kMarkMask = (1u << kMarkBits) - 1;
 
@@ -41,15 +41,16 @@ void ClusterCensus::note_first_cluster(const Chain& chain) {
     set_mark(chain.first, mark(chain.first) == Mark::Untouched ? Mark::First : Mark::Disputed);
 }
 
-// A chain that runs into a first cluster leaves it marked as it was: the chain that starts there is sound.
 bool ClusterCensus::walk(const Chain& chain) {
     if (chain.count == 0) return true;
     uint32_t cluster = chain.first;
-    if (!is_in_use(cluster) || mark(cluster) != Mark::First) return false;
+    const Mark first = is_in_use(cluster) ? mark(cluster) : Mark::Disputed;
+    if (first != Mark::First && first != Mark::FirstReached) return false;
     for (uint32_t walked = 1; walked < chain.count; ++walked) {
         cluster = cluster_link(*volume_, cluster);
         if (!is_in_use(cluster)) return false;
         const Mark seen = mark(cluster);
+        if (seen == Mark::First) set_mark(cluster, Mark::FirstReached);
         if (seen == Mark::Reached) set_mark(cluster, Mark::Disputed);
         if (seen != Mark::Untouched) return false;
         set_mark(cluster, Mark::Reached);
@@ -58,12 +59,14 @@ bool ClusterCensus::walk(const Chain& chain) {
 }
 
 bool ClusterCensus::is_still_sound(const Chain& chain) const {
+    if (chain.count == 0) return true;
     uint32_t cluster = chain.first;
+    const bool was_run_into = mark(cluster) == Mark::FirstReached;
     for (uint32_t walked = 1; walked < chain.count; ++walked) {
         cluster = cluster_link(*volume_, cluster);
         if (mark(cluster) == Mark::Disputed) return false;
     }
-    return true;
+    return !was_run_into || is_end_of_chain(volume_->kind, cluster_link(*volume_, cluster));
 }
 
 bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {

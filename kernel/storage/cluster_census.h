@@ -7,9 +7,10 @@
 // interrupted update leaves them leading anywhere.
 //
 // Which chain is to blame: a directory names each chain's first cluster, so a chain that runs into the first
-// cluster of another is the damaged one, and two entries that name the same first cluster are both damaged.
-// Where two chains run into one cluster by different links, nobody can tell which link is wrong, and both
-// are.
+// cluster of another is the damaged one, as long as the other ends where its file does; if it does not, its
+// entry may be the wrong one, and both are damaged. Two entries that name the same first cluster are both
+// damaged. Where two chains run into one cluster by different links, nobody can tell which link is wrong, and
+// both are.
 //
 // The chains are walked twice. The first walk stops each chain at its first fault, so no cluster is entered
 // more than once by a chain that goes on; the second looks again at the chains that the first found sound.
@@ -32,12 +33,13 @@ public:
     [[nodiscard]] bool is_still_sound(const Chain& chain) const;
 
 private:
-    // What a cluster is to the chains, two bits of it.
+    // What a cluster is to the chains.
     enum class Mark : uint8_t {
         Untouched,
-        First,     // of exactly one chain
-        Reached,   // by one chain, through a link
-        Disputed,  // the first of several chains, or reached by several links
+        First,         // of exactly one chain
+        FirstReached,  // of exactly one chain, and another has run into it
+        Reached,       // by one chain, through a link
+        Disputed,      // the first of several chains, or reached by several links
     };
 
     Mark mark(uint32_t cluster) const;

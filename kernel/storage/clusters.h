@@ -26,6 +26,14 @@ inline uint64_t allocation_table_sectors(FilesystemKind kind, uint64_t cluster_c
 // The entry of a chain's last cluster.
 uint32_t end_of_chain(FilesystemKind kind);
 
+// FAT has eight values that end a chain, of which we write the highest.
+bool fat_entry_is_end(FilesystemKind kind, uint32_t link);
+
+// Whether the entry ends a chain, on any kind of volume.
+inline bool is_end_of_chain(FilesystemKind kind, uint32_t link) {
+    return is_fat(kind) ? fat_entry_is_end(kind, link) : link == end_of_chain(kind);
+}
+
 uint32_t fat_entry_get(const uint8_t* table, FilesystemKind kind, uint32_t cluster);
 void fat_entry_set(uint8_t* table, FilesystemKind kind, uint32_t cluster, uint32_t value);
 

@@ -6,11 +6,6 @@
 
 namespace {
 
-// The eight highest values all end a chain.
-bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
-    return link >= end_of_chain(kind) - 7;
-}
-
 // Collects the pieces of a long name, which arrive last first.
 class LongName {
 public:
