@@ -180,6 +180,23 @@ TEST_P(Chains, DamagedFilesCannotBeReadAndTheRestReadsAsStored) {
     }
 }
 
+// The mount's line names as many damaged files as one line holds, and counts the rest.
+TEST(Chains, TheMountLineCountsTheFilesItHasNoRoomToName) {
+    Rig rig(4000);
+    Files files;
+    for (char letter = 'a'; letter <= 'j'; ++letter) files[std::string(240, letter)] = "x";
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 4000}, Kind::Ekfs64, files) && mount(1));
+    const TableCopies tables(gFilesystem);
+    for (const FileEntry& file : gFilesystem.files)
+        tables.set_link(rig.disk, file.first_cluster, kFreeCluster);
+
+    rig.log.clear();
+    ASSERT_TRUE(rig.remount());
+    const std::string names =
+        std::string(240, 'a') + ", " + std::string(240, 'b') + ", " + std::string(240, 'c');
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; unreadable: " + names + " and 7 more\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryKind, Chains, testing::ValuesIn(kEveryKind),
                          [](const auto& info) { return storage_fs_name(info.param.kind); });
 
