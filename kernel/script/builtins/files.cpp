@@ -163,5 +163,7 @@ bool es_builtin_copy(EsCall& call) {
 bool es_builtin_delete(EsCall& call) {
     const char* path;
     if (!es_require_argc(call, 1) || !es_expect_string_arg(call, 0, path)) return false;
-    return fs_delete_file(path) ? call.give(es_make_bool(true)) : call.fail("delete failed");
+    if (fs_delete_file(path)) return call.give(es_make_bool(true));
+    return call.fail(fs_is_occupied_folder(path) ? "delete failed: the folder is not empty"
+                                                 : "delete failed");
 }

@@ -2,6 +2,7 @@
 #include "kernel/storage/cluster_census.h"
 #include "kernel/storage/fat/fat.h"
 #include "kernel/storage/fat/short_name.h"
+#include "kernel/storage/fat/stamps.h"
 #include "runtime/base/cstring.h"
 
 namespace {
@@ -95,11 +96,19 @@ private:
                 long_name.prepend(bytes);
                 continue;
             }
+            if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
             long_name.clear();
         }
         return true;
+    }
+
+    void keep_root_label(const FatRecord& record) {
+        FatGeometry& geometry = volume_.fat;
+        geometry.has_root_label = true;
+        memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
+        geometry.root_label_stamps = fat_read_stamps(record, true);
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
@@ -137,6 +146,7 @@ private:
         entry.first_cluster = first_cluster;
         entry.cluster_count =
             is_directory ? fat_chain_length(volume_, first_cluster) : volume_.clusters_for(entry.size);
+        entry.stamps = fat_read_stamps(record, long_name.empty());
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }

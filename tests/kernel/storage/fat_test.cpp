@@ -126,10 +126,10 @@ TEST_F(Fat12, DirectoriesFollowFromPaths) {
 
     ASSERT_TRUE(rig.remount() && fs_find_file("a") != kNoFile);
     EXPECT_EQ(get("a"), std::nullopt);
-    ASSERT_TRUE(fs_delete_file("a") && rig.remount());
-    EXPECT_EQ(get("a/b"), "text");
     ASSERT_TRUE(fs_delete_file("a/b") && rig.remount());
     EXPECT_NE(fs_find_file("a"), kNoFile);
+    ASSERT_TRUE(fs_delete_file("a") && rig.remount());
+    EXPECT_EQ(fs_find_file("a"), kNoFile);
 }
 
 TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
