@@ -207,6 +207,37 @@ TEST(Interop, TheyReadOurFatVolumes) {
     }
 }
 
+// Names of up to 255 characters are legal, and one longer than a path can be hides no other file.
+TEST(Interop, ANameTooLongForAPathLeavesOutOnlyItsFile) {
+    const Files kept = {{"Kept.txt", noise(700, 1)}, {"Folder/Also kept", noise(3000, 2)}};
+    const std::pair<const char*, uint32_t> formats[] = {{"-F 16", 20'000}, {"-F 32 -s 1", 70'000}};
+    for (const auto& [options, sectors] : formats) {
+        for (const size_t length : {241, 255}) {
+            for (const char* folder : {"", "Folder/"}) {
+                SCOPED_TRACE(testing::Message()
+                             << options << ", " << length << " characters in '" << folder << "'");
+                Rig rig(sectors);
+                const Folder files;
+                files.fill(kept);
+                const std::string name = std::string(length - 4, 'n') + ".txt";
+                std::ofstream(files.path / name) << "left out";
+                run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + files.path.string() +
+                                  " && mcopy -s -i $DISK Kept.txt Folder :: && mcopy -i $DISK " + name +
+                                  " '::" + folder + name + "'");
+                const std::string listing = run(rig.disk, "mdir -/ -b -i $DISK ::");
+                ASSERT_THAT(listing, HasSubstr(name));
+
+                rig.traffic = {};
+                ASSERT_TRUE(mount(1));
+                EXPECT_TRUE(holds(kept));
+                EXPECT_TRUE(storage_device_is_read_only(device_at()));
+                EXPECT_FALSE(put("new", "") || fs_delete_file("Kept.txt"));
+                EXPECT_EQ(rig.traffic.writes, 0u);
+            }
+        }
+    }
+}
+
 void expect_table(const Disk& disk, Table table, const std::string& partitions) {
     EXPECT_THAT(run(disk, "sfdisk -V $DISK"), HasSubstr("No errors detected"));
     if (table == Table::Gpt) EXPECT_THAT(run(disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
