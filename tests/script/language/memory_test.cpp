@@ -15,6 +15,8 @@ TEST(Memory, RunningOutIsAScriptError) {
         {"s = 'x'", "while true; s = s + s; end", "joining strings"},
         {"s = string['rep']('x', 50000); copy = s", "s[1] = 'y'", "changing a string"},
         {"t = {}", "while true; t[#t + 1] = 0; end", "growing a table"},
+        {"a = []", "while true; a[#a + 1] = 0; end", "growing an array"},
+        {"a = []", "a[1000000] = 0", "growing an array"},
         {"a[5000] = 0", "a['key'] = 0", "growing a table"},
         {"t = {}; for i = 1, 5000; t[i] = 0; end", "next(t)", "sorting the keys of a table"},
         {"s = string['rep']('0;', 5000)", "f, m = load(s); error(m)", "compiling"},
