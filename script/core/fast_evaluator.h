@@ -26,7 +26,7 @@ public:
         if (node.hasLeafOperands && !node.precedesCall) {
             if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
         }
-        if (node.kind == FastExprNodeKind::Binary) return scalarBinary(node);
+        if (node.isOperator()) return scalarOperator(node);
         return node.isLeaf() && !node.precedesCall ? tryFastScalarFromVariable(leaf(node))
                                                    : scalarOther(node);
     }
@@ -67,12 +67,14 @@ private:
     [[gnu::always_inline]] Variable freshValue(const FastExprNode& node) {
         if (node.isLeaf()) return leaf(node);
         if (node.kind == FastExprNodeKind::Call) return valueCall(node);
-        if (node.kind != FastExprNodeKind::Binary) return valueOther(node);
-        return node.hasLeafOperands ? valueOfLeaves(node) : valueBinary(node);
+        if (!node.isOperator()) return valueOther(node);
+        return node.hasLeafOperands ? valueOfLeaves(node) : valueOperator(node);
     }
 
     Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
-    FastScalarValue scalarBinary(const FastExprNode& node);
+    FastScalarValue scalarOperator(const FastExprNode& node);
+    FastScalarValue scalarChain(const FastExprNode& top);
+    FastScalarValue scalarStep(const FastExprNode& node, FastScalarValue left);
     FastScalarValue scalarOther(const FastExprNode& node);
     FastScalarValue scalarIndex(const FastExprNode& node);
     FastScalarValue scalarIndexOfValue(const FastExprNode& node);
@@ -87,8 +89,15 @@ private:
     Variable valueOrHandedOn(const FastExprNode& node);
     Variable valueOfLeaves(const FastExprNode& node);
     Variable valueOther(const FastExprNode& node);
-    Variable valueUnaryOrLogical(const FastExprNode& node);
-    Variable valueBinary(const FastExprNode& node);
+    Variable valueUnary(const FastExprNode& node);
+    Variable valueOperator(const FastExprNode& node);
+    Variable valueChain(const FastExprNode& top);
+    Variable valueStep(const FastExprNode& node, Variable left);
+    // Only an operand of a call or an index may have been handed on, so that of an operator is looked for
+    // only when it is no operator itself.
+    Variable operandValue(const FastExprNode& operand) {
+        return operand.isOperator() ? freshValue(operand) : evaluateFastExpressionNode(operand);
+    }
     Variable finishBinary(const FastExprNode& node, Variable left);
     Variable combineValues(const FastExprNode& node, Variable left, Variable right) const;
     Variable valueIndex(const FastExprNode& node);
@@ -97,7 +106,7 @@ private:
 
     bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
     bool hasHandedOn() const { return vm_.handedOnValues.size() != handedOnBase_; }
-    const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) const;
+    const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) noexcept;
     void handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar = true) noexcept;
     FastScalarValue handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept;
     void handOnElement(const FastExprNode& node, FastScalarValue element);
@@ -105,6 +114,8 @@ private:
 
     EskarnScript& vm_;
     size_t handedOnBase_;
+    size_t searchFrom_ = 0;           // just after the value found last
+    uintptr_t furthestHandedOn_ = 0;  // the address of all since the start, also those dropped since
 };
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);

@@ -27,10 +27,16 @@ struct FastExprNode {
     const FastExprNode& left() const { return *at(leftDistance); }
     const FastExprNode& right() const { return *at(rightDistance); }
     bool isLeaf() const { return kind <= FastExprNodeKind::VariableRef; }
+    bool isOperator() const { return kind >= FastExprNodeKind::And; }  // And, Or or Binary
 
     // A call's arguments form a chain that starts at its right operand.
     const FastExprNode* firstArgument() const { return argumentCount != 0 ? &right() : nullptr; }
     const FastExprNode* nextArgument() const { return nextDistance != 0 ? at(nextDistance) : nullptr; }
+
+    // Operators that take each other as left operands form a chain, as tall as it is long: 1 + 2 + 3 is
+    // (1 + 2) + 3. The evaluators walk one in a loop, down by left() and up by enclosingOperator(), so that
+    // its length costs no stack.
+    const FastExprNode& enclosingOperator() const { return *at(nextDistance); }
 
     const FastExprNode* at(int32_t distance) const {
         return reinterpret_cast<const FastExprNode*>(reinterpret_cast<const char*>(this) + distance);
@@ -43,9 +49,10 @@ struct FastExprNode {
     bool pathDependent = false;    // the scalar and the value evaluator may disagree on this subtree
     bool intShaped = false;        // only int constants, names, elements, lengths and int operators
     bool hasLeafOperands = false;  // a Binary of two constants or names
+    bool continuesChain = false;   // an operator whose left operand is an operator too
     int32_t leftDistance = 0;
     int32_t rightDistance = 0;
-    int32_t nextDistance = 0;
+    int32_t nextDistance = 0;  // a call argument's next one, or an operator's enclosing one in a chain
     uint32_t argumentCount = 0;
     Symbol* symbol = nullptr;
     Variable constant;

@@ -58,13 +58,36 @@ const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
     return member ? member : &kNoFunction;
 }
 
-FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
+FastScalarValue FastEvaluator::scalarOperator(const FastExprNode& node) {
     checkStackRoom();
-    const FastScalarValue a = tryEvaluateFastExpressionScalarNode(node.left());
-    if (a.refused()) return kRefused;
-    const FastScalarValue b = tryEvaluateFastExpressionScalarNode(node.right());
-    const FastScalarValue result = combineInts(node.op, a, b);
-    return result.refused() ? combineScalars(node.op, a, b) : result;
+    if (node.continuesChain) return scalarChain(node);
+    return scalarStep(node, tryEvaluateFastExpressionScalarNode(node.left()));
+}
+
+// The lowest operator is evaluated as any other node, since its left operand is no operator.
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarChain(const FastExprNode& top) {
+    const FastExprNode* link = &top;
+    while (link->continuesChain) link = &link->left();
+    FastScalarValue value = tryEvaluateFastExpressionScalarNode(*link);
+    while (link != &top) {
+        link = &link->enclosingOperator();
+        value = scalarStep(*link, value);
+    }
+    return value;
+}
+
+// The rest of an operator once its left operand is known.
+[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarStep(const FastExprNode& node,
+                                                                        FastScalarValue left) {
+    if (left.refused()) return kRefused;
+    if (node.kind != Binary) {
+        return fastScalarIsTruthy(left) == (node.kind == Or)
+                   ? left
+                   : tryEvaluateFastExpressionScalarNode(node.right());
+    }
+    const FastScalarValue right = tryEvaluateFastExpressionScalarNode(node.right());
+    const FastScalarValue result = combineInts(node.op, left, right);
+    return result.refused() ? combineScalars(node.op, left, right) : result;
 }
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
@@ -80,9 +103,7 @@ FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
     const FastScalarValue first = tryEvaluateFastExpressionScalarNode(node.left());
     if (first.refused()) return kRefused;
     if (node.kind == Not) return makeFastScalarBool(!fastScalarIsTruthy(first));
-    if (node.kind == Negate) return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;
-    return fastScalarIsTruthy(first) == (node.kind == Or) ? first
-                                                          : tryEvaluateFastExpressionScalarNode(node.right());
+    return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;
 }
 
 FastScalarValue FastEvaluator::scalarIndex(const FastExprNode& node) {

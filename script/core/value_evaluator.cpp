@@ -9,45 +9,60 @@ namespace eskarn::script {
 
 [[gnu::noinline]] Variable FastEvaluator::valueOfLeaves(const FastExprNode& node) {
     const FastScalarValue result = hasHandedOn() ? FastScalarValue() : combineLeaves(node);
-    return result.refused() ? valueBinary(node) : fastScalarToVariable(result);
+    return result.refused() ? valueOperator(node) : fastScalarToVariable(result);
 }
 
 Variable FastEvaluator::valueOther(const FastExprNode& node) {
     checkStackRoom();
-    return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnaryOrLogical(node);
+    return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnary(node);
 }
 
-[[gnu::noinline]] Variable FastEvaluator::valueUnaryOrLogical(const FastExprNode& node) {
+[[gnu::noinline]] Variable FastEvaluator::valueUnary(const FastExprNode& node) {
     Variable first = evaluateFastExpressionNode(node.left());
     if (aborted()) return {};
     switch (node.kind) {
         case FastExprNodeKind::Negate: return negateVariable(first);
         case FastExprNodeKind::Not: return Variable(!isTruthy(first));
-        case FastExprNodeKind::Length: return Variable(arrayLength(first));
-        default:
-            return isTruthy(first) == (node.kind == FastExprNodeKind::Or)
-                       ? ek::move(first)
-                       : evaluateFastExpressionNode(node.right());
+        default: return Variable(arrayLength(first));
     }
 }
 
-// A scalar left operand owns nothing, so it can wait for the right one without an unwinding frame.
-[[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
+[[gnu::noinline]] Variable FastEvaluator::valueOperator(const FastExprNode& node) {
     checkStackRoom();
-    Variable left = evaluateFastExpressionNode(node.left());
+    if (node.continuesChain) return valueChain(node);
+    return valueStep(node, evaluateFastExpressionNode(node.left()));
+}
+
+[[gnu::noinline]] Variable FastEvaluator::valueChain(const FastExprNode& top) {
+    const FastExprNode* link = &top;
+    while (link->continuesChain) link = &link->left();
+    Variable value = freshValue(*link);
+    while (link != &top) {
+        link = &link->enclosingOperator();
+        value = valueStep(*link, ek::move(value));
+    }
+    return value;
+}
+
+// The rest of an operator once its left operand is known. A scalar left operand owns nothing, so it can
+// wait for the right one without an unwinding frame.
+[[gnu::always_inline]] inline Variable FastEvaluator::valueStep(const FastExprNode& node, Variable left) {
+    if (aborted()) return {};
+    if (node.kind != FastExprNodeKind::Binary) {
+        return isTruthy(left) == (node.kind == FastExprNodeKind::Or) ? ek::move(left)
+                                                                     : operandValue(node.right());
+    }
     const FastScalarValue a = tryFastScalarFromVariable(left);
     if (a.refused()) return finishBinary(node, ek::move(left));
     left = Variable();
-    if (aborted()) return {};
-    Variable right = evaluateFastExpressionNode(node.right());
+    Variable right = operandValue(node.right());
     const FastScalarValue result = combineInts(node.op, a, tryFastScalarFromVariable(right));
     return result.refused() ? combineValues(node, fastScalarToVariable(a), ek::move(right))
                             : fastScalarToVariable(result);
 }
 
 [[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {
-    if (aborted()) return {};
-    Variable right = evaluateFastExpressionNode(node.right());
+    Variable right = operandValue(node.right());
     return combineValues(node, ek::move(left), ek::move(right));
 }
 
