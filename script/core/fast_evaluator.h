@@ -17,7 +17,8 @@ namespace eskarn::script {
 // One evaluation of one expression.
 class FastEvaluator {
 public:
-    explicit FastEvaluator(EskarnScript& vm) : vm_(vm), handedOnBase_(vm.handedOnValues.size()) {}
+    explicit FastEvaluator(EskarnScript& vm)
+        : vm_(vm), handedOnBase_(static_cast<uint32_t>(vm.handedOnValues.size())) {}
 
     // The scalar evaluator and the value evaluator. An expression with calls reaches the first only through
     // evaluateFastExpression, which cleans up what it hands on. Once a soft error is unwinding both do
@@ -113,9 +114,9 @@ private:
     Variable valueHandedOn(const FastExprNode& node);
 
     EskarnScript& vm_;
-    size_t handedOnBase_;
-    size_t searchFrom_ = 0;           // just after the value found last
-    uintptr_t furthestHandedOn_ = 0;  // the address of all since the start, also those dropped since
+    // Small, since every level of a nested expression keeps an evaluator.
+    uint32_t handedOnBase_;
+    uint32_t searchFrom_ = 0;  // just after the value found last
 };
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);

@@ -58,6 +58,27 @@ struct FastExprNode {
     Variable constant;
 };
 
+// The operator of the chain that `top` heads which is evaluated first: the one whose left operand is no
+// operator.
+inline const FastExprNode& lowestOfChain(const FastExprNode& top) {
+    const FastExprNode* link = &top;
+    while (link->continuesChain) link = &link->left();
+    return *link;
+}
+
+// The value of the chain that `top` heads, in a loop: `lowest(node)` gives that of its lowest operator, and
+// `step(node, left)` that of each operator above it, from the value of its left operand.
+template <typename Lowest, typename Step>
+[[gnu::always_inline]] inline auto foldChain(const FastExprNode& top, Lowest lowest, Step step) {
+    const FastExprNode* link = &lowestOfChain(top);
+    auto value = lowest(*link);
+    while (link != &top) {
+        link = &link->enclosingOperator();
+        value = step(*link, ek::move(value));
+    }
+    return value;
+}
+
 struct FastExpression {
     bool valid() const { return !nodes.empty(); }
     const FastExprNode& root() const { return nodes.back(); }

@@ -60,13 +60,13 @@ private:
 // is none of them; and the value evaluator asks for them in about the order in which they were handed on, so
 // a search starts after the last one found. A chain of calls then costs no more than its length.
 const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) noexcept {
-    if (reinterpret_cast<uintptr_t>(&node) > furthestHandedOn_) return nullptr;
     const ek::vector<EskarnScript::HandedOnValue>& values = vm_.handedOnValues;
-    const size_t start = ek::min(ek::max(searchFrom_, handedOnBase_), values.size());
+    if (!hasHandedOn() || reinterpret_cast<uintptr_t>(&node) > values.back().furthestNode) return nullptr;
+    const size_t start = ek::min<size_t>(ek::max(searchFrom_, handedOnBase_), values.size());
     const auto search = [&](size_t from, size_t to) -> const EskarnScript::HandedOnValue* {
         for (size_t i = from; i < to; ++i) {
             if (values[i].node != &node) continue;
-            searchFrom_ = i + 1;
+            searchFrom_ = static_cast<uint32_t>(i + 1);
             return &values[i];
         }
         return nullptr;
@@ -78,8 +78,10 @@ const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNod
 // A node that is evaluated again, as an array index is, keeps the value it was handed on with first.
 void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar) noexcept {
     if (findHandedOn(node)) return;
-    vm_.handedOnValues.push_back({&node, result, settledAsScalar});
-    furthestHandedOn_ = ek::max(furthestHandedOn_, reinterpret_cast<uintptr_t>(&node));
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&node);
+    const uintptr_t furthest =
+        hasHandedOn() ? ek::max(vm_.handedOnValues.back().furthestNode, address) : address;
+    vm_.handedOnValues.push_back({&node, result, settledAsScalar, furthest});
 }
 
 FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {

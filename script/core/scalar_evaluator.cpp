@@ -66,14 +66,9 @@ FastScalarValue FastEvaluator::scalarOperator(const FastExprNode& node) {
 
 // The lowest operator is evaluated as any other node, since its left operand is no operator.
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarChain(const FastExprNode& top) {
-    const FastExprNode* link = &top;
-    while (link->continuesChain) link = &link->left();
-    FastScalarValue value = tryEvaluateFastExpressionScalarNode(*link);
-    while (link != &top) {
-        link = &link->enclosingOperator();
-        value = scalarStep(*link, value);
-    }
-    return value;
+    return foldChain(
+        top, [this](const FastExprNode& lowest) { return tryEvaluateFastExpressionScalarNode(lowest); },
+        [this](const FastExprNode& node, FastScalarValue left) { return scalarStep(node, left); });
 }
 
 // The rest of an operator once its left operand is known.

@@ -34,14 +34,9 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueChain(const FastExprNode& top) {
-    const FastExprNode* link = &top;
-    while (link->continuesChain) link = &link->left();
-    Variable value = freshValue(*link);
-    while (link != &top) {
-        link = &link->enclosingOperator();
-        value = valueStep(*link, ek::move(value));
-    }
-    return value;
+    return foldChain(
+        top, [this](const FastExprNode& lowest) { return freshValue(lowest); },
+        [this](const FastExprNode& node, Variable left) { return valueStep(node, ek::move(left)); });
 }
 
 // The rest of an operator once its left operand is known. A scalar left operand owns nothing, so it can
