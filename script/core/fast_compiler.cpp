@@ -7,6 +7,9 @@ namespace {
 
 using enum FastExprNodeKind;
 
+// The most operators of a chain that the evaluators take by recursion, which is quicker than the loop.
+constexpr size_t kLongestRecursiveChain = 16;
+
 class Parser {
 public:
     Parser(const Tokens& tokens, const ek::vector<TokenAnalysis>& analyses, TokenRange range)
@@ -114,12 +117,20 @@ private:
         FastExprNode& node = addNode(op == Op::And ? And : op == Op::Or ? Or : Binary, left, last());
         node.op = op;
         if (nodes_[left].isOperator()) {
-            node.continuesChain = true;
+            node.continuesChain = isLongChain(nodes_[left]);
             nodes_[left].nextDistance = distance(left, last());
         }
         node.pathDependent |= node.kind != Binary || op == Op::Power;
         node.intShaped = op >= Op::Add && op != Op::Divide && op != Op::Power && node.left().intShaped &&
                          node.right().intShaped;
+    }
+
+    static bool isLongChain(const FastExprNode& top) {
+        const FastExprNode* link = &top;
+        for (size_t length = 1; link->isOperator(); ++length, link = &link->left()) {
+            if (length == kLongestRecursiveChain) return true;
+        }
+        return false;
     }
 
     FastExprNode& addNode(FastExprNodeKind kind, size_t left, size_t right) {

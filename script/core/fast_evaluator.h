@@ -27,7 +27,7 @@ public:
         if (node.hasLeafOperands && !node.precedesCall) {
             if (const FastScalarValue result = combineLeaves(node); !result.refused()) return result;
         }
-        if (node.isOperator()) return scalarOperator(node);
+        if (node.kind == FastExprNodeKind::Binary) return scalarBinary(node);
         return node.isLeaf() && !node.precedesCall ? tryFastScalarFromVariable(leaf(node))
                                                    : scalarOther(node);
     }
@@ -68,14 +68,15 @@ private:
     [[gnu::always_inline]] Variable freshValue(const FastExprNode& node) {
         if (node.isLeaf()) return leaf(node);
         if (node.kind == FastExprNodeKind::Call) return valueCall(node);
-        if (!node.isOperator()) return valueOther(node);
-        return node.hasLeafOperands ? valueOfLeaves(node) : valueOperator(node);
+        if (node.kind != FastExprNodeKind::Binary) return valueOther(node);
+        return node.hasLeafOperands ? valueOfLeaves(node) : valueBinary(node);
     }
 
     Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
-    FastScalarValue scalarOperator(const FastExprNode& node);
+    FastScalarValue scalarBinary(const FastExprNode& node);
     FastScalarValue scalarChain(const FastExprNode& top);
-    FastScalarValue scalarStep(const FastExprNode& node, FastScalarValue left);
+    FastScalarValue scalarBinaryStep(const FastExprNode& node, FastScalarValue left);
+    FastScalarValue scalarLogicalStep(const FastExprNode& node, FastScalarValue left);
     FastScalarValue scalarOther(const FastExprNode& node);
     FastScalarValue scalarIndex(const FastExprNode& node);
     FastScalarValue scalarIndexOfValue(const FastExprNode& node);
@@ -90,10 +91,11 @@ private:
     Variable valueOrHandedOn(const FastExprNode& node);
     Variable valueOfLeaves(const FastExprNode& node);
     Variable valueOther(const FastExprNode& node);
-    Variable valueUnary(const FastExprNode& node);
-    Variable valueOperator(const FastExprNode& node);
+    Variable valueUnaryOrLogical(const FastExprNode& node);
+    Variable valueBinary(const FastExprNode& node);
     Variable valueChain(const FastExprNode& top);
-    Variable valueStep(const FastExprNode& node, Variable left);
+    Variable valueBinaryStep(const FastExprNode& node, Variable left);
+    Variable valueLogicalStep(const FastExprNode& node, Variable left);
     // Only an operand of a call or an index may have been handed on, so that of an operator is looked for
     // only when it is no operator itself.
     Variable operandValue(const FastExprNode& operand) {

@@ -34,8 +34,9 @@ struct FastExprNode {
     const FastExprNode* nextArgument() const { return nextDistance != 0 ? at(nextDistance) : nullptr; }
 
     // Operators that take each other as left operands form a chain, as tall as it is long: 1 + 2 + 3 is
-    // (1 + 2) + 3. The evaluators walk one in a loop, down by left() and up by enclosingOperator(), so that
-    // its length costs no stack.
+    // (1 + 2) + 3. The evaluators recurse into the short chains that nearly all expressions are made of, and
+    // walk a long one in a loop, down by left() and up by enclosingOperator(), so that its length costs no
+    // stack.
     const FastExprNode& enclosingOperator() const { return *at(nextDistance); }
 
     const FastExprNode* at(int32_t distance) const {
@@ -49,7 +50,7 @@ struct FastExprNode {
     bool pathDependent = false;    // the scalar and the value evaluator may disagree on this subtree
     bool intShaped = false;        // only int constants, names, elements, lengths and int operators
     bool hasLeafOperands = false;  // a Binary of two constants or names
-    bool continuesChain = false;   // an operator whose left operand is an operator too
+    bool continuesChain = false;   // an operator above the first few of a long chain
     int32_t leftDistance = 0;
     int32_t rightDistance = 0;
     int32_t nextDistance = 0;  // a call argument's next one, or an operator's enclosing one in a chain
@@ -58,8 +59,8 @@ struct FastExprNode {
     Variable constant;
 };
 
-// The operator of the chain that `top` heads which is evaluated first: the one whose left operand is no
-// operator.
+// The operator of the chain that `top` heads which the loop evaluates first, as any other node: the one
+// whose left operand is no operator or only a short chain.
 inline const FastExprNode& lowestOfChain(const FastExprNode& top) {
     const FastExprNode* link = &top;
     while (link->continuesChain) link = &link->left();

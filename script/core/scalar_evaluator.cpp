@@ -58,31 +58,35 @@ const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
     return member ? member : &kNoFunction;
 }
 
-FastScalarValue FastEvaluator::scalarOperator(const FastExprNode& node) {
+FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
     checkStackRoom();
     if (node.continuesChain) return scalarChain(node);
-    return scalarStep(node, tryEvaluateFastExpressionScalarNode(node.left()));
+    return scalarBinaryStep(node, tryEvaluateFastExpressionScalarNode(node.left()));
 }
 
 // The lowest operator is evaluated as any other node, since its left operand is no operator.
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarChain(const FastExprNode& top) {
     return foldChain(
         top, [this](const FastExprNode& lowest) { return tryEvaluateFastExpressionScalarNode(lowest); },
-        [this](const FastExprNode& node, FastScalarValue left) { return scalarStep(node, left); });
+        [this](const FastExprNode& node, FastScalarValue left) {
+            return node.kind == Binary ? scalarBinaryStep(node, left) : scalarLogicalStep(node, left);
+        });
 }
 
 // The rest of an operator once its left operand is known.
-[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarStep(const FastExprNode& node,
-                                                                        FastScalarValue left) {
+[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarBinaryStep(const FastExprNode& node,
+                                                                              FastScalarValue left) {
     if (left.refused()) return kRefused;
-    if (node.kind != Binary) {
-        return fastScalarIsTruthy(left) == (node.kind == Or)
-                   ? left
-                   : tryEvaluateFastExpressionScalarNode(node.right());
-    }
     const FastScalarValue right = tryEvaluateFastExpressionScalarNode(node.right());
     const FastScalarValue result = combineInts(node.op, left, right);
     return result.refused() ? combineScalars(node.op, left, right) : result;
+}
+
+[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarLogicalStep(const FastExprNode& node,
+                                                                               FastScalarValue left) {
+    if (left.refused()) return kRefused;
+    return fastScalarIsTruthy(left) == (node.kind == Or) ? left
+                                                         : tryEvaluateFastExpressionScalarNode(node.right());
 }
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
@@ -95,7 +99,9 @@ FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
         if (node.precedesCall && !element.refused()) handOnElement(node, element);
         return element;
     }
+    if (node.continuesChain) return scalarChain(node);
     const FastScalarValue first = tryEvaluateFastExpressionScalarNode(node.left());
+    if (node.isOperator()) return scalarLogicalStep(node, first);
     if (first.refused()) return kRefused;
     if (node.kind == Not) return makeFastScalarBool(!fastScalarIsTruthy(first));
     return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;

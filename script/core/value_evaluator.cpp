@@ -9,16 +9,18 @@ namespace eskarn::script {
 
 [[gnu::noinline]] Variable FastEvaluator::valueOfLeaves(const FastExprNode& node) {
     const FastScalarValue result = hasHandedOn() ? FastScalarValue() : combineLeaves(node);
-    return result.refused() ? valueOperator(node) : fastScalarToVariable(result);
+    return result.refused() ? valueBinary(node) : fastScalarToVariable(result);
 }
 
 Variable FastEvaluator::valueOther(const FastExprNode& node) {
     checkStackRoom();
-    return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnary(node);
+    return node.kind == FastExprNodeKind::Index ? valueIndex(node) : valueUnaryOrLogical(node);
 }
 
-[[gnu::noinline]] Variable FastEvaluator::valueUnary(const FastExprNode& node) {
+[[gnu::noinline]] Variable FastEvaluator::valueUnaryOrLogical(const FastExprNode& node) {
+    if (node.continuesChain) return valueChain(node);
     Variable first = evaluateFastExpressionNode(node.left());
+    if (node.isOperator()) return valueLogicalStep(node, ek::move(first));
     if (aborted()) return {};
     switch (node.kind) {
         case FastExprNodeKind::Negate: return negateVariable(first);
@@ -27,26 +29,26 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     }
 }
 
-[[gnu::noinline]] Variable FastEvaluator::valueOperator(const FastExprNode& node) {
+[[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
     checkStackRoom();
     if (node.continuesChain) return valueChain(node);
-    return valueStep(node, evaluateFastExpressionNode(node.left()));
+    return valueBinaryStep(node, evaluateFastExpressionNode(node.left()));
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueChain(const FastExprNode& top) {
     return foldChain(
         top, [this](const FastExprNode& lowest) { return freshValue(lowest); },
-        [this](const FastExprNode& node, Variable left) { return valueStep(node, ek::move(left)); });
+        [this](const FastExprNode& node, Variable left) {
+            return node.kind == FastExprNodeKind::Binary ? valueBinaryStep(node, ek::move(left))
+                                                         : valueLogicalStep(node, ek::move(left));
+        });
 }
 
 // The rest of an operator once its left operand is known. A scalar left operand owns nothing, so it can
 // wait for the right one without an unwinding frame.
-[[gnu::always_inline]] inline Variable FastEvaluator::valueStep(const FastExprNode& node, Variable left) {
+[[gnu::always_inline]] inline Variable FastEvaluator::valueBinaryStep(const FastExprNode& node,
+                                                                      Variable left) {
     if (aborted()) return {};
-    if (node.kind != FastExprNodeKind::Binary) {
-        return isTruthy(left) == (node.kind == FastExprNodeKind::Or) ? ek::move(left)
-                                                                     : operandValue(node.right());
-    }
     const FastScalarValue a = tryFastScalarFromVariable(left);
     if (a.refused()) return finishBinary(node, ek::move(left));
     left = Variable();
@@ -54,6 +56,13 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     const FastScalarValue result = combineInts(node.op, a, tryFastScalarFromVariable(right));
     return result.refused() ? combineValues(node, fastScalarToVariable(a), ek::move(right))
                             : fastScalarToVariable(result);
+}
+
+[[gnu::always_inline]] inline Variable FastEvaluator::valueLogicalStep(const FastExprNode& node,
+                                                                       Variable left) {
+    if (aborted()) return {};
+    return isTruthy(left) == (node.kind == FastExprNodeKind::Or) ? ek::move(left)
+                                                                 : operandValue(node.right());
 }
 
 [[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {

@@ -165,7 +165,9 @@ private:
     // `sum` is a chain of + that starts at the string itself. Its other operands go from the innermost sum
     // out, as the sums would be computed.
     void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {
-        for (const FastExprNode* link = &lowestOfChain(sum); !aborted(); link = &link->enclosingOperator()) {
+        const FastExprNode* link = &sum;
+        while (link->left().op == BinaryOperatorKind::Add) link = &link->left();
+        for (; !aborted(); link = &link->enclosingOperator()) {
             applyOperationInPlace(out, BinaryOperatorKind::Add,
                                   evaluator.evaluateFastExpressionNode(link->right()));
             if (link == &sum) return;
