@@ -211,6 +211,7 @@ public:
     std::string make(int depth) {
         if (depth == 0)
             return pick({"1", "2", "3", "0", "2.5", "n", "n", "a[1]", "#log", "true", "'s'", "unset"});
+        if (random_() % 16 == 0) return longChain(depth);
         const std::string form = pick({
             "(@ + @)",
             "(@ + @)",
@@ -242,6 +243,13 @@ public:
     }
 
 private:
+    // Long enough for the compiled evaluators to walk it in a loop.
+    std::string longChain(int depth) {
+        std::string text = "(" + make(random_() % std::min(depth, 2));
+        for (int i = 0; i < 20; ++i) text += pick({" + ", " - "}) + make(random_() % std::min(depth, 2));
+        return text + ")";
+    }
+
     std::string pick(std::initializer_list<const char*> choices) {
         return choices.begin()[random_() % choices.size()];
     }
