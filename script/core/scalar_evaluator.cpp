@@ -64,7 +64,7 @@ FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
     return scalarBinaryStep(node, tryEvaluateFastExpressionScalarNode(node.left()));
 }
 
-// The lowest operator is evaluated as any other node, since its left operand is no operator.
+// The lowest operator is evaluated as any other node, since below it lies no operator or only a short chain.
 [[gnu::noinline]] FastScalarValue FastEvaluator::scalarChain(const FastExprNode& top) {
     return foldChain(
         top, [this](const FastExprNode& lowest) { return tryEvaluateFastExpressionScalarNode(lowest); },
