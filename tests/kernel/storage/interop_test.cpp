@@ -147,6 +147,23 @@ TEST(Interop, OurRewriteKeepsWhatTheySee) {
     }
 }
 
+// A plain name that they wrote after a long one keeps its own 8.3 record, though the long one's stand-in
+// would come first in a fresh count.
+TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"AVERYL~1.TXT", "plain"}, {"averylongname.txt", "long"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
+                      " && mcopy -i $DISK AVERYL~1.TXT averylongname.txt :: &&"
+                      " mren -i $DISK ::AVERYL~1.TXT ::first.txt && mcopy -i $DISK AVERYL~1.TXT ::");
+    const std::string before = seen_by_them(rig.disk);
+    ASSERT_THAT(before, HasSubstr("AVERYL~2 TXT"));
+
+    ASSERT_TRUE(mount(1));
+    ASSERT_TRUE(storage_defragment_device(1));
+    EXPECT_EQ(seen_by_them(rig.disk), before);
+}
+
 TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
     Rig rig(4300);
     ASSERT_TRUE(storage_wipe_device(1, Kind::Fat16));
