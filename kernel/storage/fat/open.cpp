@@ -12,20 +12,48 @@ bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
     return link >= end_of_chain(kind) - 7;
 }
 
-// Collects the pieces of a long name, which arrive last first.
+// Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
+// pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
+// left over from a name that was changed or deleted without them, and the short name holds; so a rewrite
+// shows them the name that they showed.
 class LongName {
 public:
-    bool empty() const { return start_ == kMaxPathLength; }
-    const char* text() const { return text_ + start_; }
+    // The long name of the short record that follows, or null when there is none.
+    const char* name_of(const FatShortName& name) const {
+        const bool belongs =
+            start_ != kMaxPathLength && next_piece_ == 0 && checksum_ == fat_short_name_checksum(name);
+        return belongs ? text_ + start_ : nullptr;
+    }
+
     bool lost_characters() const { return lost_characters_; }
 
     void clear() {
         start_ = kMaxPathLength;
+        next_piece_ = kNoPiece;
         lost_characters_ = false;
     }
 
     // False when the name grows too long for any path.
     bool prepend(const uint8_t* record) {
+        const uint8_t piece = record[0] & kLongNamePieceNumber;
+        const uint8_t checksum = record[kLongNameChecksumOffset];
+        if (record[0] & kLongNameLastPiece) {
+            clear();
+            next_piece_ = piece;
+            checksum_ = checksum;
+        }
+        if (piece == 0 || piece != next_piece_ || checksum != checksum_) {
+            clear();
+            return true;
+        }
+        --next_piece_;
+        return prepend_units(record);
+    }
+
+private:
+    static constexpr uint8_t kNoPiece = 0xFF;  // beyond every piece number
+
+    bool prepend_units(const uint8_t* record) {
         char piece[kLongNameUnits];
         size_t length = 0;
         for (const uint8_t offset : kLongNameUnitOffsets) {
@@ -41,9 +69,10 @@ public:
         return true;
     }
 
-private:
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
+    uint8_t next_piece_ = kNoPiece;  // the number that the next piece must carry
+    uint8_t checksum_ = 0;
     bool lost_characters_ = false;
 };
 
@@ -116,7 +145,8 @@ private:
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
         FatShortNameText short_name;
         fat_short_name_to_path(record.name, short_name);
-        const ek::string_view name = long_name.empty() ? short_name : long_name.text();
+        const char* own_long_name = long_name.name_of(record.name);
+        const ek::string_view name = own_long_name ? own_long_name : short_name;
         if (name == "." || name == "..") return true;
 
         char path[2 * sizeof(PathBuffer)];
@@ -131,7 +161,7 @@ private:
             return true;
         }
         const bool misread =
-            long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
+            own_long_name ? long_name.lost_characters() : !fat_short_name_is_ascii(record.name);
         if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
         strcpy(path, entry.path);  // what the folder's own files are found under
 
@@ -142,7 +172,7 @@ private:
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
         entry.cluster_count = volume_.clusters_for(entry.size);
-        entry.stamps = fat_read_stamps(record, long_name.empty());
+        entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }
