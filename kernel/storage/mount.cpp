@@ -8,8 +8,9 @@
 
 namespace {
 
+// Every mount of a device comes through here.
 bool open_device(FilesystemState& volume, const StorageDevice& device, FilesystemKind kind) {
-    return volume_open(volume, device.extent, kind, device.volume_flags);
+    return !device.damaged && volume_open(volume, device.extent, kind, device.volume_flags);
 }
 
 bool is_same_slot(const StorageDevice& a, const StorageDevice& b) {
@@ -133,7 +134,7 @@ bool DeviceVisit::come_back() {
     gFilesystem = ek::move(home_);
     gCurrentDeviceId = home_id_;
 
-    // Partitions can overlap, and then a write during the visit has changed this volume too.
+    // A disk and its partitions overlap, and then a write during the visit has changed this volume too.
     if (home_overlapped_) {
         StorageDevice* home = storage_find_device_by_id(home_id_);
         fs_release_files();

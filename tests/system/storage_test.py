@@ -67,8 +67,9 @@ def loop_the_directory(image):
         superblock = disk.read(SECTOR)
         sectors_per_cluster, table_start = struct.unpack_from("<II", superblock, 16)
         first_cluster = struct.unpack_from("<I", superblock, 36)[0]
+        directory_bytes = 4 * sectors_per_cluster * SECTOR
         disk.seek(BOOT_VOLUME_OFFSET + 40)
-        disk.write(struct.pack("<I", 4 * sectors_per_cluster * SECTOR))
+        disk.write(struct.pack("<II", directory_bytes, directory_bytes // 256))
         disk.seek(BOOT_VOLUME_OFFSET + table_start * SECTOR + 4 * first_cluster)
         disk.write(struct.pack("<I", first_cluster))
 

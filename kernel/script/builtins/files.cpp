@@ -145,7 +145,7 @@ bool es_builtin_write(EsCall& call) {
     EsValue content = call.args[1];
     if (call.argc() > 2 || !(content.is_raw() || content.is_string())) {
         EsStringBuilder text;
-        text.append_joined(call.args.subspan(1));
+        text.append_joined_text(call.args.subspan(1));
         if (!text.take(content)) return call.out_of_memory("building text");
     }
     return fs_write_file(path, content.c_str(), content.text().size()) ? call.give(es_make_bool(true))

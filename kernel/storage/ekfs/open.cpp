@@ -75,16 +75,27 @@ bool keep_writes_apart(FilesystemState& volume) {
     return true;
 }
 
+// The slots after the entry count are empty. A file in one of them means that the count is off, and the
+// next rewrite would leave that file out.
+bool only_counted_slots_are_used(const ByteBuffer& directory, uint32_t entry_count) {
+    for (size_t offset = size_t{entry_count} * kEkfsSlotBytes; offset < directory.size();
+         offset += kEkfsSlotBytes) {
+        if (directory[offset] != '\0') return false;
+    }
+    return true;
+}
+
 bool open_ekfs32(FilesystemState& volume, const Ekfs32Superblock& superblock) {
     if (!ekfs32_superblock_geometry_is_valid(superblock, volume.available_sectors)) return false;
     volume.kind = FilesystemKind::Ekfs32;
     volume.files.set_limit(kEkfs32MaxEntries);
     adopt_geometry(volume, superblock);
 
+    const uint64_t region_bytes = uint64_t{superblock.directory_sectors} * kSectorBytes;
     ByteBuffer directory;
-    return try_allocate(directory, superblock.entry_count * kEkfsSlotBytes) &&
+    return try_allocate(directory, ek::min(region_bytes, uint64_t{kEkfs32MaxEntries} * kEkfsSlotBytes)) &&
            volume_read(volume, superblock.directory_start, directory.data(), directory.size()) &&
-           add_files(volume, directory);
+           only_counted_slots_are_used(directory, superblock.entry_count) && add_files(volume, directory);
 }
 
 bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {

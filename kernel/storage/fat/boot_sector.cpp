@@ -157,6 +157,24 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     return true;
 }
 
+// A table's first entry repeats the media byte, with every other bit set. The fields that place the tables
+// (reserved sectors, sectors a table, number of tables) have no other check, and one that is off would show
+// the root from the wrong sectors: as empty, which the next write would make permanent.
+bool fat_tables_are_in_place(const FilesystemState& volume, const Sector& boot_sector) {
+    const uint8_t media = ek::load_le<FatBootSector>(boot_sector.bytes).media;
+    const uint32_t first_entry = (end_of_chain(volume.kind) & ~uint32_t{UINT8_MAX}) | media;
+    const FatGeometry& geometry = volume.fat;
+    Sector sector;
+    for (uint32_t copy = 0; copy < geometry.fat_count; ++copy) {
+        const uint64_t start = geometry.reserved_sectors + uint64_t{copy} * geometry.sectors_per_fat;
+        if (!volume_read(volume, start, sector.bytes, kSectorBytes) ||
+            fat_entry_get(sector.bytes, volume.kind, 0) != first_entry) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool fat_choose_geometry(FilesystemState& volume) {
     const FatVariant& variant = variant_of(volume.kind);
     FatGeometry& geometry = volume.fat;

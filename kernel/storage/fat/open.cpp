@@ -199,7 +199,8 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     volume = FilesystemState(extent, volume_flags);
     Sector sector;
     if (!read_sector(extent.drive, extent.start_lba, sector) ||
-        !fat_detect_type_from_boot_sector(sector, volume) || volume.kind != kind) {
+        !fat_detect_type_from_boot_sector(sector, volume) || volume.kind != kind ||
+        !fat_tables_are_in_place(volume, sector)) {
         return false;
     }
     volume.available_sectors = volume.total_sectors;

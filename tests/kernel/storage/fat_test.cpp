@@ -76,6 +76,35 @@ TEST(FatGeometry, TheBootSectorDecidesTheKind) {
     }
 }
 
+// Each copy of the table begins with the media byte, all other bits of the entry set. That places the tables:
+// with a field that puts one elsewhere, the root would read as empty and the next write would make it so.
+TEST(FatGeometry, TablesOutOfPlaceRefuseTheMount) {
+    for (const auto [kind, sectors] : {kEveryKind[2], kEveryKind[3], kEveryKind[4]}) {
+        const bool is_fat32 = kind == Kind::Fat32;
+        const struct {
+            const char* what;
+            size_t offset, width;
+            int change;
+        } cases[] = {
+            {"one more reserved sector", 14, 2, 1},
+            {"one reserved sector fewer", 14, 2, -1},
+            {"longer tables", is_fat32 ? 36u : 22u, is_fat32 ? 4u : 2u, 1},
+            {"one more table", 16, 1, 1},
+        };
+        Rig rig(sectors);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, {{"a", "text"}, {"dir/b", noise(5000, 1)}}));
+        const std::string sound = rig.disk.snapshot();
+        for (const auto& [what, offset, width, change] : cases) {
+            rig.disk.restore(sound);
+            uint32_t value = 0;
+            std::memcpy(&value, rig.disk.at(0, offset), width);
+            value += change;
+            std::memcpy(rig.disk.at(0, offset), &value, width);
+            EXPECT_FALSE(rig.remount(0)) << storage_fs_name(kind) << ": " << what;
+        }
+    }
+}
+
 // One sector a cluster; the tables in sectors 1 and 2, the root from 3, cluster 2 in sector 17.
 class Fat12 : public testing::Test {
 protected:
