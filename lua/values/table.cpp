@@ -49,6 +49,7 @@ void Table::setInArray(const TableKey& key, Value value) noexcept {
         if (!hash.empty() && hash.erase(key)) --hashedPositions;
     } else if (value.isNil()) {
         --arrayValues;
+        arrayPrefix = ek::min(arrayPrefix, index - arrayStart);
     }
     array[index] = ek::move(value);
 }
@@ -75,11 +76,20 @@ bool Table::isPlainSequence() noexcept {
     return hash.empty() && arrayValues == sequenceLength();
 }
 
+// Whether the keys 1 to `count` all have their values in the array part. Then the hash part holds none of
+// them, whatever other positions it holds. The known prefix falls only where a nil is stored, as the known
+// length does, so finding it again costs no more than finding the length.
+bool Table::arrayHoldsFirst(size_t count) noexcept {
+    if (count > arraySize()) return false;
+    while (arrayPrefix < count && !array[arrayStart + arrayPrefix].isNil()) ++arrayPrefix;
+    return arrayPrefix >= count;
+}
+
 // Within the array part the elements move there, as writing each key would move them. The array part then
 // keeps its length, as writes do, unless the table has no hash entries: then the nils at its end go.
 Value Table::removeAt(size_t position) noexcept {
     const size_t length = sequenceLength();
-    if (hashedPositions > 0) {  // part of the sequence may lie in the hash part
+    if (!arrayHoldsFirst(length)) {  // part of the sequence lies in the hash part
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());
@@ -90,6 +100,7 @@ Value Table::removeAt(size_t position) noexcept {
     Value* const elements = &array[arrayStart];
     Value removed = ek::move(elements[position - 1]);
     --arrayValues;
+    arrayPrefix = length - 1;
     if (position == 1 && arrayValues == length - 1) {  // only nils beyond the sequence: all of them move
         dropFirstElement();
         if (!hash.empty()) array.emplace_back();

@@ -75,6 +75,7 @@ private:
     void setInArray(const TableKey& key, Value value) noexcept;
     void noteRemoval(const TableKey& key) noexcept;
     void noteAddition() noexcept;
+    bool arrayHoldsFirst(size_t count) noexcept;
     void dropFirstElement() noexcept;
 
     ek::vector<Value> array;  // may hold nils
@@ -84,6 +85,7 @@ private:
     // The keys from 1 up that the hash part holds. Such a key stays there when the array part grows over its
     // place, until it is written again, so only without them does the whole sequence lie in the array part.
     size_t hashedPositions = 0;
+    size_t arrayPrefix = 0;      // the array part's elements up to this one are known not to be nil
     size_t cachedLength = 0;     // the keys up to this one are known to have values
     TableWalk* walks = nullptr;  // those in progress, as a list
 };
