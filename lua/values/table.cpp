@@ -27,12 +27,11 @@ void Table::set(const TableKey& key, Value value) noexcept {
     if (belongsInArray(key)) return setInArray(key, ek::move(value));
 
     if (value.isNil()) {
-        if (hash.erase(key) && isPosition(key)) --hashedPositions;
+        hash.erase(key);
     } else if (Value* present = hash.get(key)) {
         *present = ek::move(value);
     } else {
         noteAddition();
-        if (isPosition(key)) ++hashedPositions;
         hash.emplace(key, ek::move(value));
     }
 }
@@ -46,7 +45,7 @@ void Table::setInArray(const TableKey& key, Value value) noexcept {
             ++arrayValues;
         }
         // It went to the hash part when the array part was shorter.
-        if (!hash.empty() && hash.erase(key)) --hashedPositions;
+        if (!hash.empty()) hash.erase(key);
     } else if (value.isNil()) {
         --arrayValues;
         arrayPrefix = ek::min(arrayPrefix, index - arrayStart);

@@ -82,10 +82,10 @@ private:
     size_t arrayStart = 0;    // where key 1 is: a queue's removals only move this on
     size_t arrayValues = 0;   // the elements of the array part that are not nil
     HashPart hash;
-    // The keys from 1 up that the hash part holds. Such a key stays there when the array part grows over its
-    // place, until it is written again, so only without them does the whole sequence lie in the array part.
-    size_t hashedPositions = 0;
-    size_t arrayPrefix = 0;      // the array part's elements up to this one are known not to be nil
+    // The array part's elements up to this one are known not to be nil. A key from 1 up can lie in the hash
+    // part, and stays there when the array part grows over its place, until it is written again; so only up
+    // to here is the sequence known to lie in the array part.
+    size_t arrayPrefix = 0;
     size_t cachedLength = 0;     // the keys up to this one are known to have values
     TableWalk* walks = nullptr;  // those in progress, as a list
 };
