@@ -7,6 +7,7 @@
 
 #include "lua/library/builtin.h"
 #include "lua/library/library.h"
+#include "lua/values/operators.h"
 
 namespace eskarn::lua {
 namespace {
@@ -27,7 +28,7 @@ Value readUpTo(std::fstream& file, long long count) {
     Value bytes("");
     for (bool isWhole = true; isWhole && count > 0; count -= file.gcount()) {
         isWhole = file.read_bytes(piece, ek::min<long long>(count, sizeof piece));
-        bytes.string().append({piece, file.gcount()});
+        appendText(bytes.string(), {piece, file.gcount()});
     }
     return bytes;
 }

@@ -101,13 +101,14 @@ bool tryMakeKeyFromValue(Value& value) noexcept {
     return value.isInteger() || value.isString() || value.tag() == ValueTag::Boolean;
 }
 
-void concatenate(Value& left, const Value& right) noexcept {
+bool tryConcatenate(Value& left, const Value& right) noexcept {
     const TextOf suffix(right);
-    if (left.isString()) return left.string().append(suffix);
+    if (left.isString()) return left.string().try_append(suffix);
 
     Value joined("");
-    if (!joined.string().try_assign(TextOf(left), suffix)) abort();
+    if (!joined.string().try_assign(TextOf(left), suffix)) return false;
     left = ek::move(joined);
+    return true;
 }
 
 }  // namespace eskarn::lua
