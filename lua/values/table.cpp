@@ -2,10 +2,13 @@
 
 #include "lua/values/table.h"
 
+#include "lua/values/errors.h"
 #include "lua/values/table_walk.h"
 
 namespace eskarn::lua {
 namespace {
+
+constexpr char kGrowingTable[] = "growing a table";
 
 // The array part takes any key up to kArrayWindow, and beyond that any key this close to its end.
 constexpr size_t kArrayWindow = 64;
@@ -22,23 +25,30 @@ bool Table::belongsInArray(const TableKey& key) const noexcept {
            static_cast<uint64_t>(key.integer()) <= ek::max(kArrayWindow, arraySize() + kArrayReach);
 }
 
-void Table::set(const TableKey& key, Value value) noexcept {
-    if (value.isNil()) noteRemoval(key);
-    if (belongsInArray(key)) return setInArray(key, ek::move(value));
+// The room is made first, so that a table that cannot grow is left as it was.
+void Table::set(const TableKey& key, Value value) {
+    if (belongsInArray(key)) {
+        const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
+        if (array.size() <= index && !array.try_resize(index + 1)) failOutOfMemory(kGrowingTable);
+        if (value.isNil()) noteRemoval(key);
+        return setInArray(key, ek::move(value));
+    }
 
     if (value.isNil()) {
+        noteRemoval(key);
         hash.erase(key);
     } else if (Value* present = hash.get(key)) {
         *present = ek::move(value);
     } else {
-        noteAddition();
+        noteAddition();  // before the entries move
+        if (!hash.try_reserve(hash.size() + 1)) failOutOfMemory(kGrowingTable);
         hash.emplace(key, ek::move(value));
     }
 }
 
+// The array part reaches the key.
 void Table::setInArray(const TableKey& key, Value value) noexcept {
     const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
-    while (array.size() <= index) array.emplace_back();
     if (array[index].isNil()) {
         if (!value.isNil()) {
             noteAddition();
@@ -86,9 +96,11 @@ bool Table::arrayHoldsFirst(size_t count) noexcept {
 
 // Within the array part the elements move there, as writing each key would move them. The array part then
 // keeps its length, as writes do, unless the table has no hash entries: then the nils at its end go.
-Value Table::removeAt(size_t position) noexcept {
+Value Table::removeAt(size_t position) {
     const size_t length = sequenceLength();
     if (!arrayHoldsFirst(length)) {  // part of the sequence lies in the hash part
+        // The writes move such keys into the array part, which must not run out of room half way.
+        if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());

@@ -45,19 +45,19 @@ public:
         const Value* value = find(key);
         return value ? *value : kNil;
     }
-    // Storing nil removes the key.
-    void set(const TableKey& key, Value value) noexcept;
+    // Storing nil removes the key. Fails with out of memory, changing nothing, when the table cannot grow.
+    void set(const TableKey& key, Value value);
 
     // The same for a position counted from 1.
     const Value& at(size_t position) noexcept { return get(Value::makeCount(position)); }
-    void setAt(size_t position, Value value) noexcept { set(Value::makeCount(position), ek::move(value)); }
+    void setAt(size_t position, Value value) { set(Value::makeCount(position), ek::move(value)); }
 
     // How many consecutive keys from 1 have a value.
     size_t sequenceLength() noexcept;
     // Whether the sequence is all that the table holds, and lies in the array part.
     bool isPlainSequence() noexcept;
     // Takes an element out of the sequence and moves the later ones down. `position` must be within it.
-    Value removeAt(size_t position) noexcept;
+    Value removeAt(size_t position);
 
     // Set while the table is being copied out to the host, to notice a table that contains itself.
     bool isBeingConverted = false;
