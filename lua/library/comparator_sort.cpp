@@ -14,7 +14,8 @@ namespace {
 constexpr size_t kRun = 8;  // the runs that are sorted by insertion before the merges
 
 ek::vector<size_t> positions(size_t count) {
-    ek::vector<size_t> order(count);
+    ek::vector<size_t> order;
+    if (!order.try_resize(count)) failOutOfMemory(kSortingTable);
     for (size_t i = 0; i < count; ++i) order[i] = i;
     return order;
 }
@@ -23,10 +24,11 @@ template <class Before>
 void mergeSort(ek::vector<size_t>& order, Before& before) {
     const size_t count = order.size();
     size_t* const first = order.begin();
+    ek::vector<size_t> spare;  // a left run is never longer than the whole
+    if (!spare.try_reserve(count)) failOutOfMemory(kSortingTable);
     for (size_t start = 0; start < count; start += kRun) {
         ek::insertion_sort<size_t, Before&>(first + start, first + ek::min(start + kRun, count), before);
     }
-    ek::vector<size_t> spare;
     for (size_t width = kRun; width < count; width *= 2) {
         for (size_t start = 0; start + width < count; start += 2 * width) {
             ek::detail::merge(first + start, first + start + width, first + ek::min(start + 2 * width, count),
@@ -47,7 +49,7 @@ void sortByComparator(ek::vector<Value>& elements, LuaVM::Impl& vm, const Value&
     mergeSort(order, before);
 
     ek::vector<Value> sorted;
-    sorted.reserve(elements.size());
+    if (!sorted.try_reserve(elements.size())) failOutOfMemory(kSortingTable);
     for (const size_t element : order) sorted.push_back(ek::move(elements[element]));
     elements = ek::move(sorted);
 }

@@ -18,14 +18,14 @@ MultiValue substring(const NativeCall& call) {
     };
     const long long first = ek::max(fromStart(call.requireInteger(1)), 1LL);
     const long long last = call.has(2) ? ek::min(fromStart(call.requireInteger(2)), length) : length;
-    return Value(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
+    return makeText(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
 }
 
 // The captures, or the whole match when the pattern has none.
 MultiValue capturedTexts(const PatternMatch& match) {
-    if (match.captures.empty()) return Value(match.text);
+    if (match.captures.empty()) return makeText(match.text);
     MultiValue texts;
-    for (const ek::string_view capture : match.captures) texts.push(Value(capture));
+    for (const ek::string_view capture : match.captures) texts.push(makeText(capture));
     return texts;
 }
 
@@ -42,7 +42,7 @@ MultiValue find(const NativeCall& call) {
     PatternMatch match;
     if (!search(call, match)) return Value();
     MultiValue results{Value::makeCount(match.start + 1), Value::makeCount(match.end())};
-    for (const ek::string_view capture : match.captures) results.push(Value(capture));
+    for (const ek::string_view capture : match.captures) results.push(makeText(capture));
     return results;
 }
 

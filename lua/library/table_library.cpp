@@ -36,7 +36,8 @@ MultiValue sort(const NativeCall& call) {
     const Value sorted = call[0];
     const Value comparator = call[1];
 
-    ek::vector<Value> elements(table.sequenceLength());
+    ek::vector<Value> elements;
+    if (!elements.try_resize(table.sequenceLength())) failOutOfMemory(kSortingTable);
     for (size_t i = 0; i < elements.size(); ++i) elements[i] = table.at(i + 1);
     if (call.has(1)) {
         sortByComparator(elements, call.vm, comparator, call.line);

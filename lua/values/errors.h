@@ -44,6 +44,7 @@ extern int32_t gLuaProtectedDepth;
 // the machine when they fail.
 [[noreturn]] void failOutOfMemory(const char* activity);
 inline constexpr char kBuildingString[] = "building a string";
+inline constexpr char kSortingTable[] = "sorting a table";
 
 class Value;
 

@@ -52,4 +52,11 @@ inline void appendText(ek::shared_string& text, ek::string_view piece) {
     if (!text.try_append(piece)) failOutOfMemory(kBuildingString);
 }
 
+// A string value that copies a text whose size a script decides.
+inline Value makeText(ek::string_view text) {
+    Value value("");
+    appendText(value.string(), text);
+    return value;
+}
+
 }  // namespace eskarn::lua
