@@ -47,8 +47,9 @@ MultiValue writeFile(const NativeCall& call) {
     std::fstream* file = openFileOf(call);
     if (!file) return softFailure(kNotOpen);
     for (const Value& value : call.arguments.subspan(1)) {
-        const ek::string text = value.toString();
-        if (!file->write(text.data(), text.size())) return softFailure(kWriteFailed);
+        const TextOf text(value);
+        const ek::string_view bytes = text;
+        if (!file->write(bytes.data(), bytes.size())) return softFailure(kWriteFailed);
     }
     return call[0];
 }

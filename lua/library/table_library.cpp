@@ -18,7 +18,7 @@ MultiValue remove(const NativeCall& call) {
 
 MultiValue concat(const NativeCall& call) {
     Table& table = call.requireTable(0);
-    const Value separator(call.has(1) ? call[1].toString() : "");
+    const Value separator = call[1].isString() ? call[1] : Value(call.has(1) ? call[1].toString() : "");
     Value result("");
     for (size_t position = 1; position <= table.sequenceLength(); ++position) {
         if (position > 1) concatenate(result, separator);

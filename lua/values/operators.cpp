@@ -13,19 +13,6 @@ bool bothIntegers(const Value& a, const Value& b) {
     return a.isInteger() && b.isInteger();
 }
 
-// The text of a value, without a copy when it is a string.
-class TextOf {
-public:
-    explicit TextOf(const Value& value) noexcept : value(value) {
-        if (!value.isString()) converted = value.toString();
-    }
-    operator ek::string_view() const noexcept { return value.isString() ? value.text() : converted.view(); }
-
-private:
-    const Value& value;
-    ek::string converted;
-};
-
 }  // namespace
 
 Value numericResult(double value) noexcept {

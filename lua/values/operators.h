@@ -39,6 +39,19 @@ bool valuesEqual(const Value& a, const Value& b) noexcept;
 // Whether `value` can be a table key. A whole float is changed into the integer that stands for it.
 bool tryMakeKeyFromValue(Value& value) noexcept;
 
+// The text of a value, as tostring gives it, without a copy when it is a string.
+class TextOf {
+public:
+    explicit TextOf(const Value& value) noexcept : value(value) {
+        if (!value.isString()) converted = value.toString();
+    }
+    operator ek::string_view() const noexcept { return value.isString() ? value.text() : converted.view(); }
+
+private:
+    const Value& value;
+    ek::string converted;
+};
+
 // left = left .. right, in place when nothing else shares the text of `left`. False, with `left` as it
 // was, when there is no room for the result.
 [[nodiscard]] bool tryConcatenate(Value& left, const Value& right) noexcept;
