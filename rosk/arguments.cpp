@@ -55,7 +55,7 @@ RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, 
 }
 
 long long requireIntegerArgument(const char* name, const Arguments& args, size_t index) {
-    return requireNumber(name, args, index).asInteger();
+    return requireNumber(name, args, index).asPosition();
 }
 
 double requireNumericArgument(const char* name, const Arguments& args, size_t index) {

@@ -22,7 +22,7 @@ const RubyValue& requireArgument(const char* name, const Arguments& args, size_t
 const ek::shared_string& requireStringArgument(const char* name, const Arguments& args, size_t index);
 RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, size_t index);
 
-// Both accept integers, floats and booleans.
+// Both accept integers, floats and booleans. The first reads them as a position or count (asPosition).
 long long requireIntegerArgument(const char* name, const Arguments& args, size_t index);
 double requireNumericArgument(const char* name, const Arguments& args, size_t index);
 

@@ -15,7 +15,7 @@ constexpr long long kMaxGrowthIndex = 16'777'215;
 
 void setArrayElement(RubyValue::Array& array, const RubyValue& key, const RubyValue& value) {
     if (!key.isNumeric()) fail("table_set array index must be numeric");
-    const long long index = key.asInteger();
+    const long long index = key.asPosition();
     if (index < 0) fail("table_set array index must be non-negative");
     const auto position = static_cast<size_t>(index);
     if (position >= array.size() && (index > kMaxGrowthIndex || !array.try_resize(position + 1))) {
@@ -49,7 +49,7 @@ RubyValue indexValue(const RubyValue& container, const RubyValue& index, const P
         return value ? *value : RubyValue();
     }
     if (!index.isNumeric()) runtimeError(program, line, "array index must be numeric");
-    const long long signedPosition = index.asInteger();
+    const long long signedPosition = index.asPosition();
     if (signedPosition < 0) runtimeError(program, line, "array index must be non-negative");
     const auto position = static_cast<size_t>(signedPosition);
 

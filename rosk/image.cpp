@@ -133,9 +133,11 @@ private:
         return function;
     }
 
+    // An unknown code is refused here, before anything runs, rather than passed over by the machine.
     Instruction readInstruction() {
-        return {static_cast<OpCode>(readPrimitive<uint8_t>()), readPrimitive<int32_t>(),
-                readPrimitive<int32_t>(), readPrimitive<uint32_t>()};
+        const auto op = static_cast<OpCode>(readPrimitive<uint8_t>());
+        if (op > kLastOpCode) fail("bytecode instruction code is not supported");
+        return {op, readPrimitive<int32_t>(), readPrimitive<int32_t>(), readPrimitive<uint32_t>()};
     }
 
     ek::ByteReader in;

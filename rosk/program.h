@@ -10,7 +10,7 @@
 
 namespace eskarn::ruby {
 
-// The numbers are stored in images. An unknown code does nothing.
+// The numbers are stored in images, and the reader refuses an image with any other.
 enum class OpCode : uint8_t {
     PushConstant,  // a: constant
     LoadName,      // a: string constant
@@ -39,6 +39,8 @@ enum class OpCode : uint8_t {
     MakeArray,  // a: element count
     Index,
 };
+
+inline constexpr OpCode kLastOpCode = OpCode::Index;
 
 struct Instruction {
     OpCode op;

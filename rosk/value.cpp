@@ -44,6 +44,11 @@ long long RubyValue::convertToInteger() const {
     return type == Type::Float ? ek::truncate_or_lowest<long long>(storage.real) : storage.integer;
 }
 
+long long RubyValue::convertToPosition() const {
+    if (!isNumeric()) fail("value is not numeric");
+    return type == Type::Float ? ek::truncate_position<long long>(storage.real) : storage.integer;
+}
+
 ek::string RubyValue::toString() const {
     return plainString(textOf(*this).storage.string);
 }

@@ -96,6 +96,9 @@ public:
 
     // These throw for a value of another kind. The numeric ones take integers, floats and booleans.
     long long asInteger() const { return isInteger() ? storage.integer : convertToInteger(); }
+    // As asInteger, but a float beyond the integer range holds at the nearer end of it: how a position or a
+    // count is read, which past that range still means "as far as there is".
+    long long asPosition() const { return isInteger() ? storage.integer : convertToPosition(); }
     double asFloat() const { return type == Type::Float ? storage.real : static_cast<double>(asInteger()); }
     bool asBoolean() const { return require(Type::Boolean, "value is not boolean").integer != 0; }
     const ek::shared_string& asString() const {
@@ -144,6 +147,7 @@ private:
     }
 
     long long convertToInteger() const;
+    long long convertToPosition() const;
 };
 
 RubyValue makeFunctionValue(RubyValue::Handle handle) noexcept;

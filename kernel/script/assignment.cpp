@@ -129,6 +129,12 @@ bool extend_string(const EsLineContext& context, EsTokenRange tokens) {
     if (!es_evaluate_continuation(context, tokens.from(3), tail)) return false;
 
     EsValue& variable = *name.variable();
+    if (tail.is_raw()) {  // bytes with a NUL, which a string cannot hold: the whole becomes raw bytes
+        EsStringBuilder joined;
+        joined.append(head.text());
+        joined.append_text_form(tail);
+        return joined.take(variable) || out_of_memory();
+    }
     if (variable.is_identical_to(head)) {
         head = EsValue();
         return es_append_text(variable, tail.text()) || out_of_memory();

@@ -2,8 +2,8 @@
 #include "kernel/script/literals.h"
 
 #include "kernel/script/script.h"
-#include "runtime/base/cstdlib.h"
 #include "runtime/base/ctype.h"
+#include "runtime/base/decimal.h"
 #include "runtime/base/digits.h"
 
 namespace {
@@ -32,7 +32,7 @@ char es_unescape(char letter) {
 
 bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out) {
     const ek::string_view body = token.substr(1, token.size() - 2);
-    for (size_t i = 0; i < body.size() && body[i] != token.front(); ++i) {
+    for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] != '\\' || i + 1 == body.size()) {
             out.append(body[i]);
         } else if (body[++i] != 'x') {
@@ -93,12 +93,13 @@ bool es_parse_pointer_literal(ek::string_view token, uint32_t& out) {
     return parse_uint32_token(token, out) && out > INT32_MAX;
 }
 
+// The whole text is read, however long: a copy into a buffer would cut a long one into another number.
 bool es_parse_float_literal(ek::string_view token, float& out) {
-    char text[256];
-    es_copy_text(ek::trimmed(token), text, sizeof text);
-    char* end;
-    out = strtof(text, &end);
-    return end != text && *end == '\0';
+    token = ek::trimmed(token);
+    const ek::DecimalNumber number = ek::read_decimal(token.begin(), token.end());
+    if (number.end == token.begin() || number.end != token.end()) return false;
+    out = static_cast<float>(number.value);
+    return true;
 }
 
 bool es_token_looks_numeric(ek::string_view token) {

@@ -59,11 +59,12 @@ EsValue apply_to_floats(EsTokenKind op, float a, float b) {
     }
 }
 
+// Raw bytes join as their bytes, not their print form.
 bool concatenate(EsValue& left, const EsValue& right) {
-    if (!left.is_string()) {
+    if (!left.is_string() || right.is_raw()) {
         EsStringBuilder joined;
-        joined.append_print_form(left);
-        joined.append(right.text());
+        joined.append_text_form(left);
+        joined.append_text_form(right);
         return joined.take(left);
     }
     if (right.is_numeric()) return es_append_text(left, EsKey(right).text());

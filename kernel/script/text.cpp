@@ -25,17 +25,24 @@ void EsStringBuilder::append(ek::string_view text) {
     failed_ = failed_ || !append_bytes(text_, text.substr(0, limit_ - text_.size()));
 }
 
-void EsStringBuilder::append_joined(EsValues values) {
+void EsStringBuilder::append_text_form(const EsValue& value) {
+    if (!value.is_raw()) return append_print_form(value);
+    holds_raw_bytes_ = true;
+    append(value.text());
+}
+
+void EsStringBuilder::append_joined(EsValues values, void (EsStringBuilder::*append_one)(const EsValue&)) {
     for (size_t i = 0; i < values.size(); ++i) {
         if (i > 0) append(' ');
-        append_print_form(values[i]);
+        (this->*append_one)(values[i]);
     }
 }
 
 bool EsStringBuilder::take(EsValue& out) {
     if (failed_) return false;
-    if (view().contains('\0')) return es_make_string(out, view());
-    out = EsValue(EsValueType::String, ek::move(text_));
+    const bool has_nul = view().contains('\0');
+    if (has_nul && !holds_raw_bytes_) return es_make_string(out, view());
+    out = EsValue(has_nul ? EsValueType::Raw : EsValueType::String, ek::move(text_));
     return true;
 }
 

@@ -35,6 +35,11 @@ bool es_make_raw_copy(EsValue& out, const void* bytes, size_t size) {
     return (bytes || size == 0) && make_bytes(out, EsValueType::Raw, {static_cast<const char*>(bytes), size});
 }
 
+bool es_make_text(EsValue& out, ek::string_view bytes) {
+    return bytes.contains('\0') ? es_make_raw_copy(out, bytes.data(), bytes.size())
+                                : es_make_string(out, bytes);
+}
+
 bool es_make_array(EsValue& out) {
     EsArray* array = es_new<EsArray>();
     if (array) out = EsValue(EsValueType::Array, array);

@@ -152,9 +152,17 @@ inline EsValue es_make_count(size_t count) {
     return es_make_int(static_cast<int32_t>(count));
 }
 
+// The int that a number stands for as a position, count or loop bound. A float is cut toward zero, and one
+// beyond the int range holds at the nearer end of it, so that past that range still means "as far as there
+// is".
+inline int32_t es_int_of_numeric(const EsValue& value) {
+    return value.is_float() ? ek::truncate_position<int32_t>(value.as_float()) : value.as_int();
+}
+
 // These allocate. When the heap is exhausted they return false and leave `out` as it was.
 bool es_make_string(EsValue& out, ek::string_view text);  // a NUL ends the text
 bool es_make_raw_copy(EsValue& out, const void* bytes, size_t size);
+bool es_make_text(EsValue& out, ek::string_view bytes);  // raw bytes when a NUL would cut them short
 bool es_make_array(EsValue& out);
 bool es_make_table(EsValue& out);
 bool es_make_value_array(EsValue& out, EsValues values);

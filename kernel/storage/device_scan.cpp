@@ -49,8 +49,14 @@ void add_partitions(const StoragePartitionTable& table, bool is_boot_drive) {
         StorageDevice device = {.extent = table.extent_of(entry),
                                 .volume_flags = entry.volume_flags,
                                 .partition_index = entry.index,
-                                .table_kind = table.kind};
+                                .table_kind = table.kind,
+                                .damaged = entry.damaged};
         memcpy(device.name, entry.name, sizeof device.name);
+        if (device.damaged) {
+            // Whatever its first sector holds may belong to a neighbour, or to the table.
+            storage_add_device(device);
+            continue;
+        }
         device.detected_kind = storage_detect_volume_filesystem(device.extent);
 
         if (seeking_boot_volume && device.extent.start_lba == boot_volume.start_lba &&
@@ -138,7 +144,7 @@ void storage_preserve_previous_device_states(const DeviceList& old_devices) {
     gCurrentDeviceId = kNoDevice;
     for (StorageDevice& device : gStorageDevices) {
         for (const StorageDevice& old : old_devices) {
-            if (old.extent != device.extent) continue;
+            if (old.extent != device.extent || device.damaged) continue;
             device.mount_kind = old.mount_kind;
             if (old.id == old_current_id) gCurrentDeviceId = device.id;
             break;
@@ -148,7 +154,7 @@ void storage_preserve_previous_device_states(const DeviceList& old_devices) {
 
 void make_mounted_volume_current() {
     for (StorageDevice& device : gStorageDevices) {
-        if (!storage_is_mounted_volume(device)) continue;
+        if (!storage_is_mounted_volume(device) || device.damaged) continue;
         if (!device.has_mount_kind()) device.mount_kind = gFilesystem.kind;
         gCurrentDeviceId = device.id;
         return;

@@ -28,6 +28,7 @@ struct StorageDevice {
     StorageTableKind table_kind = StorageTableKind::Raw;
     FilesystemKind detected_kind = FilesystemKind::None;
     FilesystemKind mount_kind = FilesystemKind::None;  // None until one is chosen
+    bool damaged = false;  // a partition whose sectors may be another's: listed, but never mounted or changed
 
     bool is_whole_disk() const { return partition_index == kWholeDiskIndex; }
     bool is_partition() const { return partition_index > kWholeDiskIndex; }

@@ -28,6 +28,10 @@ bool fs_delete_file(const char* path) {
     return volume_delete_file(gFilesystem, path);
 }
 
+bool fs_is_occupied_folder(const char* path) {
+    return volume_is_occupied_folder(gFilesystem, path);
+}
+
 bool fs_flush() {
     const WriteOutcome outcome = volume_flush(gFilesystem);
     if (outcome != WriteOutcome::Torn) return outcome == WriteOutcome::Done;

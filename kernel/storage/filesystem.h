@@ -17,6 +17,9 @@ size_t fs_find_file(const char* path);
 bool fs_write_file(const char* path, const void* data, uint64_t size);
 bool fs_delete_file(const char* path);
 
+// Why a delete was refused: the folder still holds files or folders.
+bool fs_is_occupied_folder(const char* path);
+
 // Rewrites the whole volume, which also defragments it.
 bool fs_flush();
 

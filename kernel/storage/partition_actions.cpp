@@ -122,7 +122,7 @@ bool pack_partitions(const DriveExtent& disk) {
     uint64_t next_free = table.first_usable_lba;
     for (const PartitionEntry& entry : table.partitions) {
         uint64_t last_lba = entry.last_lba;
-        if (entry.listed && entry.first_lba > next_free) {
+        if (entry.is_sound() && entry.first_lba > next_free) {
             if (!rearrangement.move(entry.index, static_cast<uint32_t>(next_free))) return false;
             last_lba -= entry.first_lba - next_free;
         }
@@ -165,7 +165,7 @@ bool storage_create_partition(uint32_t disk_id, uint32_t start_lba, uint32_t sec
 
 bool storage_move_partition_by_id(uint32_t id, uint32_t new_start_lba) {
     const StorageDevice* device = storage_scan_for_device(id);
-    if (!device || !device->is_partition()) return false;
+    if (!device || !device->is_partition() || device->damaged) return false;
     if (device->extent.start_lba == new_start_lba) return true;
 
     PartitionEditor editor;

@@ -109,12 +109,10 @@ bool volume_format(FilesystemState& volume, const DriveExtent& extent, Filesyste
 }
 
 bool fs_ensure_file_data_loaded(FilesystemState& volume, FileEntry& entry) {
-    if (entry.is_directory()) return false;
+    if (entry.is_directory() || entry.damaged) return false;
     if (!entry.loaded && entry.size != 0) {
-        if (!load_fat_cache(volume)) return false;
-        if (is_fat(volume.kind) && fat_chain_length(volume, entry.first_cluster) < entry.cluster_count)
+        if (!load_fat_cache(volume) || !read_chain(volume, entry.first_cluster, entry.size, entry.data))
             return false;
-        if (!read_chain(volume, entry.first_cluster, entry.size, entry.data)) return false;
     }
     entry.loaded = true;
     return true;
@@ -152,14 +150,31 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
 
     if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index))
         return false;
+    // The name stays as other systems see it, and so does the time it was made. When it changed, we cannot
+    // say.
+    entry.stamps = files[index].stamps;
+    entry.stamps.accessed_date = entry.stamps.modified_date = entry.stamps.modified_time = 0;
     FileEntry old = ek::move(files[index]);
     files[index] = ek::move(entry);
     return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
                   [&] { files[index] = ek::move(old); });
 }
 
+bool volume_is_occupied_folder(const FilesystemState& volume, const char* path) {
+    const size_t index = volume_find_file(volume, path);
+    if (index == kNoFile || !volume.files[index].is_directory()) return false;
+
+    const ek::string_view folder = volume.files[index].path;
+    for (const FileEntry& entry : volume.files) {
+        const ek::string_view other = entry.path;
+        if (other.size() > folder.size() && other[folder.size()] == '/' && other.starts_with(folder))
+            return true;
+    }
+    return false;
+}
+
 bool volume_delete_file(FilesystemState& volume, const char* path) {
-    if (!path || !is_writable(volume)) return false;
+    if (!path || !is_writable(volume) || volume_is_occupied_folder(volume, path)) return false;
 
     FileTable& files = volume.files;
     const size_t index = volume_find_file(volume, path);

@@ -41,6 +41,18 @@ struct FatGeometry {
     uint32_t sectors_per_fat = 0;
     uint32_t root_entries = 0;  // 0 on FAT32, whose root is a cluster chain
     uint32_t root_cluster = 0;
+
+    // From the boot sector, so that a rewrite keeps what other systems know the volume by. One without a
+    // serial gets a new one when it is first written, and so does every new volume.
+    bool has_serial = false;
+    char serial[4] = {};
+    bool has_label = false;
+    char label[11] = {};
+
+    // The label record of the root directory, which some systems show in place of the boot sector's.
+    bool has_root_label = false;
+    char root_label[11] = {};
+    FatStamps root_label_stamps;
 };
 
 struct FilesystemState {
@@ -52,6 +64,7 @@ struct FilesystemState {
           available_sectors(extent.sector_count) {}
 
     bool mounted = false;
+    bool damaged = false;  // a chain was found damaged when the volume was opened
     FilesystemKind kind = FilesystemKind::None;
     uint32_t volume_flags = 0;
     FileTable files;
@@ -107,7 +120,11 @@ size_t volume_find_file(const FilesystemState& volume, const char* path);
 
 [[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
                                      uint64_t size);
+// Refuses a folder that still holds files or folders, which the next rewrite would bring back.
 [[nodiscard]] bool volume_delete_file(FilesystemState& volume, const char* path);
+
+// `path` names a folder that holds files or folders.
+bool volume_is_occupied_folder(const FilesystemState& volume, const char* path);
 
 enum class WriteOutcome {
     Done,

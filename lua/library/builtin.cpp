@@ -54,6 +54,11 @@ NativeObject& NativeCall::requireUserData(size_t index, NativeObject::Kind kind)
     return object;
 }
 
+long long NativeCall::requireInteger(size_t index) const {
+    const Value& number = requireNumber(index);
+    return number.isInteger() ? number.integer() : ek::truncate_position<long long>(number.asFloat());
+}
+
 size_t NativeCall::startOffset(size_t index) const {
     return has(index) ? static_cast<size_t>(ek::max(requireInteger(index), 1LL) - 1) : 0;
 }

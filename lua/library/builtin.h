@@ -18,7 +18,9 @@ struct NativeCall {
     const Value& operator[](size_t index) const { return has(index) ? arguments[index] : kNil; }
 
     const Value& requireNumber(size_t index) const;
-    long long requireInteger(size_t index) const { return requireNumber(index).asInteger(); }
+    // A float is cut toward zero, and one beyond the integer range holds at the nearer end of it, so that a
+    // position or count past that range still means "as far as there is".
+    long long requireInteger(size_t index) const;
     const ek::shared_string& requireString(size_t index) const;
     Table& requireTable(size_t index) const;
     NativeObject& requireUserData(size_t index, NativeObject::Kind kind) const;

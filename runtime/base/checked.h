@@ -53,4 +53,11 @@ constexpr Int truncate_clamped(double value) noexcept {
     return value < 0 ? kLowest<Int> : kHighest<Int>;
 }
 
+// How a script's position or count is read. Beyond the range it holds at the nearer end, so that a huge one
+// still means "as far as there is"; NaN, which names no place, stays the lowest value.
+template <class Int>
+constexpr Int truncate_position(double value) noexcept {
+    return value != value ? kLowest<Int> : truncate_clamped<Int>(value);
+}
+
 }  // namespace ek

@@ -58,9 +58,9 @@ inline bool countBetween(Arguments args, size_t least, size_t most) {
     return args.size() >= least && args.size() <= most;
 }
 
-// args[index] as an int, or `fallback` when the call stops short of it.
+// args[index] as a position or count (toIntClamped), or `fallback` when the call stops short of it.
 inline int intArgument(Arguments args, size_t index, int fallback) {
-    return index < args.size() ? toInt(args[index]) : fallback;
+    return index < args.size() ? toIntClamped(args[index]) : fallback;
 }
 
 // args[index] as text, or nothing when the call stops short of it. A nil that was passed reads "not".

@@ -14,7 +14,7 @@ const ek::regex& patternOf(EskarnScript& vm, Arguments args) {
 
 // The offset that the argument `init` names. A negative one does not count from the end.
 size_t searchStart(Arguments args) {
-    const int init = args.size() < 3 || args[2].isNil() ? 1 : toInt(args[2]);
+    const int init = args.size() < 3 || args[2].isNil() ? 1 : toIntClamped(args[2]);
     return static_cast<size_t>(ek::max(init, 1) - 1);
 }
 

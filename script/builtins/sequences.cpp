@@ -101,7 +101,7 @@ Variable insertFunction(EskarnScript&, Arguments args) {
             "table['insert'](table[, pos], value) requires an array or table");
     const Sequence sequence(args[0]);
     const int last = sequence.length() + 1;
-    const int position = args.size() == 3 ? ek::max(toInt(args[1]), 1) : last;
+    const int position = args.size() == 3 ? ek::max(toIntClamped(args[1]), 1) : last;
     sequence.store(last, args.back());
     for (int at = last; at > position; --at) ek::swap(sequence[at], sequence[at - 1]);
     return Variable(last);

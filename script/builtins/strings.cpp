@@ -78,7 +78,7 @@ Variable lowerFunction(EskarnScript&, Arguments args) {
 Variable subFunction(EskarnScript&, Arguments args) {
     const auto text =
         subjectOf(args, 2, 3, "string['sub'](s, i[, j]) requires a string and 1-2 numeric indices");
-    const int first = toInt(args[1]);
+    const int first = toIntClamped(args[1]);
     const int last = intArgument(args, 2, 0);
     return stringValue(slice(text, first, last == 0 ? -1 : last));
 }
@@ -106,7 +106,7 @@ Variable repFunction(EskarnScript&, Arguments args) {
     constexpr const char* kOutOfMemory = "out of memory while repeating a string";
     const auto piece =
         subjectOf(args, 2, 3, "string['rep'](s, n[, sep]) requires a string, count, and optional separator");
-    const int count = toInt(args[1]);
+    const int count = toIntClamped(args[1]);
     const ek::string separator = textArgument(args, 2);
     if (count <= 0) return Variable("");
 
@@ -135,7 +135,7 @@ Variable utf8LenFunction(EskarnScript&, Arguments args) {
 Variable utf8OffsetFunction(EskarnScript&, Arguments args) {
     const auto text =
         subjectOf(args, 2, 3, "utf8['offset'](s, n[, i]) requires a string and a codepoint index");
-    int remaining = toInt(args[1]);
+    int remaining = toIntClamped(args[1]);
     const int first = ek::max(intArgument(args, 2, 1), 1);
     for (auto at = static_cast<size_t>(first - 1); at < text.size() && remaining > 0; ++at) {
         if (startsCodePoint(text[at]) && --remaining == 0) return sizeValue(at + 1);

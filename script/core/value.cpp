@@ -90,4 +90,9 @@ int toInt(const Variable& value) {
     return fastScalarToInt(numericScalar(value));
 }
 
+int toIntClamped(const Variable& value) {
+    const FastScalarValue scalar = numericScalar(value);
+    return scalar.isFloat() ? ek::truncate_position<int>(scalar.floatValue()) : scalar.bits;
+}
+
 }  // namespace eskarn::script

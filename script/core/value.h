@@ -181,6 +181,10 @@ inline bool isTruthy(const Variable& value) {
 double toDouble(const Variable& value);
 float toFloat(const Variable& value);
 int toInt(const Variable& value);
+// As toInt, but a float beyond the int range holds at the nearer end of it (ek::truncate_position): how
+// builtins read a position or count and loops their bounds, which past that range still mean "as far as
+// there is".
+int toIntClamped(const Variable& value);
 
 // Toward zero. NaN and anything outside the int range give the smallest int.
 inline int truncateToInt(double value) {

@@ -23,6 +23,8 @@ enum class BytecodeOpcode : uint8_t {
     Break,   // a: line
 };
 
+inline constexpr BytecodeOpcode kLastBytecodeOpcode = BytecodeOpcode::Break;
+
 struct Instruction {
     bool isPlainStatement() const {
         return op == BytecodeOpcode::RunLine || op == BytecodeOpcode::RunSimpleAssignment;

@@ -55,6 +55,11 @@ public:
     void byte(Field& value) {
         value = static_cast<Field>(read<uint8_t>());
     }
+    // The executor would pass an unknown opcode over, so a file that holds one is refused before it runs.
+    void byte(BytecodeOpcode& op) {
+        byte<BytecodeOpcode>(op);
+        if (op > kLastBytecodeOpcode) fail("Invalid bytecode file (unknown opcode): ", name_);
+    }
     void word(auto& value) { value = read<uint32_t>(); }
     void text(ek::string& value) {
         const uint32_t size = read<uint32_t>();

@@ -66,9 +66,9 @@ LoopCounter::LoopCounter(EskarnScript& vm, const ParsedScriptLine& head, Executo
     }
     if (vm.shouldAbortForSoftRaisedError()) return;
     const Arguments bounds = buffer.values();
-    counter_ = toInt(bounds[0]);
-    limit_ = toInt(bounds[1]);
-    if (bounds.size() > 2) step_ = toInt(bounds[2]);
+    counter_ = toIntClamped(bounds[0]);
+    limit_ = toIntClamped(bounds[1]);
+    if (bounds.size() > 2) step_ = toIntClamped(bounds[2]);
     if (step_ == 0) fail("for loop step must not be 0");
 }
 

@@ -15,7 +15,7 @@ inline DriveExtent find_boot_volume(std::span<uint8_t> disk) {
     if (storage_read_partition_table(kPlatformBootDrive, disk.size() / kSectorBytes, table)) {
         for (const PartitionEntry& entry : table.partitions) {
             const DriveExtent extent = table.extent_of(entry);
-            if (entry.listed && is_ekfs(storage_detect_volume_filesystem(extent))) return extent;
+            if (entry.is_sound() && is_ekfs(storage_detect_volume_filesystem(extent))) return extent;
         }
     }
     return {};

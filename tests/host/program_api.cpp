@@ -63,28 +63,52 @@ uint32_t log_line(const char* text) {
     return true;
 }
 
-// False when Escape on an empty line cancelled the input.
-bool edit_line(std::string_view keys, size_t longest, bool allow_cancel, std::string& line) {
+enum class Edit { kLine, kCancelled, kTooLong };
+
+// Applies the keys as the kernel's editor does. Characters past `longest` are not kept, but a backspace
+// takes them first, and a line that still has any of them is too long.
+Edit edit_line(std::string_view keys, size_t longest, bool allow_cancel, std::string& line) {
+    size_t unkept = 0;
     for (const char key : keys) {
-        if (key == kEscape && line.empty() && allow_cancel) return false;
-        if (key == kEscape) line.clear();
-        if (key == '\b' && !line.empty()) line.pop_back();
-        if (ek::isprint(key) && line.size() < longest) line += key;
+        if (key == kEscape && line.empty() && allow_cancel) return Edit::kCancelled;
+        if (key == kEscape) {
+            line.clear();
+            unkept = 0;
+        }
+        if (key == '\b' && unkept > 0) {
+            --unkept;
+        } else if (key == '\b' && !line.empty()) {
+            line.pop_back();
+        }
+        if (ek::isprint(key) && line.size() < longest) {
+            line += key;
+        } else if (ek::isprint(key)) {
+            ++unkept;
+        }
     }
-    return true;
+    return unkept == 0 ? Edit::kLine : Edit::kTooLong;
 }
 
+// A line too long for the buffer is logged and refused, and the next one is read in its place.
 uint32_t read_line(char* buffer, uint32_t capacity, const char* prompt, uint32_t allow_cancel) {
     if (!buffer || capacity == 0) return false;
     buffer[0] = '\0';
-    const std::optional<std::string> keys = services().next_typed_line();
-    std::string line;
-    if (!keys || !edit_line(*keys, std::min<size_t>(capacity - 1, kLongestTypedLine), allow_cancel, line)) {
-        return false;
+    const size_t longest = std::min<size_t>(capacity - 1, kLongestTypedLine);
+    for (;;) {
+        const std::optional<std::string> keys = services().next_typed_line();
+        std::string line;
+        const Edit edit = keys ? edit_line(*keys, longest, allow_cancel, line) : Edit::kCancelled;
+        if (edit == Edit::kCancelled) return false;
+        // As in the kernel, an empty line that was taken leaves no trace in the log.
+        if (edit == Edit::kTooLong || !line.empty()) {
+            services().log_line(((prompt ? prompt : "@ ") + line).substr(0, kLongestTypedLine));
+        }
+        if (edit == Edit::kLine) {
+            std::strcpy(buffer, line.c_str());
+            return true;
+        }
+        services().log_line("line too long: at most " + std::to_string(longest) + " characters");
     }
-    std::strcpy(buffer, line.c_str());
-    services().log_line((prompt ? prompt : "@ ") + line);
-    return true;
 }
 
 ProgramApiTable make_table() {

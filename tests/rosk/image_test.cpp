@@ -97,6 +97,22 @@ TEST(RoskImage, ReportsBrokenStructure) {
     };
     for (const auto& [image, expected] : cases) EXPECT_EQ(runImage(image), expected);
 
+    // An unknown code in any instruction refuses the image before anything runs.
+    const Program program =
+        deserializeProgram(RubyVM().compileScript("def f(a)\n  a * 2 + 1\nend\nx = \"hello\"\nf(20)\n", "c"));
+    EXPECT_EQ(describe(RubyVM().runBytecode(serializeProgram(program))), "41");
+    for (size_t function = 0; function < program.functions.size(); ++function) {
+        for (size_t index = 0; index < program.functions[function].instructions.size(); ++index) {
+            for (const uint8_t code : {26, 255}) {
+                Program damaged = program;
+                damaged.functions[function].instructions[index].op = OpCode{code};
+                EXPECT_EQ(describe(RubyVM().runBytecode(serializeProgram(damaged))),
+                          "error: bytecode instruction code is not supported")
+                    << "function " << function << ", instruction " << index << ", code " << int(code);
+            }
+        }
+    }
+
     Program withArray;
     withArray.constants.push_back(RubyValue::makeArray());
     EXPECT_THROW(serializeProgram(withArray), ek::runtime_error);
@@ -144,7 +160,6 @@ TEST(RoskImage, MachineChecksEveryOperand) {
         {{{DefineFunction, kName, 2}, {LoadName, kName}, {Call}},
          "error: bad:3: function index is out of range"},
         {{kSeven, {Pop}, {Return}}, "nil"},
-        {{kSeven, {StoreName, kName}, {LoadName, kName}, {Add}, {OpCode{26}}, {Return}}, "14"},
         {{kSeven, {Jump, 0}}, "error: bad:2: stack overflow"},
         {{kSeven, kFalse, {JumpIfFalse, 0}}, "error: bad:3: stack overflow"},
     };

@@ -188,6 +188,11 @@ TEST(Math, TruncationIsChecked) {
     EXPECT_FALSE(ek::checked_truncate(0x1p31, narrow) || ek::checked_truncate(0x1p63, wide) ||
                  ek::checked_truncate(NAN, narrow));
     EXPECT_EQ(ek::truncate_clamped<uint8_t>(300), 255);
+    EXPECT_EQ(ek::truncate_position<int32_t>(3e9), INT32_MAX);
+    EXPECT_EQ(ek::truncate_position<int64_t>(-1e20), INT64_MIN);
+    EXPECT_EQ(ek::truncate_position<int64_t>(1e20), INT64_MAX);
+    EXPECT_EQ(ek::truncate_position<int32_t>(-2.9), -2);
+    EXPECT_EQ(ek::truncate_position<int32_t>(NAN), INT32_MIN);
 }
 
 TEST(Random, IsTheStandardMersenneTwister) {

@@ -1,13 +1,72 @@
 """tools/console: nothing is lost, and every bad end is reported."""
 
+import fcntl
 import os
+import re
+import select
+import struct
 import subprocess
+import termios
 import unittest
 
-from tests.system.harness import TIMEOUT_SECONDS, SystemTest
+from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tools.vm import ROOT
 
 CODE_ADDRESS = 0x200000
+COLUMNS = 80
+
+
+class TerminalRows:
+    """What a terminal of COLUMNS columns shows, with no height limit: text, carriage returns, line feeds, and the
+    controls that the console draws with (cursor up, erase below, erase the line)."""
+
+    CONTROL = re.compile(rb"\x1b\[(\d*)([A-Za-z])|(.)", re.DOTALL)
+
+    def __init__(self):
+        self.rows, self.row, self.column = [[]], 0, 0
+
+    def feed(self, data):
+        for found in self.CONTROL.finditer(data):
+            count, command, byte = found.groups()
+            if byte:
+                self.character(byte)
+            else:
+                self.control(int(count or 1), command.decode())
+
+    def character(self, byte):
+        if byte == b"\r":
+            self.column = 0
+        elif byte == b"\n":
+            self.move_to(self.row + 1)
+        else:
+            if self.column == COLUMNS:  # the wrap waits for the next character
+                self.move_to(self.row + 1)
+                self.column = 0
+            line = self.rows[self.row]
+            line[len(line):] = " " * (self.column + 1 - len(line))
+            line[self.column] = byte.decode("latin-1")
+            self.column += 1
+
+    def control(self, count, command):
+        if command == "A":
+            self.row, self.column = max(0, self.row - count), min(self.column, COLUMNS - 1)
+        elif command == "J":
+            del self.rows[self.row][self.column:]
+            del self.rows[self.row + 1:]
+        elif command == "K" and count == 2:
+            self.rows[self.row] = []
+        else:
+            raise AssertionError(f"unexpected control ESC[{count}{command}")
+
+    def move_to(self, row):
+        self.row = row
+        self.rows[len(self.rows):] = [[] for _ in range(row + 1 - len(self.rows))]
+
+    def text(self):
+        rows = ["".join(row).rstrip() for row in self.rows]
+        while rows and not rows[-1]:
+            rows.pop()
+        return rows
 
 
 class Console(SystemTest):
@@ -34,6 +93,33 @@ class Console(SystemTest):
         result = subprocess.run([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
                                 capture_output=True, text=True)
         self.assertEqual((result.returncode, result.stdout.splitlines()[-2:]), (0, ["@ 6*7", "42"]))
+
+    def test_a_block_pasted_at_a_terminal_leaves_every_row_once(self):
+        """The terminal shows the log as it is, and the typed lines only while they wait to be sent."""
+        block = code_blocks(guide_section(ROOT / "README.md", "The first five minutes"), "transcript")[0]
+        typed = [row.removeprefix("@ ") for row in block if row.startswith("@ ")]
+        typed[0] = typed[0][:-1] + "8\x7f" + typed[0][-1]  # corrected as it was typed
+        keyboard, terminal = os.openpty()
+        self.addCleanup(os.close, keyboard)
+        fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, COLUMNS, 0, 0))
+        process = subprocess.Popen([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
+                                   stdout=terminal, stderr=terminal)
+        os.close(terminal)
+
+        screen, pasted = TerminalRows(), False
+        while select.select([keyboard], [], [], TIMEOUT_SECONDS)[0]:
+            try:
+                screen.feed(os.read(keyboard, 1 << 16))
+            except OSError:  # the console has ended, and closed the terminal
+                break
+            if not pasted and screen.text()[-1:] == ["@"]:
+                os.write(keyboard, "".join(line + "\n" for line in typed).encode() + b"\x04")
+                pasted = True
+        self.assertEqual(process.wait(), 0)
+
+        rows = screen.text()
+        self.assertIn(block[0], rows)
+        self.assertEqual(rows[rows.index(block[0]):], block + ["@"])
 
     def test_bad_ends(self):
         for code, message in [("0F 0B", "processor fault 06"), ("FA F4", "the processor has halted"),

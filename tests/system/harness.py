@@ -4,6 +4,7 @@
         assert system.type("1 + 1") == ["2"]
 """
 
+import re
 import shutil
 import subprocess
 import tempfile
@@ -26,6 +27,16 @@ def test_program(name, arch="x86_64"):
 def run(*command, **options):
     """Runs a command that must succeed, and gives its output."""
     return subprocess.run(command, check=True, capture_output=True, **options).stdout
+
+
+def guide_section(guide, heading):
+    """The text of a guide's section, without its heading."""
+    return guide.read_text().split(f"\n## {heading}\n", 1)[1].split("\n## ", 1)[0]
+
+
+def code_blocks(text, kind=""):
+    """The lines of each fenced block of one kind in a guide's text."""
+    return [block.splitlines() for block in re.findall(rf"^```{kind}\n(.*?)\n```$", text, re.DOTALL | re.MULTILINE)]
 
 
 def read_from_image(image, name):

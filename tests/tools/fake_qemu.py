@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Stands in for qemu-system-x86_64 with a window: answers the machine protocol as QEMU does, and under KVM does
 what the environment's FAKE_KVM says. Each start adds a line of its accelerators to the file FAKE_QEMU_LOG.
+Without a window it runs no machine. It fails at once, as HEADLESS says, unless KVM does one of its failures: to
+give up, it lets the debugger stop the machine before the kernel, as QEMU does.
 
 Under KVM: "works" (the machine writes to its disk until the window is closed), "gives-up" (QEMU's report that KVM
 cannot go on), "writes-then-gives-up", "aborts" (QEMU itself ends over a KVM fault, once running), "cannot-start"
@@ -13,9 +15,11 @@ import os
 import re
 import socket
 import sys
+import threading
 import time
 
 RUNNING_SECONDS = 1  # a few of make run's polls
+HEADLESS = "the stand-in runs no machine without a window"
 
 
 def option_values(name):
@@ -73,15 +77,38 @@ def serve(connection, under_kvm, behaviour, disk):
         send({"return": answers.get(command, {})})
 
 
+def stop_for_the_debugger(connection):
+    """Acknowledges each packet, agrees to every breakpoint, and reports the machine stopped once it is let go."""
+    stream = connection.makefile("rwb", buffering=0)
+    while True:
+        packet = b""
+        while not packet.endswith(b"#"):
+            if not (byte := stream.read(1)):
+                return
+            packet += byte
+        stream.read(2)  # the checksum
+        reply = b"S05" if packet.endswith(b"$c#") else b"OK"
+        stream.write(b"+$%s#%02x" % (reply, sum(reply) % 256))
+
+
+def socket_option(name):
+    return socket.socket(fileno=int(re.search(r"fd=(\d+)", next(o for o in option_values("-chardev")
+                                                                  if f"id={name}" in o))[1]))
+
+
 def main():
     accelerators = option_values("-accel")
     behaviour = os.environ["FAKE_KVM"]
-    monitor = int(re.search(r"fd=(\d+)", next(o for o in option_values("-chardev") if "id=monitor" in o))[1])
+    under_kvm = accelerators[0] == "kvm"
     with open(disk_file(), "r+b") as disk:
         start(accelerators, disk)
-        if accelerators[0] == "kvm" and behaviour == "cannot-start":
+        if under_kvm and behaviour == "cannot-start":
             sys.exit("kvm_init_vcpu: kvm_arch_init_vcpu failed (0): Invalid argument")
-        serve(socket.socket(fileno=monitor), accelerators[0] == "kvm", behaviour, disk)
+        if option_values("-display") == ["none"]:
+            if not (under_kvm and behaviour.endswith("gives-up")):
+                sys.exit(HEADLESS)
+            threading.Thread(target=stop_for_the_debugger, args=[socket_option("debugger")], daemon=True).start()
+        serve(socket_option("monitor"), under_kvm, behaviour, disk)
 
 
 if __name__ == "__main__":

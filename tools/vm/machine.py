@@ -12,6 +12,7 @@ import subprocess
 import time
 
 from . import qemu
+from .accelerators import is_kvm_failure
 from .probe import KERNEL_ENTRY, Probe
 
 POLL_SECONDS = 0.001
@@ -29,7 +30,11 @@ SERIAL_FAILURES = [
 
 
 class MachineError(Exception):
-    """A reset, a processor fault, a halt or a time-out."""
+    """A reset, a processor fault, a halt or a time-out. `kvm_failed` tells whether KVM was what failed."""
+
+    def __init__(self, message, kvm_failed=False):
+        super().__init__(message)
+        self.kvm_failed = kvm_failed
 
 
 def _end_with_parent():
@@ -41,13 +46,16 @@ class Machine:
 
     Without `disk` it boots a throw-away copy of the built image. `put` names files to copy into the boot
     volume first. `on_log` receives the log as bytes, some whole lines at a time. `timeout` limits the seconds
-    spent waiting for the machine, all waits together.
+    spent waiting for the machine, all waits together. The machine runs under the first of QEMU's `accelerators`
+    that QEMU can start.
     """
 
     def __init__(self, on_log, disk=None, put=(), second_disk=None, memory=qemu.DEFAULT_MEMORY_MIB,
-                 arch="x86_64", timeout=None):
+                 arch="x86_64", timeout=None, accelerators=("tcg",)):
         self._on_log = on_log
         self._arch = arch
+        self._accelerators = accelerators
+        self._under_kvm = accelerators[0] == "kvm"  # until QEMU says which one it started
         self._seconds_left = float("inf") if timeout is None else timeout
         self._probe = None
         self._next_health_check = 0
@@ -77,6 +85,7 @@ class Machine:
         self.wait_until(lambda: select.select([self._debugger.connection], [], [], 0.02)[0])
         with self._expecting_qemu():
             self._debugger.arrive()
+        self._check_run_state()  # the debugger reports a machine that the accelerator gave up as stopped, too
         code = (qemu.BUILD / self._arch / "console-probe.bin").read_bytes()
         self._probe = Probe(self._memory, code, qemu.ARCHES[self._arch].word_bytes)
         self._debugger.resume()
@@ -156,7 +165,7 @@ class Machine:
         debugger, debugger_far = map(self._keep, socket.socketpair())
 
         command = qemu.command_line(self._arch, memory_mib, variables, disks) + [
-            "-accel", "tcg", "-display", "none", "-no-reboot", "-S",
+            *qemu.accelerator_arguments(self._accelerators), "-display", "none", "-no-reboot", "-S",
             "-object", f"memory-backend-file,id=ram,size={memory_mib}M,mem-path={qemu.path_of(ram)},share=on",
             "-machine", "memory-backend=ram",
             "-serial", f"file:{qemu.path_of(self._serial)}",
@@ -175,6 +184,7 @@ class Machine:
         self._debugger = qemu.Debugger(debugger)
         with self._expecting_qemu():
             self._monitor = qemu.Monitor(monitor)
+            self._under_kvm = self._monitor.execute("query-kvm")["enabled"]
 
     def _pass_log_on(self):
         if self._probe and (text := self._probe.take_log()):
@@ -188,7 +198,18 @@ class Machine:
         except ConnectionError:
             if self._process.wait() == 0:
                 raise MachineError("the machine reset itself") from None
-            raise MachineError("QEMU failed: " + qemu.content(self._complaints).decode().strip()) from None
+            complaints = qemu.content(self._complaints).decode(errors="replace").strip()
+            raise MachineError("QEMU failed: " + complaints,
+                               is_kvm_failure(self._under_kvm, False, complaints)) from None
+
+    def _check_run_state(self):
+        """QEMU stops the machine for good when its accelerator cannot go on with it."""
+        with self._expecting_qemu():
+            status = self._monitor.execute("query-status")["status"]
+        if status == qemu.GAVE_UP:
+            complaints = qemu.content(self._complaints).decode(errors="replace").strip()
+            raise MachineError(complaints or "the accelerator cannot go on",
+                               is_kvm_failure(self._under_kvm, True, complaints))
 
     def _check_health(self):
         if self._probe and self._probe.halted:
@@ -201,6 +222,7 @@ class Machine:
         for pattern, message in SERIAL_FAILURES:
             if found := re.search(pattern, serial, re.DOTALL):
                 raise MachineError(message.format(*(part.decode() for part in found.groups())))
+        self._check_run_state()
         with self._expecting_qemu():
             registers = self._monitor.registers()
         flags = int(re.search(r"[RE]FL=(\w+)", registers)[1], 16)

@@ -11,6 +11,7 @@ IMAGE = BUILD / "kelmora.img"
 IMAGE_TOOL = BUILD / "host" / "kelmora-image"
 
 DEFAULT_MEMORY_MIB = 512
+GAVE_UP = "internal-error"  # QEMU's run state once the accelerator cannot go on with the machine
 
 FIRMWARE = Path("/usr/share/OVMF")
 Arch = namedtuple("Arch", "machine code variables word_bytes")
@@ -65,6 +66,11 @@ def command_line(arch, memory_mib, variables, disks):
         command += ["-drive", f"if=none,id=disk{number},format=raw,file={file}",
                     "-device", f"virtio-blk-pci,drive=disk{number}" + (",bootindex=0" if number == 0 else "")]
     return command
+
+
+def accelerator_arguments(accelerators):
+    """QEMU starts the machine under the first of them that it can start."""
+    return [word for accelerator in accelerators for word in ("-accel", accelerator)]
 
 
 def monitor_arguments(far_end):

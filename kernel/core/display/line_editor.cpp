@@ -1,5 +1,8 @@
 // Reading a line. Serial bytes are turned into keys, so both sources share one set of editing rules; the only
 // difference is that what comes from the serial port is echoed back to it.
+//
+// No caller ever receives part of a line. Characters typed past the limit are counted, not kept, and a line
+// that still has any of them when Enter comes is refused whole: the user is told and types it again.
 #include "kernel/core/display/line_editor.h"
 
 #include "kernel/core/display/canvas.h"
@@ -35,7 +38,7 @@ public:
         render_ui();
     }
 
-    // True once Enter ends the line, false when it is cancelled.
+    // True once Enter ends a line that fits, false when it is cancelled.
     bool run() {
         for (;;) {
             const uint16_t key = poll_key();
@@ -45,7 +48,8 @@ public:
                 if (cursor_blink_on() != cursor_shown_) redraw();
             } else if (ascii == '\r' || scan == kScanEnter) {
                 echo("\n");
-                return true;
+                if (overflow_ == 0) return true;
+                refuse_line();
             } else if (ascii == kAsciiEscape || scan == kScanEscape) {
                 echo("\n");
                 if (length_ == 0 && allow_cancel_) return false;
@@ -71,11 +75,24 @@ private:
 
     void start_over() {
         set_length(0);
+        overflow_ = 0;
         echo(prompt_);
         redraw();
     }
 
+    // The log shows what the editor held behind its prompt, as for any typed line, and then why it went.
+    void refuse_line() {
+        console_logf("%s%s", prompt_, gInputLine);
+        report_line_too_long(limit_);
+        start_over();
+    }
+
+    // Backspace takes the last character typed, which is an unkept one while there are any.
     void erase_last() {
+        if (overflow_ > 0) {
+            --overflow_;
+            return;
+        }
         if (length_ == 0) return;
         set_length(length_ - 1);
         echo("\b \b");
@@ -83,7 +100,10 @@ private:
     }
 
     void append(char character) {
-        if (length_ == limit_) return;
+        if (length_ == limit_) {
+            ++overflow_;
+            return;
+        }
         gInputLine[length_] = character;
         set_length(length_ + 1);
         echo(&gInputLine[length_ - 1]);
@@ -109,6 +129,7 @@ private:
     size_t limit_;
     bool allow_cancel_;
     size_t length_ = 0;
+    size_t overflow_ = 0;  // characters typed past the limit and not yet erased
     bool cursor_shown_ = false;
     bool from_serial_ = false;
 };
@@ -137,6 +158,11 @@ bool read_line_internal(char* buffer, size_t capacity, const char* prompt, bool 
     }
     memcpy(buffer, line, size);
     return true;
+}
+
+void report_line_too_long(size_t limit) {
+    console_logf("line too long: at most %u characters", static_cast<unsigned>(limit));
+    render_ui();
 }
 
 void read_line() {

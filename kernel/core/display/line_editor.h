@@ -15,8 +15,12 @@ extern char gInputLine[kInputLineSize];
 extern const char* gPromptOverride;
 
 // Reads one line of at most min(capacity - 1, 511) characters. A null prompt is kPrompt. False when there is
-// no buffer, or when cancelling is allowed and Escape is pressed on an empty line.
+// no buffer, or when cancelling is allowed and Escape is pressed on an empty line. A longer line is never
+// returned, not even in part: it is logged with report_line_too_long, and the editor waits for another.
 bool read_line_internal(char* buffer, size_t capacity, const char* prompt, bool allow_cancel, bool log_line);
+
+// Tells the user that a line was refused because it held more than `limit` characters.
+void report_line_too_long(size_t limit);
 
 // The shell's read: leaves the finished line in gInputLine and does not log it.
 void read_line();

@@ -73,20 +73,21 @@ bool run_bytecode(const char* path) {
 
 struct BufferCommand {
     const char* name;
+    bool writes;                    // a command that writes a file takes no argument beyond its path
     const char* default_path;       // null for a command that takes none
     bool (*run)(const char* path);  // false for a failure that it has not explained itself
 };
 
 constexpr BufferCommand kBufferCommands[] = {
-    {"REM", nullptr, remark},
-    {"LIST", nullptr, list_program},
-    {"NEW", nullptr, new_program},
-    {"SAVE", kStartupAutorunPath, save_program},
-    {"LOAD", kStartupAutorunPath, load_program},
-    {"RUN", nullptr, run_buffer},
-    {"SAVEBC", kStartupAutorunBytecodePath, save_bytecode},
-    {"LOADBC", kStartupAutorunBytecodePath, load_bytecode},
-    {"RUNBC", kStartupAutorunBytecodePath, run_bytecode},
+    {"REM", false, nullptr, remark},
+    {"LIST", false, nullptr, list_program},
+    {"NEW", false, nullptr, new_program},
+    {"SAVE", true, kStartupAutorunPath, save_program},
+    {"LOAD", false, kStartupAutorunPath, load_program},
+    {"RUN", false, nullptr, run_buffer},
+    {"SAVEBC", true, kStartupAutorunBytecodePath, save_bytecode},
+    {"LOADBC", false, kStartupAutorunBytecodePath, load_bytecode},
+    {"RUNBC", false, kStartupAutorunBytecodePath, run_bytecode},
 };
 
 // Takes one argument off the front of the text: up to a comma outside quotes. Empty when none is left.
@@ -108,8 +109,15 @@ ek::string_view take_argument(ek::string_view& text) {
 
 void run_command(const BufferCommand& command, ek::string_view arguments) {
     const ek::string_view first = take_argument(arguments);
+    // What is left starts at the comma that ended the first argument, if anything is left.
+    const bool cut_at_comma = !arguments.empty();
     for (size_t count = 1; !take_argument(arguments).empty();) {
         if (++count > kMaxArguments) return console_log("ERROR: too many arguments");
+    }
+    // Arguments after the first mean nothing. A command that only reads may pass over them, but one that
+    // writes must not guess which file was meant: "SAVE notes,v2.es" or "SAVE notes," would replace notes.
+    if (command.writes && cut_at_comma) {
+        return console_logf("ERROR: %s takes one path; put a name with a comma in quotes", command.name);
     }
 
     ek::string path;

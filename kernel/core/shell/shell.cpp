@@ -6,30 +6,25 @@
 #include "kernel/core/display/screen.h"
 #include "kernel/script/script.h"
 
-namespace {
-
-// A buffer edit or a statement sees no more of a line. A buffer command sees all of it, since its path ends
-// the line, and a path cut short could name another file.
-constexpr size_t kCommandLimit = 319;
-
-}  // namespace
-
 void shell_execute_line(ek::string_view line) {
     line = ek::trimmed(line);
     if (line.empty()) return;
 
     // A copy, because a statement that reads input reuses the editor's line.
     char full_line[kInputLineSize] = {};
-    line = line.substr(0, kInputLineSize - 1);
-    memcpy(full_line, line.data(), line.size());
+    const bool fits = line.size() < sizeof full_line;
+    memcpy(full_line, line.data(), fits ? line.size() : sizeof full_line - 1);
     console_logf("%s%s", kPrompt, full_line);
 
-    const ek::string_view command = ek::string_view(full_line).substr(0, kCommandLimit);
-    if (shell_try_buffer_edit(command) || shell_try_buffer_command(full_line) ||
+    // Every form of line takes all of it, since a part could be another edit, path or statement. The editor
+    // hands over no more than it holds, so a longer line comes from elsewhere, and is refused as it would be.
+    if (!fits) return report_line_too_long(sizeof full_line - 1);
+
+    if (shell_try_buffer_edit(full_line) || shell_try_buffer_command(full_line) ||
         shell_try_program(full_line)) {
         return;
     }
-    es_run_immediate_statement(command);
+    es_run_immediate_statement(full_line);
 }
 
 void shell_prompt_once() {

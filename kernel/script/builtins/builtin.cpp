@@ -13,7 +13,7 @@ bool reject_argument(const EsCall& call, size_t index, const char* wanted) {
 
 bool try_parse_int_value(const EsValue& value, int32_t& out) {
     if (value.is_string()) return es_parse_int_literal(value.text(), out);
-    out = value.as_int();
+    out = es_int_of_numeric(value);
     return value.is_numeric() || value.is_pointer();
 }
 

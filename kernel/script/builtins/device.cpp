@@ -37,7 +37,7 @@ struct Request {
 };
 
 void describe_device(const StorageDevice& device, char* out, size_t size) {
-    const char* filesystem = storage_fs_name(device.effective_kind());
+    const char* filesystem = device.damaged ? "damaged" : storage_fs_name(device.effective_kind());
     const char* table = storage_partition_table_name(device.table_kind);
     if (device.is_legacy_volume()) {
         snprintf(out, size, "%s %s", device.boot ? "boot volume" : "legacy volume", filesystem);
@@ -57,7 +57,7 @@ void log_device(const StorageDevice& device) {
         device.table_kind == StorageTableKind::Raw && device.detected_kind != FilesystemKind::None;
     if (!device.is_whole_disk() || is_bare_volume) {
         flags[1] = device.has_mount_kind() ? 'M' : 'U';
-        if (device.has_mount_kind()) flags[2] = device.volume_flags & kVolumeReadOnly ? 'R' : 'W';
+        if (device.has_mount_kind()) flags[2] = storage_device_is_read_only(device) ? 'R' : 'W';
         if (device.id == gCurrentDeviceId) flags[3] = 'T';
     }
 

@@ -145,7 +145,7 @@ bool es_builtin_write(EsCall& call) {
     EsValue content = call.args[1];
     if (call.argc() > 2 || !(content.is_raw() || content.is_string())) {
         EsStringBuilder text;
-        text.append_joined(call.args.subspan(1));
+        text.append_joined_text(call.args.subspan(1));
         if (!text.take(content)) return call.out_of_memory("building text");
     }
     return fs_write_file(path, content.c_str(), content.text().size()) ? call.give(es_make_bool(true))
@@ -163,5 +163,7 @@ bool es_builtin_copy(EsCall& call) {
 bool es_builtin_delete(EsCall& call) {
     const char* path;
     if (!es_require_argc(call, 1) || !es_expect_string_arg(call, 0, path)) return false;
-    return fs_delete_file(path) ? call.give(es_make_bool(true)) : call.fail("delete failed");
+    if (fs_delete_file(path)) return call.give(es_make_bool(true));
+    return call.fail(fs_is_occupied_folder(path) ? "delete failed: the folder is not empty"
+                                                 : "delete failed");
 }

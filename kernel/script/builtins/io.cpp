@@ -157,7 +157,7 @@ bool es_builtin_io_handle_read(EsCall& call) {
         consumed -= text.size();
         text = line;
     }
-    if (!es_make_string(call.result, text)) return call.out_of_memory("reading");
+    if (!es_make_text(call.result, text)) return call.out_of_memory("reading");
     handle->position += consumed;
     return true;
 }
@@ -167,11 +167,9 @@ bool es_builtin_io_handle_write(EsCall& call) {
         return call.fail("%s expects handle, value[, ...]", call.name);
     EsIoHandle* handle = es_io_handle_from_value(call.args[0]);
     if (!handle || !handle->is_writable) return call.give(es_make_bool(false));
-    for (const EsValue& value : call.args.subspan(1)) {
-        EsValue text;
-        if (!es_value_to_owned_string(value, text) || !handle->written.try_append(text.text()))
-            return call.out_of_memory("writing");
-    }
+    EsStringBuilder text;
+    for (const EsValue& value : call.args.subspan(1)) text.append_text_form(value);
+    if (text.failed() || !handle->written.try_append(text.view())) return call.out_of_memory("writing");
     return call.give(es_make_bool(true));
 }
 

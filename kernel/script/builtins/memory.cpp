@@ -120,7 +120,7 @@ bool es_read_memory(EsCall& call, uint32_t address) {
 bool es_write_memory(EsCall& call, uint32_t address) {
     if (asks_for_scalar_write(call)) return es_write_scalar_memory(call, address);
     EsStringBuilder text;
-    text.append_joined(call.args.subspan(1));
+    text.append_joined_text(call.args.subspan(1));
     if (text.failed()) return call.out_of_memory("building text");
     memmove(physical_memory(address), text.c_str(), text.view().size() + 1);
     return call.give(es_make_count(text.view().size()));

@@ -92,7 +92,7 @@ bool make_captures(ek::string_view pattern, ek::string_view matched, EsValue& ou
 void append_replacement(EsStringBuilder& out, const EsValue& replacement, ek::string_view matched) {
     const EsValue* value = replacement.is_table() ? replacement.table().find(EsKey(matched)) : &replacement;
     if (value && !value->is_nil()) {
-        out.append_print_form(*value);
+        out.append_text_form(*value);
     } else {
         out.append(matched);
     }

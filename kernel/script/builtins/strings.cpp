@@ -52,7 +52,7 @@ bool es_builtin_string_sub(EsCall& call) {
     if (!expect_string_and_int(call, start)) return call.fail("string.sub expects string, start[, end]");
     if (call.argc() == 3 && !call.args[2].is_numeric()) return call.fail("string.sub end must be numeric");
     const ek::string_view text = call.args[0].text();
-    const int32_t end = es_value_at(call.args, 2).as_int();
+    const int32_t end = es_int_of_numeric(es_value_at(call.args, 2));
     return call.give_string(
         between(text, from_either_end(start, text), from_either_end(end == 0 ? -1 : end, text)));
 }
@@ -92,14 +92,14 @@ bool es_builtin_string_rep(EsCall& call) {
     if (count <= 0) return call.give_string("");
 
     EsStringBuilder further;  // what each repetition after the first adds
-    if (call.argc() == 3) further.append_print_form(call.args[2]);
+    if (call.argc() == 3) further.append_text_form(call.args[2]);
     further.append(text);
     const uint64_t length = uint64_t{further.view().size()} * static_cast<uint32_t>(count - 1) + text.size();
     if (further.failed() || length > kEsLongestText) return call.out_of_memory("repeating string");
 
     EsStringBuilder repeated;
     repeated.append(text);
-    if (count > 1) repeated.append(further.view());
+    if (count > 1) repeated.append(further);
     // Doubling, so that a count which the heap cannot hold is refused after a few steps.
     while (repeated.view().size() < length && !repeated.failed()) {
         const size_t missing = static_cast<size_t>(length) - repeated.view().size();

@@ -69,13 +69,13 @@ bool es_builtin_table_concat(EsCall& call) {
     first = ek::max(first, 1);
     if (call.argc() > 3) {
         if (!call.args[3].is_numeric()) return call.fail("table.concat end must be numeric");
-        last = ek::min(last, call.args[3].as_int());
+        last = ek::min(last, es_int_of_numeric(call.args[3]));
     }
 
     EsStringBuilder text;
     for (int32_t position = first; position <= last; ++position) {
-        if (position > first && call.argc() > 1) text.append_print_form(call.args[1]);
-        text.append_print_form(sequence[position]);
+        if (position > first && call.argc() > 1) text.append_text_form(call.args[1]);
+        text.append_text_form(sequence[position]);
     }
     return text.take(call.result) || call.out_of_memory("concatenating");
 }

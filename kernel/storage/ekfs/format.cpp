@@ -9,15 +9,20 @@ namespace {
 
 constexpr uint32_t kSectorsPerClusterLimit = 0x800000;  // from here a cluster's bytes overflow 32 bits
 
-// The table must cover the clusters, lie between the superblock and `next_region`, and the clusters must
+// The table must cover the clusters and lie between the superblock and `next_region`, and the clusters must
 // end inside the volume.
+//
+// Our writers put each region straight after the one before it, and make clusters of a power of two sectors,
+// so anything else is a field that is off: read as it stands, every file would be read from the wrong
+// sectors, and the next write would make that permanent.
 template <typename Superblock>
 bool regions_are_valid(const Superblock& superblock, uint32_t next_region, uint32_t available_sectors) {
     const EkfsSuperblockHead& head = superblock.head;
-    return head.sectors_per_cluster < kSectorsPerClusterLimit && head.fat_start != 0 &&
+    return head.sectors_per_cluster < kSectorsPerClusterLimit &&
+           __builtin_popcount(head.sectors_per_cluster) == 1 && head.fat_start != 0 &&
            superblock.cluster_count <= UINT32_MAX - kFirstCluster &&
            allocation_table_sectors(FilesystemKind::Ekfs32, superblock.cluster_count) <= head.fat_sectors &&
-           uint64_t{head.fat_start} + head.fat_sectors <= next_region &&
+           uint64_t{head.fat_start} + head.fat_sectors == next_region &&
            ekfs_used_sectors(superblock) <= (available_sectors != 0 ? available_sectors : UINT32_MAX);
 }
 
@@ -33,14 +38,16 @@ bool ekfs32_superblock_geometry_is_valid(const Ekfs32Superblock& superblock, uin
            regions_are_valid(superblock, superblock.directory_start, available_sectors) &&
            superblock.entry_count <= kEkfs32MaxEntries &&
            superblock.entry_count * kEkfsSlotBytes <= uint64_t{superblock.directory_sectors} * kSectorBytes &&
-           uint64_t{superblock.directory_start} + superblock.directory_sectors <= superblock.data_start;
+           uint64_t{superblock.directory_start} + superblock.directory_sectors == superblock.data_start;
 }
 
+// A directory that is not the entries' size would be read as fewer entries, and the volume as emptier
+// than it is.
 bool ekfs64_superblock_geometry_is_valid(const Ekfs64Superblock& superblock, uint32_t available_sectors) {
     return ekfs_superblock_is_recognised(superblock.head, kEkfs64Magic) &&
            regions_are_valid(superblock, superblock.data_start, available_sectors) &&
            superblock.entry_count <= kEkfs64MaxEntries &&
-           superblock.directory_bytes / kEkfsSlotBytes <= kEkfs64MaxEntries;
+           superblock.directory_bytes == uint64_t{superblock.entry_count} * kEkfsSlotBytes;
 }
 
 uint32_t ekfs64_recommended_sectors_per_cluster(uint32_t volume_sectors) {

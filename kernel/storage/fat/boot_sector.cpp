@@ -29,6 +29,11 @@ constexpr FatVariant kVariants[] = {
 };
 
 constexpr uint32_t kMaxSectorsPerCluster = 128;
+constexpr char kFreshLabel[] = "REZORARAR  ";
+
+// The volume id has a serial from the first signature on, and a label and type from the second.
+constexpr uint8_t kFatSerialSignature = 0x28;
+constexpr uint8_t kFatVolumeIdSignature = 0x29;
 constexpr uint16_t kInfoSector = 1;
 constexpr uint16_t kBackupBootSector = 6;
 
@@ -87,12 +92,25 @@ void encode_boot_sector(const FilesystemState& volume, uint8_t* sector) {
         rest += sizeof(Fat32Fields);
     }
 
-    FatVolumeId id = {.drive_number = kFirstDiskDrive, .signature = 0x29};
-    memcpy(id.serial, "SFKE", sizeof id.serial);
-    memcpy(id.label, "REZORARAR  ", sizeof id.label);
+    FatVolumeId id = {.drive_number = kFirstDiskDrive, .signature = kFatVolumeIdSignature};
+    memcpy(id.serial, geometry.serial, sizeof id.serial);
+    memcpy(id.label, geometry.has_label ? geometry.label : kFreshLabel, sizeof id.label);
     memcpy(id.type, variant_of(volume.kind).type_text, sizeof id.type);
     ek::store_le(rest, id);
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
+}
+
+size_t volume_id_offset(FilesystemKind kind) {
+    return sizeof(FatBootSector) + (kind == FilesystemKind::Fat32 ? sizeof(Fat32Fields) : 0);
+}
+
+void read_volume_id(const Sector& sector, FilesystemState& volume) {
+    FatGeometry& geometry = volume.fat;
+    const auto id = ek::load_le<FatVolumeId>(sector.bytes + volume_id_offset(volume.kind));
+    geometry.has_serial = id.signature == kFatSerialSignature || id.signature == kFatVolumeIdSignature;
+    geometry.has_label = id.signature == kFatVolumeIdSignature;
+    if (geometry.has_serial) memcpy(geometry.serial, id.serial, sizeof id.serial);
+    if (geometry.has_label) memcpy(geometry.label, id.label, sizeof id.label);
 }
 
 // Says only that the free count and the next free cluster are unknown.
@@ -133,8 +151,28 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     const bool has_root = volume.kind == FilesystemKind::Fat32
                               ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
                               : geometry.root_entries != 0;
-    return has_root &&
-           allocation_table_sectors(volume.kind, volume.cluster_count) <= geometry.sectors_per_fat;
+    if (!has_root || allocation_table_sectors(volume.kind, volume.cluster_count) > geometry.sectors_per_fat)
+        return false;
+    read_volume_id(sector, volume);
+    return true;
+}
+
+// A table's first entry repeats the media byte, with every other bit set. The fields that place the tables
+// (reserved sectors, sectors a table, number of tables) have no other check, and one that is off would show
+// the root from the wrong sectors: as empty, which the next write would make permanent.
+bool fat_tables_are_in_place(const FilesystemState& volume, const Sector& boot_sector) {
+    const uint8_t media = ek::load_le<FatBootSector>(boot_sector.bytes).media;
+    const uint32_t first_entry = (end_of_chain(volume.kind) & ~uint32_t{UINT8_MAX}) | media;
+    const FatGeometry& geometry = volume.fat;
+    Sector sector;
+    for (uint32_t copy = 0; copy < geometry.fat_count; ++copy) {
+        const uint64_t start = geometry.reserved_sectors + uint64_t{copy} * geometry.sectors_per_fat;
+        if (!volume_read(volume, start, sector.bytes, kSectorBytes) ||
+            fat_entry_get(sector.bytes, volume.kind, 0) != first_entry) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool fat_choose_geometry(FilesystemState& volume) {

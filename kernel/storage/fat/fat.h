@@ -6,6 +6,9 @@
 // Fills in kind and geometry of a volume whose available sectors are set (0 for no limit).
 [[nodiscard]] bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume);
 
+// Whether every copy of the table begins where the boot sector puts it. Reads a sector of each copy.
+[[nodiscard]] bool fat_tables_are_in_place(const FilesystemState& volume, const Sector& boot_sector);
+
 // Fills in the geometry for a volume's kind and total sectors, with the smallest clusters that fit.
 [[nodiscard]] bool fat_choose_geometry(FilesystemState& volume);
 

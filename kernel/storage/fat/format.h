@@ -54,9 +54,14 @@ struct FatShortName {
 struct FatRecord {
     FatShortName name;
     uint8_t attributes;
-    uint8_t created_and_accessed[8];
+    uint8_t name_case;  // kFatLowerCaseBase and kFatLowerCaseExtension
+    uint8_t created_hundredths;
+    uint16_t created_time;
+    uint16_t created_date;
+    uint16_t accessed_date;
     uint16_t first_cluster_high;
-    uint8_t modified[4];
+    uint16_t modified_time;
+    uint16_t modified_date;
     uint16_t first_cluster_low;
     uint32_t size;
 };
@@ -73,6 +78,13 @@ constexpr uint8_t kFatVolumeLabel = 0x08;
 constexpr uint8_t kFatDirectory = 0x10;
 constexpr uint8_t kFatArchive = 0x20;
 constexpr uint8_t kFatLongName = 0x0F;
+
+// Other systems show the base or the extension of a plain 8.3 name in lower case when these are set.
+constexpr uint8_t kFatLowerCaseBase = 0x08;
+constexpr uint8_t kFatLowerCaseExtension = 0x10;
+
+// A date counts years from 1980 in bits 9 to 15, the month in bits 5 to 8 and the day in bits 0 to 4.
+constexpr uint16_t kFatFirstDay = 1 << 5 | 1;  // 1 January 1980, the earliest a record can say
 
 // A long name precedes its short record, last piece first, with 13 UTF-16 units scattered over each record.
 constexpr size_t kLongNameUnits = 13;

@@ -1,15 +1,11 @@
 // Reads the directory tree of a FAT volume into its file table.
-#include "kernel/storage/clusters.h"
+#include "kernel/storage/cluster_census.h"
 #include "kernel/storage/fat/fat.h"
 #include "kernel/storage/fat/short_name.h"
+#include "kernel/storage/fat/stamps.h"
 #include "runtime/base/cstring.h"
 
 namespace {
-
-// The eight highest values all end a chain.
-bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
-    return link >= end_of_chain(kind) - 7;
-}
 
 // Collects the pieces of a long name, which arrive last first.
 class LongName {
@@ -17,14 +13,16 @@ public:
     bool empty() const { return start_ == kMaxPathLength; }
     const char* text() const { return text_ + start_; }
     bool lost_characters() const { return lost_characters_; }
+    bool is_too_long() const { return too_long_; }
 
     void clear() {
         start_ = kMaxPathLength;
         lost_characters_ = false;
+        too_long_ = false;
     }
 
-    // False when the name grows too long for any path.
-    bool prepend(const uint8_t* record) {
+    // A name too long for any path is kept only as too long.
+    void prepend(const uint8_t* record) {
         char piece[kLongNameUnits];
         size_t length = 0;
         for (const uint8_t offset : kLongNameUnitOffsets) {
@@ -34,16 +32,17 @@ public:
             lost_characters_ |= unit > UINT8_MAX;
             piece[length++] = unit > UINT8_MAX ? '?' : static_cast<char>(unit);
         }
-        if (length > start_) return false;
+        too_long_ |= length > start_;
+        if (too_long_) return;
         start_ -= length;
         memcpy(text_ + start_, piece, length);
-        return true;
     }
 
 private:
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
     bool lost_characters_ = false;
+    bool too_long_ = false;
 };
 
 // The recursion is bounded by the path length: a folder whose path is too long to name a file is not entered,
@@ -94,9 +93,10 @@ private:
             const auto record = ek::load_le<FatRecord>(bytes);
             const bool in_use = bytes[0] != kFatDeleted;
             if (in_use && record.attributes == kFatLongName) {
-                if (!long_name.prepend(bytes)) return false;
+                long_name.prepend(bytes);
                 continue;
             }
+            if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
             long_name.clear();
@@ -104,7 +104,19 @@ private:
         return true;
     }
 
+    void keep_root_label(const FatRecord& record) {
+        FatGeometry& geometry = volume_.fat;
+        geometry.has_root_label = true;
+        memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
+        geometry.root_label_stamps = fat_read_stamps(record, true);
+    }
+
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
+        // Left out, and kept as it is, like a path too long to name a file.
+        if (long_name.is_too_long()) {
+            volume_.volume_flags |= kVolumeReadOnly;
+            return true;
+        }
         FatShortNameText short_name;
         fat_short_name_to_path(record.name, short_name);
         const ek::string_view name = long_name.empty() ? short_name : long_name.text();
@@ -132,7 +144,9 @@ private:
             (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
-        entry.cluster_count = volume_.clusters_for(entry.size);
+        entry.cluster_count =
+            is_directory ? fat_chain_length(volume_, first_cluster) : volume_.clusters_for(entry.size);
+        entry.stamps = fat_read_stamps(record, long_name.empty());
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }
@@ -159,10 +173,15 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     volume = FilesystemState(extent, volume_flags);
     Sector sector;
     if (!read_sector(extent.drive, extent.start_lba, sector) ||
-        !fat_detect_type_from_boot_sector(sector, volume) || volume.kind != kind) {
+        !fat_detect_type_from_boot_sector(sector, volume) || volume.kind != kind ||
+        !fat_tables_are_in_place(volume, sector)) {
         return false;
     }
     volume.available_sectors = volume.total_sectors;
-    volume.mounted = load_fat_cache(volume) && TreeReader(volume).read_root();
+    const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
+    const uint32_t root = volume.fat.root_cluster;
+    volume.mounted =
+        load_fat_cache(volume) && TreeReader(volume).read_root() &&
+        check_cluster_chains(volume, {root, has_root_chain ? fat_chain_length(volume, root) : 0});
     return volume.mounted;
 }

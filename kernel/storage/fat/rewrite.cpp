@@ -3,27 +3,35 @@
 // The image is built in memory up to the last used cluster, so nothing is written unless everything fits.
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/stamps.h"
 #include "kernel/storage/fat/tree.h"
+#include "kernel/storage/hooks.h"
 #include "runtime/base/cstring.h"
 
 namespace {
 
-void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes,
-                   uint32_t first_cluster, uint32_t size) {
-    ek::store_le(directory.next_record,
-                 FatRecord{.name = name,
-                           .attributes = attributes,
-                           .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
-                           .first_cluster_low = static_cast<uint16_t>(first_cluster),
-                           .size = size});
+// For directories that only the paths of their files imply.
+constexpr FatStamps kNoStamps = {};
+
+void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes, uint8_t name_case,
+                   const FatStamps& stamps, uint32_t first_cluster, uint32_t size) {
+    FatRecord record = {.name = name,
+                        .attributes = attributes,
+                        .name_case = name_case,
+                        .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
+                        .first_cluster_low = static_cast<uint16_t>(first_cluster),
+                        .size = size};
+    fat_write_times(stamps, record);
+    ek::store_le(directory.next_record, record);
     directory.next_record += kFatRecordBytes;
 }
 
-void append_dot_record(FatTreeNode& directory, size_t dots, uint32_t first_cluster) {
+// "." and ".." carry the times of the directory they are in.
+void append_dot_record(FatTreeNode& directory, size_t dots, const FatStamps& stamps, uint32_t first_cluster) {
     FatShortName name;
     memset(name.text, ' ', sizeof name.text);
     memset(name.text, '.', dots);
-    append_record(directory, name, kFatDirectory, first_cluster, 0);
+    append_record(directory, name, kFatDirectory, 0, stamps, first_cluster, 0);
 }
 
 uint16_t long_name_unit(ek::string_view name, size_t position) {
@@ -46,11 +54,13 @@ void append_long_name(FatTreeNode& directory, const FatTreeNode& child) {
     }
 }
 
-void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, uint32_t size) {
+void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, const FatStamps& stamps,
+                              uint32_t size) {
     const uint8_t attributes =
         (child.is_directory ? kFatDirectory : kFatArchive) | (child.is_read_only ? kFatReadOnly : 0);
     append_long_name(directory, child);
-    append_record(directory, child.short_name, attributes, child.first_cluster, size);
+    append_record(directory, child.short_name, attributes,
+                  fat_name_case(stamps, child.long_name_records != 0), stamps, child.first_cluster, size);
 }
 
 class ImageWriter {
@@ -62,6 +72,7 @@ public:
             !try_allocate(image_, volume_.cluster_sector(next_cluster_) * kSectorBytes)) {
             return WriteOutcome::Refused;
         }
+        give_serial_if_missing();
         fat_encode_reserved_sectors(volume_, image_.data());
         encode_allocation_tables();
         encode_tree();
@@ -75,6 +86,13 @@ private:
     bool has_fixed_root() const { return volume_.kind != FilesystemKind::Fat32; }
     uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
     uint8_t* cluster_at(uint32_t cluster) { return sector_at(volume_.cluster_sector(cluster)); }
+
+    void give_serial_if_missing() {
+        FatGeometry& geometry = volume_.fat;
+        if (geometry.has_serial) return;
+        ek::store_le(geometry.serial, es_next_random());
+        geometry.has_serial = true;
+    }
 
     // We write the table size of FAT12 and FAT16 into the boot sector's 16-bit field only.
     bool geometry_is_writable() const {
@@ -90,6 +108,7 @@ private:
     }
 
     bool assign_clusters() {
+        if (volume_.fat.has_root_label) ++root().record_count;
         if (has_fixed_root() && root().record_count > volume_.fat.root_entries) return false;
         for (FatTreeNode& node : tree_.nodes) {
             if (!node.is_directory || (&node == &root() && has_fixed_root())) continue;
@@ -117,25 +136,38 @@ private:
     void encode_tree() {
         root().next_record = has_fixed_root() ? sector_at(volume_.data_start - fat_root_sectors(volume_.fat))
                                               : cluster_at(root().first_cluster);
+        if (volume_.fat.has_root_label) append_root_label();
         for (size_t index = FatTree::kRoot + 1; index < tree_.nodes.size(); ++index) {
             encode_node(tree_.nodes[index]);
         }
     }
 
+    const FatStamps& stamps_of(const FatTreeNode& node) const {
+        return node.file_index == kNoFile ? kNoStamps : volume_.files[node.file_index].stamps;
+    }
+
+    void append_root_label() {
+        const FatGeometry& geometry = volume_.fat;
+        FatShortName name;
+        memcpy(name.text, geometry.root_label, sizeof name.text);
+        append_record(root(), name, kFatVolumeLabel, 0, geometry.root_label_stamps, 0, 0);
+    }
+
     void encode_node(FatTreeNode& node) {
         FatTreeNode& parent = tree_.nodes[node.parent];
+        const FatStamps& stamps = stamps_of(node);
         uint32_t size = 0;
         if (node.is_directory) {
             node.next_record = cluster_at(node.first_cluster);
-            append_dot_record(node, 1, node.first_cluster);
+            append_dot_record(node, 1, stamps, node.first_cluster);
             // ".." names the root as cluster 0, even on FAT32, where it has a real one.
-            append_dot_record(node, 2, &parent == &root() ? 0 : parent.first_cluster);
+            append_dot_record(node, 2, stamps, &parent == &root() ? 0 : parent.first_cluster);
         } else {
             const FileEntry& entry = volume_.files[node.file_index];
             size = entry.size;
             if (size != 0) memcpy(cluster_at(node.first_cluster), entry.data.data(), size);
         }
-        fat_write_directory_item(parent, node, size);
+        fat_write_directory_item(parent, node, stamps, size);
     }
 
     void adopt_layout() {

@@ -2,6 +2,7 @@
 #include "kernel/storage/partition/table.h"
 
 #include "kernel/storage/partition/format.h"
+#include "runtime/ek/algorithm.h"
 
 namespace {
 
@@ -123,24 +124,55 @@ bool storage_parse_ebpt_header(const EbptHeader& header, StoragePartitionTable& 
     return true;
 }
 
+bool read_entries(StoragePartitionTable& table) {
+    Sector sector;
+    if (table.disk_sectors == 0 || !read_sector(table.drive, 0, sector)) return false;
+    if (storage_sector_has_mbr_partitions(sector) || storage_sector_is_empty_mbr(sector))
+        return read_mbr(sector, table);
+
+    if (table.disk_sectors > kGptHeaderLba && read_sector(table.drive, kGptHeaderLba, sector)) {
+        const auto header = ek::load_le<GptHeader>(sector.bytes);
+        if (is_gpt(header, table.disk_sectors)) return read_gpt(header, table);
+    }
+    if (table.disk_sectors > kEbptLba && read_sector(table.drive, kEbptLba, sector)) {
+        const auto header = ek::load_le<EbptHeader>(sector.bytes);
+        if (header.is_valid_on(table.disk_sectors)) return storage_parse_ebpt_header(header, table);
+    }
+    return true;
+}
+
+// In a sound table every entry lies in the usable area, which keeps it off the table's own sectors, and no
+// two entries share a sector. Of two that do, either may be the one that holds the data, so both are damaged.
+bool mark_damaged_entries(StoragePartitionTable& table) {
+    ek::vector<PartitionEntry*> by_start;
+    if (!by_start.try_reserve(table.partitions.size())) return false;
+    for (PartitionEntry& entry : table.partitions) {
+        entry.damaged = entry.first_lba < table.first_usable_lba || entry.last_lba > table.last_usable_lba;
+        by_start.push_back(&entry);
+    }
+    const auto starts_earlier = [](const PartitionEntry* a, const PartitionEntry* b) {
+        return a->first_lba < b->first_lba;
+    };
+    if (!ek::try_sort(by_start.begin(), by_start.end(), starts_earlier)) return false;
+
+    // In that order, an entry shares a sector with another exactly when an earlier one reaches into it or
+    // the next one begins inside it.
+    uint64_t reach = 0;
+    for (size_t i = 0; i < by_start.size(); ++i) {
+        PartitionEntry& entry = *by_start[i];
+        const bool is_reached = i != 0 && reach >= entry.first_lba;
+        const bool is_entered = i + 1 != by_start.size() && by_start[i + 1]->first_lba <= entry.last_lba;
+        entry.damaged |= is_reached || is_entered;
+        reach = ek::max(reach, entry.last_lba);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StoragePartitionTable& table) {
     table = {.drive = drive, .disk_sectors = disk_sectors};
-    Sector sector;
-    if (disk_sectors == 0 || !read_sector(drive, 0, sector)) return false;
-    if (storage_sector_has_mbr_partitions(sector) || storage_sector_is_empty_mbr(sector))
-        return read_mbr(sector, table);
-
-    if (disk_sectors > kGptHeaderLba && read_sector(drive, kGptHeaderLba, sector)) {
-        const auto header = ek::load_le<GptHeader>(sector.bytes);
-        if (is_gpt(header, disk_sectors)) return read_gpt(header, table);
-    }
-    if (disk_sectors > kEbptLba && read_sector(drive, kEbptLba, sector)) {
-        const auto header = ek::load_le<EbptHeader>(sector.bytes);
-        if (header.is_valid_on(disk_sectors)) return storage_parse_ebpt_header(header, table);
-    }
-    return true;
+    return read_entries(table) && mark_damaged_entries(table);
 }
 
 bool partition_range_is_free(const StoragePartitionTable& table, uint32_t start_lba, uint32_t sector_count,

@@ -12,7 +12,10 @@ struct PartitionEntry {
     uint64_t last_lba = 0;
     uint32_t volume_flags = 0;
     DeviceName name = {};
-    bool listed = false;  // sound enough to become a device; the others only take up room
+    bool listed = false;   // a device; the others only take up room
+    bool damaged = false;  // beyond the usable area or over another entry, so its sectors may be another's
+
+    bool is_sound() const { return listed && !damaged; }
 };
 
 struct StoragePartitionTable {

@@ -124,8 +124,11 @@ public:
             case 2: return set_size(record, value * 257u);
             default:
                 if (volume_.kind == Kind::Ekfs64) {
-                    const uint32_t bytes = value % 64 * kEkfsSlotBytes;
-                    ek::store_le(disk_.at(0, offsetof(Ekfs64Superblock, directory_bytes)), bytes);
+                    // Both fields, or the superblock alone refuses the volume.
+                    const uint32_t entries = value % 64;
+                    ek::store_le(disk_.at(0, offsetof(Ekfs64Superblock, directory_bytes)),
+                                 entries * kEkfsSlotBytes);
+                    ek::store_le(disk_.at(0, offsetof(Ekfs64Superblock, entry_count)), entries);
                 } else {
                     set_first_cluster(directory_, link(value));
                 }

@@ -63,11 +63,16 @@ TEST_F(Kernel, RunsTheTextScriptElseTheBytecode) {
     EXPECT_THAT(boot(), ElementsAre(testing::StartsWith("ERROR: "), "ERROR: failed to run /startup.esbc"));
 }
 
-TEST_F(Kernel, ALongLineIsLoggedWholeButActedOnInPart) {
-    pc.type(">" + std::string(600, 'x') + "\n");
+// A line that the editor holds is acted on whole; a longer one not at all, and the next line is read.
+TEST_F(Kernel, ALineIsActedOnWholeOrNotAtAll) {
+    pc.type(">" + std::string(600, 'x') + "\nLIST\n");
     shell_prompt_once();
-    EXPECT_THAT(log, ElementsAre("@ >" + std::string(508, 'x')));
-    EXPECT_THAT(type({"LIST"}), ElementsAre("1 " + std::string(318, 'x')));
+    EXPECT_THAT(log, ElementsAre("@ >" + std::string(508, 'x'), "line too long: at most 511 characters",
+                                 "@ LIST", "(empty)"));
+    type({"NEW", ">" + std::string(510, 'y')});
+    ASSERT_EQ(gProgramLines.size(), 1u);
+    EXPECT_EQ(gProgramLines[0].c_str(), std::string(510, 'y'));
+    EXPECT_THAT(type({std::string(512, 'z')}), ElementsAre("line too long: at most 511 characters"));
 }
 
 TEST_F(Kernel, ANameOf241CharactersIsNoProgram) {

@@ -117,6 +117,11 @@ TEST_F(Ekfs64, DamageRefusesTheMount) {
                                              {"clusters outside the volume", 0, 32, 125},
                                              {"huge directory", 0, 40, 0x1000000},
                                              {"directory longer than its chain", 0, 40, 8192},
+                                             {"directory of part of an entry", 0, 40, 255},
+                                             {"directory of one byte", 0, 40, 1},
+                                             {"entry count beside the directory", 0, 44, 2},
+                                             {"data one sector after the table", 0, 28, 3},
+                                             {"clusters of seven sectors", 0, 16, 7},
                                              {"chain too short", 1, 3 * 4, kEnd},
                                              {"chain leaves the volume", 1, 3 * 4, 126},
                                              {"chain into a reserved cluster", 1, 3 * 4, 1},
@@ -124,7 +129,7 @@ TEST_F(Ekfs64, DamageRefusesTheMount) {
                                          });
 }
 
-// Each of these chains can be read, but a write would land in a cluster that something else uses.
+// A write would land in a cluster that something else uses. A file whose chain is among them cannot be read.
 TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
     struct Edit {
         uint32_t sector;
@@ -136,13 +141,17 @@ TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
         std::vector<Edit> edits;
         Files readable;
     } cases[] = {
-        {"the directory runs back into itself", {{1, 2 * 4, 2}, {0, 40, 4 * 4096}}, files},
+        {"the directory runs back into itself", {{1, 2 * 4, 2}, {0, 40, 4 * 4096}, {0, 44, 64}}, files},
         {"the directory ends in a free cluster", {{1, 2 * 4, 0}}, files},
         {"a file runs back into itself",
          {{1, 3 * 4, 3}},
-         {{"a", files["a"].substr(0, 4096) + files["a"].substr(0, 904)}, {"b", "bee"}, {"c", "sea"}}},
-        {"a file ends in a free cluster", {{1, 4 * 4, 0}}, files},
-        {"two files share a cluster", {{2, 256 + 240, 6}}, {{"a", files["a"]}, {"b", "sea"}, {"c", "sea"}}},
+         {{"a", "<unreadable>"}, {"b", "bee"}, {"c", "sea"}}},
+        {"a file ends in a free cluster",
+         {{1, 4 * 4, 0}},
+         {{"a", "<unreadable>"}, {"b", "bee"}, {"c", "sea"}}},
+        {"two files share a cluster",
+         {{2, 256 + 240, 6}},
+         {{"a", files["a"]}, {"b", "<unreadable>"}, {"c", "<unreadable>"}}},
     };
     const std::string sound = rig.disk.snapshot();
     for (const auto& [what, edits, readable] : cases) {
@@ -175,6 +184,9 @@ TEST(Ekfs32, DamageRefusesTheMount) {
                                              {"another version", 0, 8, 2},
                                              {"directory over the table", 0, 28, 1},
                                              {"directory over the data", 0, 32, 2},
+                                             {"data one sector after the directory", 0, 36, 4},
+                                             {"one entry fewer", 0, 44, 1},
+                                             {"clusters of nine sectors", 0, 16, 9},
                                              {"too many entries", 0, 44, 257},
                                              {"file larger than the volume", 2, 244, 4097},
                                              {"empty file with a cluster", 2, 256 + 240, 5},
@@ -206,6 +218,18 @@ TEST(Ekfs32, ExpandsIntoItsPartition) {
               "ERROR: EKFS not ready\n"
               "ERROR: EKFS expansion failed\n"
               "EKFS32 expanded to 16003 sectors\n");
+}
+
+// A longer entry that shares the volume's first sector says nothing of the room around it.
+TEST(Ekfs32, GrowsIntoNoDamagedPartition) {
+    Rig rig(20000);
+    ASSERT_TRUE(make_table(Table::Mbr, {{100, 10000}}) && storage_wipe_device(2, Kind::Ekfs32));
+    rig.disk.set<std::array<uint32_t, 3>>(0, 446 + 4, {0x0C, 100, 15000});
+    rig.disk.set<std::array<uint32_t, 3>>(0, 446 + 16 + 4, {0x7F, 100, 10000});
+    gStorageScanValid = false;
+    EXPECT_EQ(ek_kernel_expand_disk(), 1u);
+    EXPECT_EQ(rig.log, "EKFS32 already spans available volume\n");
+    EXPECT_EQ(rig.disk.get(100, 48), 10000u);
 }
 
 TEST(Ekfs64Layout, TheTableCoversTheClustersAtEverySize) {

@@ -76,6 +76,35 @@ TEST(FatGeometry, TheBootSectorDecidesTheKind) {
     }
 }
 
+// Each copy of the table begins with the media byte, all other bits of the entry set. That places the tables:
+// with a field that puts one elsewhere, the root would read as empty and the next write would make it so.
+TEST(FatGeometry, TablesOutOfPlaceRefuseTheMount) {
+    for (const auto [kind, sectors] : {kEveryKind[2], kEveryKind[3], kEveryKind[4]}) {
+        const bool is_fat32 = kind == Kind::Fat32;
+        const struct {
+            const char* what;
+            size_t offset, width;
+            int change;
+        } cases[] = {
+            {"one more reserved sector", 14, 2, 1},
+            {"one reserved sector fewer", 14, 2, -1},
+            {"longer tables", is_fat32 ? 36u : 22u, is_fat32 ? 4u : 2u, 1},
+            {"one more table", 16, 1, 1},
+        };
+        Rig rig(sectors);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, {{"a", "text"}, {"dir/b", noise(5000, 1)}}));
+        const std::string sound = rig.disk.snapshot();
+        for (const auto& [what, offset, width, change] : cases) {
+            rig.disk.restore(sound);
+            uint32_t value = 0;
+            std::memcpy(&value, rig.disk.at(0, offset), width);
+            value += change;
+            std::memcpy(rig.disk.at(0, offset), &value, width);
+            EXPECT_FALSE(rig.remount(0)) << storage_fs_name(kind) << ": " << what;
+        }
+    }
+}
+
 // One sector a cluster; the tables in sectors 1 and 2, the root from 3, cluster 2 in sector 17.
 class Fat12 : public testing::Test {
 protected:
@@ -126,10 +155,10 @@ TEST_F(Fat12, DirectoriesFollowFromPaths) {
 
     ASSERT_TRUE(rig.remount() && fs_find_file("a") != kNoFile);
     EXPECT_EQ(get("a"), std::nullopt);
-    ASSERT_TRUE(fs_delete_file("a") && rig.remount());
-    EXPECT_EQ(get("a/b"), "text");
     ASSERT_TRUE(fs_delete_file("a/b") && rig.remount());
     EXPECT_NE(fs_find_file("a"), kNoFile);
+    ASSERT_TRUE(fs_delete_file("a") && rig.remount());
+    EXPECT_EQ(fs_find_file("a"), kNoFile);
 }
 
 TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
@@ -158,7 +187,8 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
 }
 
 TEST_F(Fat12, DamagedChainsAreContained) {
-    ASSERT_TRUE(put("d/f", noise(1500, 1)));  // the directory in cluster 2, the file in 3 to 5
+    // The directory in cluster 2, "f" in 3 to 5 and "g" in 6.
+    ASSERT_TRUE(put("d/f", noise(1500, 1)) && put("g", "sound"));
     const std::string sound = rig.disk.snapshot();
 
     rig.disk.set<uint8_t>(1, 6, 0);  // cluster 4 is free
@@ -171,6 +201,13 @@ TEST_F(Fat12, DamagedChainsAreContained) {
     rig.disk.set<uint16_t>(1, 7, 0x0030);  // cluster 5 leads back to 3
     ASSERT_TRUE(rig.remount());
     EXPECT_EQ(get("d/f"), noise(1500, 1));
+
+    // Either the entry of "g" or the link from 3 is wrong, and "g" does not end where its file does.
+    rig.disk.restore(sound);
+    rig.disk.set<uint16_t>(kRoot, 32 + 26, 4);
+    ASSERT_TRUE(rig.remount());
+    EXPECT_EQ(get("d/f"), std::nullopt);
+    EXPECT_EQ(get("g"), std::nullopt);
 
     rig.disk.restore(sound);
     rig.disk.set<uint8_t>(kFirstData, 2 * 32 + 11, 0x10);  // "f" is now its own parent

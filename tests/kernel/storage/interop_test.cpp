@@ -102,6 +102,96 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
     }
 }
 
+// What other systems see of a volume: its label and serial, and every name with its case, size and times.
+std::string seen_by_them(const Disk& disk) {
+    return run(disk, "blkid -p -o export $DISK | grep -E '^(LABEL|LABEL_FATBOOT|UUID)='") +
+           run(disk, "mdir -/ -a -i $DISK ::") + run(disk, "mattrib -/ -i $DISK ::");
+}
+
+TEST(Interop, OurRewriteKeepsWhatTheySee) {
+    const std::pair<const char*, uint32_t> formats[] = {
+        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
+    const Files files = {{"notes.txt", "lower case by its flags"},
+                         {"UP.TXT", "upper case without them"},
+                         {"lower.TXT", "the base alone in lower case"},
+                         {"Mixed.Txt", "a long name"},
+                         {"Folder/inner.txt", "below"}};
+    for (const auto& [options, sectors] : formats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        const Folder folder;
+        folder.fill(files);
+        run(rig.disk, std::string("mkfs.fat -n 'THEIR DISK' -i 1234ABCD ") + options + " $DISK && cd " +
+                          folder.path.string() +
+                          " && touch -d '2021-03-04 05:06:08' * Folder/* && mcopy -m -s -i $DISK * ::");
+        const std::string before = seen_by_them(rig.disk);
+        ASSERT_THAT(before, HasSubstr("UUID=1234-ABCD"));
+        ASSERT_THAT(before, HasSubstr("::/notes.txt"));
+        ASSERT_THAT(before, HasSubstr("2021-03-04   5:06"));
+
+        ASSERT_TRUE(mount(1));
+        ASSERT_TRUE(storage_defragment_device(1));
+        EXPECT_EQ(seen_by_them(rig.disk), before);
+
+        // A write rewrites the volume too; the new file shows in lower case, with a valid date.
+        ASSERT_TRUE(put("added.txt", "ours"));
+        const std::string after = seen_by_them(rig.disk);
+        std::istringstream lines(before);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("2021-03-04") != std::string::npos || line.find("::/") != std::string::npos)
+                EXPECT_THAT(after, HasSubstr(line));
+        }
+        EXPECT_THAT(after, HasSubstr("::/added.txt"));
+        EXPECT_THAT(after, testing::ContainsRegex("added +txt +4 1980-01-01"));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
+TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
+    Rig rig(4300);
+    ASSERT_TRUE(storage_wipe_device(1, Kind::Fat16));
+    for (const char* name : {"quiet.txt", "LOUD.TXT", "Mixed.Txt", "Folder/inner.txt"})
+        ASSERT_TRUE(put(name, name));
+    const std::string seen = seen_by_them(rig.disk);
+    for (const char* name :
+         {"::/quiet.txt", "::/LOUD.TXT", "::/Mixed.Txt", "::/Folder", "::/Folder/inner.txt"}) {
+        EXPECT_THAT(seen, HasSubstr(std::string(name) + "\n"));
+    }
+    EXPECT_THAT(seen, testing::Not(HasSubstr("1980-00-00")));
+
+    // Each new volume has a serial of its own, which stays through its rewrites.
+    const auto serial = [&] { return run(rig.disk, "blkid -p -s UUID -o value $DISK"); };
+    const std::string first = serial();
+    ASSERT_TRUE(put("another", "x"));
+    EXPECT_EQ(serial(), first);
+    ASSERT_TRUE(storage_wipe_device(1, Kind::Fat16));
+    EXPECT_NE(serial(), first);
+}
+
+TEST(Interop, AFolderThatHoldsFilesIsNotDeleted) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"full/kept.txt", "still here"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
+                      " && mcopy -s -i $DISK full :: && mmd -i $DISK ::full/empty");
+    ASSERT_TRUE(mount(1));
+    const std::string disk = rig.disk.snapshot();
+    const Files files = all_files();
+
+    EXPECT_FALSE(fs_delete_file("full"));
+    EXPECT_TRUE(fs_is_occupied_folder("full"));
+    EXPECT_NE(fs_find_file("full"), kNoFile);
+    EXPECT_TRUE(rig.disk.snapshot() == disk);
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(holds(files));
+
+    // Emptied from the inside out, it goes.
+    ASSERT_TRUE(fs_delete_file("full/kept.txt"));
+    EXPECT_FALSE(fs_delete_file("full"));
+    ASSERT_TRUE(fs_delete_file("full/empty") && fs_delete_file("full"));
+    EXPECT_THAT(run(rig.disk, "mdir -i $DISK ::"), testing::Not(HasSubstr("full")));
+}
+
 TEST(Interop, TheyReadOurFatVolumes) {
     // At these sizes the table and the cluster count chase each other.
     for (const auto [kind, sectors] :
@@ -114,6 +204,37 @@ TEST(Interop, TheyReadOurFatVolumes) {
         for (const auto& [path, content] : files) ASSERT_TRUE(put(path, content));
         expect_fsck_to_find_nothing_new(rig.disk);
         EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+    }
+}
+
+// Names of up to 255 characters are legal, and one longer than a path can be hides no other file.
+TEST(Interop, ANameTooLongForAPathLeavesOutOnlyItsFile) {
+    const Files kept = {{"Kept.txt", noise(700, 1)}, {"Folder/Also kept", noise(3000, 2)}};
+    const std::pair<const char*, uint32_t> formats[] = {{"-F 16", 20'000}, {"-F 32 -s 1", 70'000}};
+    for (const auto& [options, sectors] : formats) {
+        for (const size_t length : {241, 255}) {
+            for (const char* folder : {"", "Folder/"}) {
+                SCOPED_TRACE(testing::Message()
+                             << options << ", " << length << " characters in '" << folder << "'");
+                Rig rig(sectors);
+                const Folder files;
+                files.fill(kept);
+                const std::string name = std::string(length - 4, 'n') + ".txt";
+                std::ofstream(files.path / name) << "left out";
+                run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + files.path.string() +
+                                  " && mcopy -s -i $DISK Kept.txt Folder :: && mcopy -i $DISK " + name +
+                                  " '::" + folder + name + "'");
+                const std::string listing = run(rig.disk, "mdir -/ -b -i $DISK ::");
+                ASSERT_THAT(listing, HasSubstr(name));
+
+                rig.traffic = {};
+                ASSERT_TRUE(mount(1));
+                EXPECT_TRUE(holds(kept));
+                EXPECT_TRUE(storage_device_is_read_only(device_at()));
+                EXPECT_FALSE(put("new", "") || fs_delete_file("Kept.txt"));
+                EXPECT_EQ(rig.traffic.writes, 0u);
+            }
+        }
     }
 }
 

@@ -114,14 +114,14 @@ TEST_F(Booted, ABootPartitionSeenAnewHasItsOwnKind) {
     EXPECT_TRUE(is_on(2, "fat"));
 }
 
-TEST(Mounting, AVolumeChangedThroughAnOverlappingPartitionIsReadAgain) {
+// Two partitions that share sectors are damaged, and a visit (as copy makes) reaches neither.
+TEST(Mounting, NoVisitReachesPartitionsThatOverlap) {
     Rig rig(400);
     ASSERT_TRUE(make_table(Table::Mbr, {{100, 200}}) && make_volume({kBootDrive, 100, 200}, Kind::Ekfs64));
     rig.disk.set<std::array<uint32_t, 3>>(0, 462 + 4, {0x7F, 100, 250});
-    ASSERT_TRUE(mount(3) && mount(2));
+    EXPECT_FALSE(mount(3) || mount(2));
     DeviceVisit visit;
-    ASSERT_TRUE(visit.switch_to(3) && put("f", "text") && visit.come_back());
-    EXPECT_EQ(get("f"), "text");
+    EXPECT_FALSE(visit.switch_to(device_at(1), Kind::Ekfs64) || visit.switch_to(device_at(2), Kind::Ekfs64));
 }
 
 TEST(Mounting, AnEk16BootVolumeIsReadOnly) {

@@ -1,11 +1,13 @@
 // Reading and changing partition tables.
 #include "kernel/storage/partition/editor.h"
+#include "runtime/base/crc32.h"
 #include "tests/kernel/storage/testing.h"
 
 namespace storage_test {
 namespace {
 
 using testing::ElementsAre;
+using testing::HasSubstr;
 
 std::vector<std::string> listing() {
     storage_scan_devices();
@@ -151,6 +153,91 @@ TEST(Tables, AnImplausibleGptIsNoTable) {
         ASSERT_TRUE(make_table(Table::Gpt, {{100, 50}}));
         rig.disk.set(1, offset, value);
         EXPECT_THAT(listing(), ElementsAre("BOOT DEVICE 0+1000")) << "offset " << offset;
+    }
+}
+
+// Puts an entry into both copies of the array and seals both headers again, as a careless tool would.
+void add_sealed_gpt_entry(Disk& disk, uint32_t slot, uint64_t first_lba, uint64_t last_lba) {
+    for (const uint32_t header : {1u, disk.get(1, 32)}) {
+        const uint32_t array = disk.get(header, 72);
+        const uint32_t array_bytes = disk.get(header, 80) * disk.get(header, 84);
+        uint8_t* entry = disk.at(array, slot * 128);
+        std::memcpy(entry, kGptBasicDataType.bytes, sizeof kGptBasicDataType.bytes);
+        ek::store_le(entry + 32, std::array{first_lba, last_lba});
+        disk.set(header, 88, ek::crc32(disk.at(array), array_bytes));
+        disk.set(header, 16, 0);
+        disk.set(header, 16, ek::crc32(disk.at(header), 92));
+    }
+}
+
+std::string verified_by_sgdisk(const Disk& disk) {
+    const std::string command = "PATH=$PATH:/usr/sbin:/sbin sgdisk -v " + disk.path() + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string output;
+    for (int c; (c = std::fgetc(pipe)) != EOF;) output += static_cast<char>(c);
+    pclose(pipe);
+    return output;
+}
+
+// An entry over the table's own sectors, outside its usable area or over another entry is listed as damaged.
+// Its sectors may belong to someone else, so nothing mounts, formats, moves or resizes it.
+TEST(Tables, EntriesOverTheTableOrOneAnotherAreDamaged) {
+    const struct {
+        const char* what;
+        Table table;
+        std::array<uint32_t, 2> added;  // first and last sector
+        std::vector<int32_t> damaged;
+        const char* sgdisk_finds;
+    } cases[] = {
+        {"GPT over its own array", Table::Gpt, {2, 40}, {3}, "Main partition table overlaps"},
+        {"GPT over its backup", Table::Gpt, {960, 970}, {3}, "Secondary partition table overlaps"},
+        {"GPT entries sharing sectors", Table::Gpt, {120, 210}, {1, 2, 3}, "partitions 3 and 2 overlap"},
+        {"MBR entries sharing sectors", Table::Mbr, {100, 109}, {1, 3}, nullptr},
+        {"EBPT entries sharing sectors", Table::Ebpt, {200, 209}, {2, 3}, nullptr},
+    };
+    for (const auto& [what, table, added, damaged, sgdisk_finds] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(1000);
+        const auto [first, last] = added;
+        if (table == Table::Ebpt) {
+            write_ebpt(rig.disk, {{100, 50, 0}, {200, 50, 0}, {first, last - first + 1, 0}});
+        } else {
+            ASSERT_TRUE(make_table(table, {{100, 50}, {200, 50}}));
+        }
+        ASSERT_TRUE(make_volume({kBootDrive, 100, 50}, Kind::Ekfs32, {{"a", "kept"}}) &&
+                    make_volume({kBootDrive, 200, 50}, Kind::Fat12, {{"b", "kept"}}));
+        if (table == Table::Gpt) {
+            add_sealed_gpt_entry(rig.disk, 2, first, last);
+            EXPECT_THAT(verified_by_sgdisk(rig.disk),
+                        testing::AllOf(HasSubstr(sgdisk_finds), testing::Not(HasSubstr("invalid"))));
+        } else if (table == Table::Mbr) {
+            rig.disk.set<std::array<uint32_t, 3>>(0, 446 + 2 * 16 + 4, {0x0C, first, last - first + 1});
+        }
+        gStorageScanValid = false;
+
+        const std::string before = rig.disk.snapshot();
+        for (int32_t index = 1; index <= 3; ++index) {
+            const uint32_t id = id_of(index);
+            ASSERT_NE(id, 0u) << index;
+            const bool is_damaged = std::find(damaged.begin(), damaged.end(), index) != damaged.end();
+            EXPECT_EQ(device_at(index).damaged, is_damaged) << index;
+            if (!is_damaged) continue;
+
+            StoragePartitionGeometry geometry;
+            EXPECT_FALSE(storage_choose_mount_kind(id, Kind::Ekfs32) ||
+                         storage_choose_mount_kind(id, Kind::Fat12))
+                << index;
+            EXPECT_FALSE(storage_target_device_by_id(id) || storage_wipe_device(id, Kind::Ekfs32) ||
+                         storage_wipe_device(id, Kind::Fat12) || storage_resize_partition(id, 5) ||
+                         storage_move_partition_by_id(id, 500) || storage_defragment_device(id) ||
+                         storage_build_partition_geometry(device_at(index), geometry))
+                << index;
+        }
+        EXPECT_TRUE(rig.disk.snapshot() == before);
+        if (damaged.size() == 1) {
+            ASSERT_TRUE(mount(id_of(1)));
+            EXPECT_EQ(get("a"), "kept");
+        }
     }
 }
 

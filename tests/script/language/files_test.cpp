@@ -80,6 +80,16 @@ TEST(Esbc, RefusesDamagedFiles) {
     EXPECT_EQ(refusal("ESBD"), "Invalid bytecode file (bad magic): f");
     EXPECT_EQ(refusal("ESBC\7\0"s), "Unsupported bytecode version: 7");
     EXPECT_EQ(refusal("ESBC\1\0"s), "Unsupported bytecode version: 1");
+
+    // An unknown opcode in any instruction refuses the file, before anything runs.
+    const BytecodeProgram program = session.vm.compileToBytecode("error('ran'); if true; error('ran'); end");
+    for (size_t index = 0; index < program.instructions.size(); ++index) {
+        for (const uint8_t code : {10, 255}) {
+            BytecodeProgram damaged = program;
+            damaged.instructions[index].op = BytecodeOpcode{code};
+            EXPECT_EQ(refusal(serialized(damaged)), "Invalid bytecode file (unknown opcode): f") << index;
+        }
+    }
 }
 
 TEST(Esbc, ChecksIndicesAsItRuns) {
@@ -92,7 +102,6 @@ TEST(Esbc, ChecksIndicesAsItRuns) {
         {[](auto& p) { p.chunks[1].instructionCount = UINT32_MAX; }, "Bytecode chunk range is out of bounds"},
         {[](auto& p) { p.instructions[0].a = 9; }, "Bytecode line index out of range"},
         {[](auto& p) { p.instructions[1].a = 9; }, "Bytecode if-group index out of range"},
-        {[](auto& p) { p.instructions[0].op = BytecodeOpcode{12}; }, ""},
     };
     for (const auto& test : cases) {
         Session session;

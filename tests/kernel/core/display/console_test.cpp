@@ -61,8 +61,8 @@ TEST(LineEditor, EditsAtTheEndOfTheLine) {
         {"\b\babc\bd\t\n", 80, "abd"},
         {"wrong\x1bright\n", 80, "right"},
         {"\x1b\x1bgo on\n", 80, "go on"},
-        {"0123456789abc\n", 10, "012345678"},
-        {std::string(600, 'x') + "\n", 1000, std::string(511, 'x')},
+        {"012345678\n", 10, "012345678"},
+        {std::string(511, 'x') + "\n", 1000, std::string(511, 'x')},
         {"\n", 80, ""},
     };
     for (const auto& [keys, capacity, line] : kCases) {
@@ -72,6 +72,39 @@ TEST(LineEditor, EditsAtTheEndOfTheLine) {
         EXPECT_EQ(ek_kernel_host_readline(buffer.data(), capacity, "> ", 0), 1u);
         EXPECT_EQ(buffer.data(), line);
         EXPECT_EQ(display.log(), line.empty() ? Lines{} : Lines{("> " + line).substr(0, 511)});
+    }
+}
+
+// A line that does not fit is not handed over in part: it is refused, and the next line is read instead.
+TEST(LineEditor, RefusesALineThatDoesNotFit) {
+    const Lines kRefusedForTen = {"> 012345678", "line too long: at most 9 characters"};
+    const struct {
+        std::string keys;
+        uint32_t capacity;
+        Lines refused;
+        std::string line;
+    } kCases[] = {
+        {"0123456789\nnext\n", 10, kRefusedForTen, "next"},
+        {std::string(600, 'x') + "\nnext\n",
+         4096,
+         {"> " + std::string(509, 'x'), "line too long: at most 511 characters"},
+         "next"},
+        // Backspace takes the characters that were not kept before those that were.
+        {"0123456789ab\b\b\b\n", 10, {}, "012345678"},
+        {"0123456789ab\b\b\b\b\n", 10, {}, "01234567"},
+        {"0123456789a\b\nnext\n", 10, kRefusedForTen, "next"},
+        // Escape forgets them with the rest of the line.
+        {"0123456789ab\x1bnext\n", 10, {}, "next"},
+    };
+    for (const auto& [keys, capacity, refused, line] : kCases) {
+        Display display;
+        display.type(keys);
+        std::vector<char> buffer(capacity, '?');
+        EXPECT_EQ(ek_kernel_host_readline(buffer.data(), capacity, "> ", 0), 1u);
+        EXPECT_EQ(buffer.data(), line);
+        Lines log = refused;
+        log.push_back("> " + line);
+        EXPECT_EQ(display.log(), log) << keys;
     }
 }
 

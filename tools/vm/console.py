@@ -1,0 +1,79 @@
+"""The machine typed at from standard input, its log on standard output: tools/console, and make run where there
+is no display."""
+
+import contextlib
+import os
+import sys
+
+from .accelerators import BootError, Outcome, boot_until_accepted
+from .keyboard import Keyboard
+from .machine import Machine, MachineError
+
+
+def write(stream, data):
+    stream.buffer.write(data)
+    stream.buffer.flush()
+
+
+def write_log(text):
+    write(sys.stdout, text)
+
+
+def as_keys(lines):
+    return lines.replace(b"\r\n", b"\n")
+
+
+def type_at_terminal(machine, keyboard):
+    """The log holds no prompt until a line is finished, so the keyboard shows one meanwhile."""
+    while (line := keyboard.read_line(machine.wait_for_prompt())) is not None:
+        machine.send(line + b"\n")
+
+
+def type_from_stream(machine):
+    """Types ahead, but never waits for input while there may be output to pass on."""
+    unfinished = b""
+    machine.wait_for_prompt()
+    while chunk := os.read(sys.stdin.fileno(), 1 << 16):
+        lines, line_end, unfinished = (unfinished + chunk).rpartition(b"\n")
+        machine.send(as_keys(lines + line_end))
+        machine.wait_for_prompt()
+    if unfinished:
+        machine.send(as_keys(unfinished + b"\n"))
+        machine.wait_for_prompt()
+
+
+def at_terminal():
+    return sys.stdin.isatty()
+
+
+def keyboard():
+    """The terminal's keyboard. The machine's copy of a typed line replaces it where the log is on the screen."""
+    return Keyboard(sys.stdin.fileno(), sys.stderr, in_place=sys.stdout.isatty())
+
+
+def serve(machine, keys=None):
+    """Starts the machine and types standard input at it, at `keys` if standard input is a terminal."""
+    machine.start()
+    if keys:
+        type_at_terminal(machine, keys)
+    else:
+        type_from_stream(machine)
+
+
+def run_in_terminal(disk, accelerators, say):
+    """make run's console: boots `disk` in place until the input ends. `accelerators` and `say` are as for
+    window.run."""
+    with keyboard() if at_terminal() else contextlib.nullcontext() as keys:
+
+        def boot(choice):
+            written = os.stat(disk).st_mtime_ns
+            try:
+                with Machine(write_log, disk=disk, accelerators=choice) as machine:
+                    serve(machine, keys)
+                return Outcome(False, False, False, "")
+            except MachineError as error:
+                return Outcome(True, error.kvm_failed, os.stat(disk).st_mtime_ns != written, str(error))
+
+        outcome = boot_until_accepted(accelerators, boot, say)
+    if outcome.failed:
+        raise BootError(f"console: {outcome.complaints}")
