@@ -14,8 +14,29 @@ public:
     int length() const { return arrayLength(container_); }
 
     Variable& operator[](int position) const {
-        if (container_.isTable()) return *container_.asTable().find(position);
+        if (container_.isTable()) return container_.asTable().atPosition(position);
         return container_.asArray()[static_cast<size_t>(position - 1)];
+    }
+
+    // Takes out the element at `position`; the later ones move down by one, as a block.
+    Variable remove(int position) const {
+        if (container_.isArray()) {
+            ek::vector<Variable>& elements = container_.asArray();
+            Variable removed = ek::move(elements[static_cast<size_t>(position - 1)]);
+            elements.erase(elements.begin() + (position - 1));
+            return removed;
+        }
+        ScriptTable& table = container_.asTable();
+        const int last = table.numericTableLength();
+        Variable* gap = &table.atPosition(position);
+        Variable removed = ek::move(*gap);
+        for (int at = position + 1; at <= last; ++at) {
+            Variable* next = &table.atPosition(at);
+            *gap = ek::move(*next);
+            gap = next;
+        }
+        dropLast();
+        return removed;
     }
 
     void store(int position, Variable value) const {
@@ -116,10 +137,7 @@ Variable removeFunction(EskarnScript&, Arguments args) {
     const int position = intArgument(args, 1, last);
     if (position < 1 || position > last) return Variable();
 
-    Variable removed = ek::move(sequence[position]);
-    for (int at = position; at < last; ++at) sequence[at] = ek::move(sequence[at + 1]);
-    sequence.dropLast();
-    return removed;
+    return sequence.remove(position);
 }
 
 Variable concatFunction(EskarnScript&, Arguments args) {

@@ -55,9 +55,7 @@ bool es_builtin_table_remove(EsCall& call) {
     if (!es_optional_int_arg(call, 1, position)) return false;
     if (position < 1 || position > length) return true;
 
-    call.result = ek::move(sequence[position]);
-    for (int32_t i = position; i < length; ++i) sequence[i] = ek::move(sequence[i + 1]);
-    sequence.drop_last();
+    call.result = sequence.remove(position);
     return true;
 }
 
