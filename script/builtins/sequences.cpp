@@ -18,6 +18,28 @@ public:
         return container_.asArray()[static_cast<size_t>(position - 1)];
     }
 
+    // Moves the element at `last` to `position`; the ones from there on move up by one, as a block. Keys
+    // past `last` may continue the sequence, and stay as they are.
+    void moveTo(int position, int last) const {
+        if (container_.isArray()) {
+            ek::vector<Variable>& elements = container_.asArray();
+            Variable last = ek::move(elements.back());
+            elements.pop_back();
+            elements.insert(elements.begin() + (position - 1), ek::move(last));  // in the room just freed
+            return;
+        }
+        ScriptTable& table = container_.asTable();
+        int at = last;
+        Variable* gap = &table.atPosition(at);
+        Variable moved = ek::move(*gap);
+        while (--at >= position) {
+            Variable* previous = &table.atPosition(at);
+            *gap = ek::move(*previous);
+            gap = previous;
+        }
+        *gap = ek::move(moved);
+    }
+
     // Takes out the element at `position`; the later ones move down by one, as a block.
     Variable remove(int position) const {
         if (container_.isArray()) {
@@ -124,7 +146,7 @@ Variable insertFunction(EskarnScript&, Arguments args) {
     const int last = sequence.length() + 1;
     const int position = args.size() == 3 ? ek::max(toIntClamped(args[1]), 1) : last;
     sequence.store(last, args.back());
-    for (int at = last; at > position; --at) ek::swap(sequence[at], sequence[at - 1]);
+    if (position < last) sequence.moveTo(position, last);
     return Variable(last);
 }
 
