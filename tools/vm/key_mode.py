@@ -41,6 +41,18 @@ class KeyMode:
         for number, handler in self._previous.items():
             signal.signal(number, handler)
 
+    @staticmethod
+    @contextlib.contextmanager
+    def signals_held():
+        """Holds the signals whose handlers draw until the block ends, so that a handler never runs between a write
+        to the screen and the note of what it drew."""
+        held = {*ENDING_SIGNALS, STOPPING_SIGNAL}
+        signal.pthread_sigmask(signal.SIG_BLOCK, held)
+        try:
+            yield
+        finally:
+            signal.pthread_sigmask(signal.SIG_UNBLOCK, held)
+
     def typed_before(self):
         """Reads the keys that were typed before the mode was taken, with the terminal's own end-of-input key where
         its line mode kept a mark for it."""

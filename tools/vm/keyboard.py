@@ -133,15 +133,20 @@ class Keyboard:
     def _leave(self, text):
         """Leaves `text` as a row of its own."""
         self._draw(text)
-        self._write(b"\n")
-        self._shown = b""
+        self._show(b"\n", b"")
 
     def _draw(self, text):
         if text == self._shown:
             return
         rows_above = cursor_row(self._shown, self._width())
-        self._write(b"\r" + (b"\x1b[%dA" % rows_above if rows_above else b"") + ERASE_BELOW + text)
-        self._shown = text
+        self._show(b"\r" + (b"\x1b[%dA" % rows_above if rows_above else b"") + ERASE_BELOW + text, text)
+
+    def _show(self, data, shown):
+        """Writes `data`, after which the screen shows `shown` behind the prompt. A stop's handler redraws what is
+        shown, so it must not run between the two."""
+        with self._mode.signals_held():
+            self._write(data)
+            self._shown = shown
 
     def _end_row(self):
         """Leaves what is drawn on a row of its own, for whatever the terminal shows next."""
