@@ -7,22 +7,53 @@
 
 namespace {
 
-// Collects the pieces of a long name, which arrive last first.
+// Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
+// pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
+// left over from a name that was changed or deleted without them, and the short name holds; so a rewrite
+// shows them the name that they showed.
 class LongName {
 public:
-    bool empty() const { return start_ == kMaxPathLength; }
-    const char* text() const { return text_ + start_; }
+    // The long name of the short record that follows, or null when there is none.
+    const char* name_of(const FatShortName& name) const {
+        return belongs_to(name) && !too_long_ ? text_ + start_ : nullptr;
+    }
+
+    // A name too long for any path is kept only as too long.
+    bool is_too_long_for(const FatShortName& name) const { return belongs_to(name) && too_long_; }
     bool lost_characters() const { return lost_characters_; }
-    bool is_too_long() const { return too_long_; }
 
     void clear() {
         start_ = kMaxPathLength;
+        next_piece_ = kNoPiece;
         lost_characters_ = false;
         too_long_ = false;
     }
 
-    // A name too long for any path is kept only as too long.
     void prepend(const uint8_t* record) {
+        const uint8_t piece = record[0] & kLongNamePieceNumber;
+        const uint8_t checksum = record[kLongNameChecksumOffset];
+        if (record[0] & kLongNameLastPiece) {
+            clear();
+            next_piece_ = piece;
+            checksum_ = checksum;
+        }
+        if (piece == 0 || piece != next_piece_ || checksum != checksum_) {
+            clear();
+            return;
+        }
+        --next_piece_;
+        prepend_units(record);
+    }
+
+private:
+    static constexpr uint8_t kNoPiece = 0xFF;  // beyond every piece number
+
+    bool belongs_to(const FatShortName& name) const {
+        return (start_ != kMaxPathLength || too_long_) && next_piece_ == 0 &&
+               checksum_ == fat_short_name_checksum(name);
+    }
+
+    void prepend_units(const uint8_t* record) {
         char piece[kLongNameUnits];
         size_t length = 0;
         for (const uint8_t offset : kLongNameUnitOffsets) {
@@ -38,9 +69,10 @@ public:
         memcpy(text_ + start_, piece, length);
     }
 
-private:
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
+    uint8_t next_piece_ = kNoPiece;  // the number that the next piece must carry
+    uint8_t checksum_ = 0;
     bool lost_characters_ = false;
     bool too_long_ = false;
 };
@@ -113,13 +145,14 @@ private:
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
         // Left out, and kept as it is, like a path too long to name a file.
-        if (long_name.is_too_long()) {
+        if (long_name.is_too_long_for(record.name)) {
             volume_.volume_flags |= kVolumeReadOnly;
             return true;
         }
         FatShortNameText short_name;
         fat_short_name_to_path(record.name, short_name);
-        const ek::string_view name = long_name.empty() ? short_name : long_name.text();
+        const char* own_long_name = long_name.name_of(record.name);
+        const ek::string_view name = own_long_name ? own_long_name : short_name;
         if (name == "." || name == "..") return true;
 
         char path[2 * sizeof(PathBuffer)];
@@ -134,7 +167,7 @@ private:
             return true;
         }
         const bool misread =
-            long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
+            own_long_name ? long_name.lost_characters() : !fat_short_name_is_ascii(record.name);
         if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
         strcpy(path, entry.path);  // what the folder's own files are found under
 
@@ -146,7 +179,7 @@ private:
         entry.first_cluster = first_cluster;
         entry.cluster_count = is_directory ? fat_chain_length(volume_, first_cluster).links_to_check()
                                            : volume_.clusters_for(entry.size);
-        entry.stamps = fat_read_stamps(record, long_name.empty());
+        entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }

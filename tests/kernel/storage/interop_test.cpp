@@ -147,6 +147,53 @@ TEST(Interop, OurRewriteKeepsWhatTheySee) {
     }
 }
 
+// A plain name that they wrote after a long one keeps its own 8.3 record, though the long one's stand-in
+// would come first in a fresh count.
+TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"AVERYL~1.TXT", "plain"}, {"averylongname.txt", "long"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
+                      " && mcopy -i $DISK AVERYL~1.TXT averylongname.txt :: &&"
+                      " mren -i $DISK ::AVERYL~1.TXT ::first.txt && mcopy -i $DISK AVERYL~1.TXT ::");
+    const std::string before = seen_by_them(rig.disk);
+    ASSERT_THAT(before, HasSubstr("AVERYL~2 TXT"));
+
+    ASSERT_TRUE(mount(1));
+    ASSERT_TRUE(storage_defragment_device(1));
+    EXPECT_EQ(seen_by_them(rig.disk), before);
+}
+
+// Pieces of a long name that do not lead to their short record are what is left of a name changed or
+// deleted without them. They read the short name there, and so must we, or a rewrite renames the file.
+TEST(Interop, ALongNameLeftBehindIsNotRevived) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"A name of 26 characters.md", "x"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && mcopy -i $DISK '" + folder.path.string() +
+                      "/A name of 26 characters.md' ::");
+    const uint32_t root = rig.disk.get<uint16_t>(0, 14) + 2 * rig.disk.get<uint16_t>(0, 22);
+    const std::string sound = rig.disk.snapshot();
+    const struct {
+        size_t offset;
+        std::string bytes, name;
+    } damages[] = {
+        {2 * 32, "RENAMED MD ", "renamed.md"},  // the short record was renamed alone
+        {0, "\xE5", "anameo~1.md"},             // the first piece was deleted alone
+        {0, "\x43", "anameo~1.md"},             // the first piece counts one too many
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        rig.disk.restore(sound);
+        rig.disk.set_text(root, damage.offset, damage.bytes);
+        const std::string before = seen_by_them(rig.disk);
+        ASSERT_TRUE(mount(1));
+        EXPECT_TRUE(holds({{damage.name, "x"}}));
+        ASSERT_TRUE(storage_defragment_device(1));
+        EXPECT_EQ(seen_by_them(rig.disk), before);
+    }
+}
+
 TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
     Rig rig(4300);
     ASSERT_TRUE(storage_wipe_device(1, Kind::Fat16));
@@ -272,6 +319,24 @@ TEST(Interop, WeListAndChangeTheirTables) {
     EXPECT_EQ(device_at(2).extent, (DriveExtent{kBootDrive, 4096, 500}));
     ASSERT_TRUE(storage_resize_partition(id_of(1), 2048));
     EXPECT_THAT(run(rig.disk, "sfdisk -d $DISK"), HasSubstr("2048, type=c, bootable"));
+}
+
+// An extended partition begins with the table of the logical partitions inside it. We read neither, so we
+// must not format, resize or move it, or the partitions in it are gone.
+TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
+    Rig rig(20'000);
+    run(rig.disk, "printf 'label: dos\\n2048,4000,c\\n8192,,5\\n10240,4000,6\\n' | sfdisk $DISK");
+    const std::string layout = "2048 4000 8192 11808 10240 4000";
+    expect_table(rig.disk, Table::Mbr, layout);
+    EXPECT_FALSE(device_at(1).damaged);
+    ASSERT_TRUE(device_at(2).damaged);
+
+    const uint32_t extended = id_of(2);
+    EXPECT_FALSE(storage_wipe_device(extended, Kind::Fat16) || storage_resize_partition(extended, 4000) ||
+                 storage_move_partition_by_id(extended, 6144));
+    expect_table(rig.disk, Table::Mbr, layout);
+    ASSERT_TRUE(storage_defragment_device(1));
+    expect_table(rig.disk, Table::Mbr, "1 4000 8192 11808 10240 4000");
 }
 
 }  // namespace
