@@ -15,8 +15,9 @@ MultiValue substring(const NativeCall& call) {
     const auto fromStart = [&](long long position) {
         return position < 0 ? position + length + 1 : position;
     };
-    const long long first = ek::max(fromStart(call.requireInteger(1)), 1LL);
-    const long long last = call.has(2) ? ek::min(fromStart(call.requireInteger(2)), length) : length;
+    const long long first = ek::max(fromStart(call.requireInteger(1, IntegerReading::Position)), 1LL);
+    const long long last =
+        call.has(2) ? ek::min(fromStart(call.requireInteger(2, IntegerReading::Position)), length) : length;
     return Value(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
 }
 
@@ -119,7 +120,8 @@ MultiValue format(const NativeCall& call) {
 MultiValue repeat(const NativeCall& call) {
     const ek::string_view piece = call.requireString(0);
     Value result("");
-    for (long long count = call.requireInteger(1); count > 0 && !piece.empty(); --count)
+    for (long long count = call.requireInteger(1, IntegerReading::Position); count > 0 && !piece.empty();
+         --count)
         result.string().append(piece);
     return result;
 }
