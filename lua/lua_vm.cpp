@@ -42,13 +42,18 @@ LuaResult LuaVM::runScriptString(const ek::string& source, const ek::string& chu
     return impl->run(source, chunkName);
 }
 
+// A file may be larger than the memory left, and reading it then fails like the run itself.
 LuaResult LuaVM::runScriptFile(const ek::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file.is_open()) return Impl::makeFailure("unable to open script file: " + path);
     std::ostringstream source;
-    source << file.rdbuf();
+    try {
+        source << file.rdbuf();
+    } catch (const ek::exception& error) {
+        return Impl::makeFailure(error.what());
+    }
     file.close();
-    return runScriptString(source.str(), path);
+    return runScriptString(ek::move(source).str(), path);
 }
 
 }  // namespace eskarn::lua

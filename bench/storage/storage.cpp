@@ -70,9 +70,22 @@ double rewrite_long_names(int count) {
     return bench::seconds([] { require(fs_flush()); }, 50);
 }
 
+// The directory is read and every chain followed once, so the time grows with the files and no faster.
+double mount_files(Rig& rig, int count) {
+    mount_filled(rig, Kind::Ekfs64, numbered_files(count, 1));
+    return bench::seconds([&] { require(rig.remount()); }, 20);
+}
+
+void bench_mounting() {
+    Rig rig(200'000);
+    const double few = mount_files(rig, 2'000), many = mount_files(rig, 20'000);
+    bench::report("mounting an EKFS64 volume of 20000 files", many, "of 2000", few, 15);
+}
+
 }  // namespace
 
 int main() {
+    bench_mounting();
     bench_small_writes();
     for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})
         bench_reading_everything(kind);

@@ -32,7 +32,7 @@ char es_unescape(char letter) {
 
 bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out) {
     const ek::string_view body = token.substr(1, token.size() - 2);
-    for (size_t i = 0; i < body.size() && body[i] != token.front(); ++i) {
+    for (size_t i = 0; i < body.size(); ++i) {
         if (body[i] != '\\' || i + 1 == body.size()) {
             out.append(body[i]);
         } else if (body[++i] != 'x') {

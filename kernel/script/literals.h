@@ -3,7 +3,8 @@
 
 #include "kernel/script/text.h"
 
-// Appends what a quoted token stands for. False for a malformed \x escape.
+// Appends what a quoted token stands for: all that lies between its outer quotes, escapes decoded, so that a
+// quote inside a shell path is part of the name rather than where it ends. False for a malformed \x escape.
 bool es_decode_string_literal(ek::string_view token, EsStringBuilder& out);
 
 // The byte that a backslash and `letter` stand for.

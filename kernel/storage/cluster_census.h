@@ -1,24 +1,60 @@
-// Counts the clusters that a volume's chains take up, each chain for just the clusters it uses.
+// Finds the cluster chains of a volume that cannot be trusted, on every kind of volume.
 //
-// A volume that is written in place gives each write clusters that its allocation table has as free, and
-// writes a file along its own chain. That keeps files apart only while every cluster in a chain is taken in
-// the table and belongs to that chain alone; a chain that loops, two chains that meet and a chain that runs
-// into a free cluster all break it. Links past a chain's last cluster are never followed: an interrupted
-// update leaves them leading anywhere.
+// In a sound volume each cluster in use belongs to one chain, which a directory names by its first cluster
+// and which reaches the rest one link at a time. A chain that loops, runs into another chain or into a free
+// cluster, or leaves the volume breaks that: read along, it gives another file's bytes or none at all, and
+// written in place, it lands in another file. Links past a chain's last cluster are never followed: an
+// interrupted update leaves them leading anywhere.
+//
+// Which chain is to blame: a directory names each chain's first cluster, so a chain that runs into the first
+// cluster of another is the damaged one, as long as the other ends where its file does; if it does not, its
+// entry may be the wrong one, and both are damaged. Two entries that name the same first cluster are both
+// damaged. Where two chains run into one cluster by different links, nobody can tell which link is wrong, and
+// both are.
+//
+// The chains are walked twice. The first walk stops each chain at its first fault, so no cluster is entered
+// more than once by a chain that goes on; the second looks again at the chains that the first found sound.
+// Either walk is linear in the volume, however badly it is damaged.
 #pragma once
 
-#include "kernel/storage/volume.h"
+#include "kernel/storage/clusters.h"
 
 class ClusterCensus {
 public:
-    // Needs the volume's table in its cache. False when there is no memory for the count.
+    // Needs the volume's table in its cache and every chain noted before any is walked. Chains without
+    // clusters take no part. False when there is no memory for the census.
     [[nodiscard]] bool start(const FilesystemState& volume);
+    void note_first_cluster(const Chain& chain);
 
-    // Counts `count` clusters along the chain from `first`. False when one of them lies outside the volume,
-    // is free in the table, or has been counted before, in this chain or another.
-    [[nodiscard]] bool count_chain(uint32_t first, uint32_t count);
+    // The first walk. False when the chain is damaged.
+    [[nodiscard]] bool walk(const Chain& chain);
+
+    // The second, for each chain that the first found sound. False when another chain has run into it since.
+    [[nodiscard]] bool is_still_sound(const Chain& chain) const;
 
 private:
+    // What a cluster is to the chains.
+    enum class Mark : uint8_t {
+        Untouched,
+        First,         // of exactly one chain
+        FirstReached,  // of exactly one chain, and another has run into it
+        Reached,       // by one chain, through a link
+        Disputed,      // the first of several chains, or reached by several links
+    };
+
+    Mark mark(uint32_t cluster) const;
+    void set_mark(uint32_t cluster, Mark mark);
+    bool is_in_use(uint32_t cluster) const;
+
     const FilesystemState* volume_ = nullptr;
-    ByteBuffer counted_;  // a bit for each cluster
+    ByteBuffer marks_;
 };
+
+// Runs the census over an open volume whose table is in its cache: over the files and folders of its table,
+// and over `directory`, the chain of the directory that has no entry of its own (the root of FAT32, the
+// directory of EKFS64; none elsewhere). A damaged file cannot be read. Where a damaged chain could lead a
+// write astray, the volume is held read-only: on EKFS64, which writes in place, and wherever a directory's
+// chain is damaged, since a rewrite would store what was read from it. Elsewhere the next rewrite lays every
+// chain out afresh, and it waits until the damaged file is deleted or replaced; with two of them it could
+// never succeed, and the volume is held read-only too. False when there is no memory for the census.
+[[nodiscard]] bool check_cluster_chains(FilesystemState& volume, const Chain& directory = {});

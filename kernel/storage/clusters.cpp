@@ -73,6 +73,11 @@ uint32_t end_of_chain(FilesystemKind kind) {
     }
 }
 
+bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
+    constexpr uint32_t kEndValues = 8;
+    return link > end_of_chain(kind) - kEndValues;
+}
+
 // Two FAT12 entries share three bytes: the even one has the low twelve bits of its 16-bit word, the odd
 // one the high twelve.
 uint32_t fat_entry_get(const uint8_t* table, FilesystemKind kind, uint32_t cluster) {

@@ -26,6 +26,14 @@ inline uint64_t allocation_table_sectors(FilesystemKind kind, uint64_t cluster_c
 // The entry of a chain's last cluster.
 uint32_t end_of_chain(FilesystemKind kind);
 
+// FAT has eight values that end a chain, of which we write the highest.
+bool fat_entry_is_end(FilesystemKind kind, uint32_t link);
+
+// Whether the entry ends a chain, on any kind of volume.
+inline bool is_end_of_chain(FilesystemKind kind, uint32_t link) {
+    return is_fat(kind) ? fat_entry_is_end(kind, link) : link == end_of_chain(kind);
+}
+
 uint32_t fat_entry_get(const uint8_t* table, FilesystemKind kind, uint32_t cluster);
 void fat_entry_set(uint8_t* table, FilesystemKind kind, uint32_t cluster, uint32_t value);
 
@@ -39,6 +47,12 @@ void link_contiguous_chain(uint8_t* table, FilesystemKind kind, uint32_t first_c
 inline uint32_t cluster_link(const FilesystemState& volume, uint32_t cluster) {
     return fat_entry_get(volume.fat_cache.data(), volume.kind, cluster);
 }
+
+// The first `count` clusters along the links from `first`.
+struct Chain {
+    uint32_t first = 0;
+    uint32_t count = 0;
+};
 
 // The cluster `steps` links further on, or 0 when the chain breaks before it.
 uint32_t follow_chain(const FilesystemState& volume, uint32_t cluster, uint32_t steps);

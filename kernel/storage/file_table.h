@@ -31,7 +31,8 @@ struct FileEntry {
     uint32_t flags = 0;
     uint32_t first_cluster = 0;
     uint32_t cluster_count = 0;
-    bool loaded = false;  // `data` holds the content
+    bool loaded = false;   // `data` holds the content
+    bool damaged = false;  // the chain cannot be trusted, so the content cannot be read
     FatStamps stamps;
 
     bool is_read_only() const { return (flags & kFileReadOnly) != 0; }

@@ -2,6 +2,7 @@
 #include "kernel/storage/mount.h"
 
 #include "kernel/core/platform/platform.h"
+#include "kernel/storage/damage_report.h"
 #include "kernel/storage/ekfs/ekfs.h"
 #include "kernel/storage/hooks.h"
 #include "runtime/base/runtime_state.h"
@@ -29,11 +30,24 @@ const StorageDevice* find_boot_fallback_device() {
     return found;
 }
 
+// A damaged file stays unread, so that it does not keep the system from starting.
+bool load_every_sound_file(FilesystemState& volume) {
+    for (FileEntry& entry : volume.files) {
+        if (!entry.damaged && !fs_ensure_file_data_loaded(volume, entry)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool storage_is_mounted_volume(const StorageDevice& device) {
     return gFilesystem.mounted && gFilesystem.drive == device.extent.drive &&
            gFilesystem.start_lba == device.extent.start_lba;
+}
+
+bool storage_device_is_read_only(const StorageDevice& device) {
+    if (device.volume_flags & kVolumeReadOnly) return true;
+    return device.id == gCurrentDeviceId && gFilesystem.mounted && gFilesystem.is_read_only();
 }
 
 bool storage_mount_boot_volume() {
@@ -48,12 +62,13 @@ bool storage_mount_boot_volume() {
     if (extent.sector_count == 0) extent.sector_count = boot_filesystem_available_sectors();
 
     FilesystemState volume;
-    if (!fs_load_ekfs_volume(volume, extent, flags) || !fs_materialize_all_file_data(volume)) return false;
+    if (!fs_load_ekfs_volume(volume, extent, flags) || !load_every_sound_file(volume)) return false;
     storage_install_volume(ek::move(volume), nullptr);
 
     storage_scan_devices();
     const StorageDevice* device = storage_find_device_by_id(gCurrentDeviceId);
     if (device && device->is_legacy_volume()) gFilesystem.volume_flags |= kVolumeReadOnly;
+    storage_report_damage(gFilesystem, gCurrentDeviceId);
     return true;
 }
 
@@ -61,6 +76,7 @@ void storage_install_volume(FilesystemState volume, StorageDevice* device) {
     gFilesystem = ek::move(volume);
     gCurrentDeviceId = device ? device->id : kNoDevice;
     if (device) device->mount_kind = gFilesystem.kind;
+    if (device) storage_report_damage(gFilesystem, device->id);
     storage_volume_mounted();
 }
 

@@ -14,6 +14,10 @@ void storage_install_volume(FilesystemState volume, StorageDevice* device);
 
 bool storage_is_mounted_volume(const StorageDevice& device);
 
+// By the record's own flag, or, for the current device, by what its mount found: a volume can be held
+// read-only for its names or for damage.
+bool storage_device_is_read_only(const StorageDevice& device);
+
 // On success the device is current and has this mount kind.
 bool fs_load_device(StorageDevice& device, FilesystemKind kind);
 void fs_release_files();

@@ -109,12 +109,10 @@ bool volume_format(FilesystemState& volume, const DriveExtent& extent, Filesyste
 }
 
 bool fs_ensure_file_data_loaded(FilesystemState& volume, FileEntry& entry) {
-    if (entry.is_directory()) return false;
+    if (entry.is_directory() || entry.damaged) return false;
     if (!entry.loaded && entry.size != 0) {
-        if (!load_fat_cache(volume)) return false;
-        if (is_fat(volume.kind) && fat_chain_length(volume, entry.first_cluster) < entry.cluster_count)
+        if (!load_fat_cache(volume) || !read_chain(volume, entry.first_cluster, entry.size, entry.data))
             return false;
-        if (!read_chain(volume, entry.first_cluster, entry.size, entry.data)) return false;
     }
     entry.loaded = true;
     return true;

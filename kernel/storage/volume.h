@@ -64,6 +64,7 @@ struct FilesystemState {
           available_sectors(extent.sector_count) {}
 
     bool mounted = false;
+    bool damaged = false;  // a chain was found damaged when the volume was opened
     FilesystemKind kind = FilesystemKind::None;
     uint32_t volume_flags = 0;
     FileTable files;

@@ -25,6 +25,7 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
 
 // In `s = s .. piece` the old s is about to be overwritten. Letting go of it before joining usually leaves
 // the left operand as the only owner of its text, which then grows in place: building a string stays linear.
+// When there is no room for the result, the assignment does not happen, and s gets its text back.
 [[gnu::noinline]] void LuaVM::Impl::assignConcatenation(const AssignTarget& target, const BinaryExpr& joined,
                                                         Environment* env) {
     const size_t first = stack.size();
@@ -34,8 +35,13 @@ void LuaVM::Impl::executeAssignment(const AssignmentStmt& assignment, Environmen
     Table* const table = target.kind == AssignTargetKind::Name ? nullptr : &pushTableAndKey(target, env);
     Value* const operands = stack.at(first);
     Value* const old = table ? table->find(stack.top()) : &variableAt(target, env);
-    if (old && old->isString()) old->string() = {};
-    concatenate(operands[0], operands[1]);
+    const bool sharesLeft =
+        old && old->isString() && operands[0].isString() && old->text().data() == operands[0].text().data();
+    if (sharesLeft) old->string() = {};
+    if (!tryConcatenate(operands[0], operands[1])) {
+        if (sharesLeft) *old = operands[0];
+        failOutOfMemory(kJoiningStrings);
+    }
 
     if (table) {
         table->set(stack.top(), ek::move(operands[0]));

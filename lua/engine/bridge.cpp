@@ -18,6 +18,13 @@ TableKey keyFromText(const ek::string& text) {
     return parseInteger(text.c_str(), text.size(), 10, integer) ? Value::makeInteger(integer) : Value(text);
 }
 
+// The host's strings are copies, and a script may have made one as large as memory allows.
+ek::string copyText(ek::string_view text) {
+    ek::string copy;
+    if (!copy.try_append(text)) failOutOfMemory("copying a string");
+    return copy;
+}
+
 LuaValue tableToPublic(Table& table) {
     if (table.isBeingConverted || !ek::stack_has_room()) failToBridge();
     table.isBeingConverted = true;
@@ -75,7 +82,7 @@ LuaValue LuaVM::Impl::valueToPublic(const Value& value) {
         case ValueTag::Integer: return value.integer();
         case ValueTag::Float: return value.asFloat();
         case ValueTag::Boolean: return value.isTruthy();
-        case ValueTag::String: return value.toString();
+        case ValueTag::String: return copyText(value.text());
         case ValueTag::Table: return tableToPublic(value.as<Table>());
         case ValueTag::Function: return value.as<LuaFunctionHandle>().self;
         case ValueTag::NativeObject:

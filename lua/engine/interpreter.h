@@ -46,7 +46,7 @@ public:
     MultiValue callProtected(const Value& callee, ValueSpan arguments, unsigned int line);
 
     // The walker's state that an exception leaves behind. Whoever catches one and carries on restores it: the
-    // loops, pcall, a run, and a sort that starts again.
+    // loops, pcall and a run.
     struct Checkpoint {
         ValueStack::Mark stack;
         size_t runningLoops;

@@ -75,7 +75,11 @@ LuaValue print(LuaVM&, const ek::vector<LuaValue>& arguments) {
     const char* separator = "";
     for (const LuaValue& argument : arguments) {
         writeEskarnBootText(ek::exchange(separator, "\t"));
-        writeEskarnBootText(argument.toString());
+        if (argument.tag() == LuaValue::Tag::String) {
+            writeEskarnBootText(argument.asString());  // without another copy
+        } else {
+            writeEskarnBootText(argument.toString());
+        }
     }
     writeEskarnBootText("\n");
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include "lua/library/builtin.h"
 
+#include "lua/values/operators.h"
 #include "runtime/base/console.h"
 
 namespace eskarn::lua {
@@ -77,7 +78,7 @@ void writeEskarnBootText(ek::string_view text) {
 }
 
 void writeAndFlush(ValueSpan values) {
-    for (const Value& value : values) writeEskarnBootText(value.toString());
+    for (const Value& value : values) writeEskarnBootText(TextOf(value));
     ek_lua_flush_output();
 }
 

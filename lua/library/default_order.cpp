@@ -227,16 +227,17 @@ bool haveOneConsistentOrder(const ek::vector<Value>& values) noexcept {
 
 void sortByDefaultOrder(ek::vector<Value>& elements) {
     if (haveOneConsistentOrder(elements)) {
-        ek::sort(elements.begin(), elements.end(),
-                 [](const Value& a, const Value& b) { return comesBefore(a, b); });
+        const bool sorted = ek::try_sort(elements.begin(), elements.end(),
+                                         [](const Value& a, const Value& b) { return comesBefore(a, b); });
+        if (!sorted) failOutOfMemory(kSortingTable);
         return;
     }
     ek::vector<SortKey> keys;
-    keys.reserve(elements.size());
+    if (!keys.try_reserve(elements.size())) failOutOfMemory(kSortingTable);
     for (const Value& element : elements) keys.push_back(SortKey(element));
 
     ek::vector<Value> sorted;
-    sorted.reserve(elements.size());
+    if (!sorted.try_reserve(elements.size())) failOutOfMemory(kSortingTable);
     for (const size_t element : InsertionOrder(keys).order()) sorted.push_back(ek::move(elements[element]));
     elements = ek::move(sorted);
 }

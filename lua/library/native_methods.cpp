@@ -7,6 +7,7 @@
 
 #include "lua/library/builtin.h"
 #include "lua/library/library.h"
+#include "lua/values/operators.h"
 
 namespace eskarn::lua {
 namespace {
@@ -27,7 +28,7 @@ Value readUpTo(std::fstream& file, long long count) {
     Value bytes("");
     for (bool isWhole = true; isWhole && count > 0; count -= file.gcount()) {
         isWhole = file.read_bytes(piece, ek::min<long long>(count, sizeof piece));
-        bytes.string().append({piece, file.gcount()});
+        appendText(bytes.string(), {piece, file.gcount()});
     }
     return bytes;
 }
@@ -46,8 +47,9 @@ MultiValue writeFile(const NativeCall& call) {
     std::fstream* file = openFileOf(call);
     if (!file) return softFailure(kNotOpen);
     for (const Value& value : call.arguments.subspan(1)) {
-        const ek::string text = value.toString();
-        if (!file->write(text.data(), text.size())) return softFailure(kWriteFailed);
+        const TextOf text(value);
+        const ek::string_view bytes = text;
+        if (!file->write(bytes.data(), bytes.size())) return softFailure(kWriteFailed);
     }
     return call[0];
 }

@@ -2,6 +2,7 @@
 
 #include "lua/library/builtin.h"
 #include "lua/values/iterator.h"
+#include "lua/values/operators.h"
 #include "runtime/base/byte_cursor.h"
 #include "runtime/base/ctype.h"
 #include "runtime/base/digits.h"
@@ -18,14 +19,14 @@ MultiValue substring(const NativeCall& call) {
     const long long first = ek::max(fromStart(call.requireInteger(1, IntegerReading::Position)), 1LL);
     const long long last =
         call.has(2) ? ek::min(fromStart(call.requireInteger(2, IntegerReading::Position)), length) : length;
-    return Value(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
+    return makeText(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
 }
 
 // The captures, or the whole match when the pattern has none.
 MultiValue capturedTexts(const PatternMatch& match) {
-    if (match.captures.empty()) return Value(match.text);
+    if (match.captures.empty()) return makeText(match.text);
     MultiValue texts;
-    for (const ek::string_view capture : match.captures) texts.push(Value(capture));
+    for (const ek::string_view capture : match.captures) texts.push(makeText(capture));
     return texts;
 }
 
@@ -42,7 +43,7 @@ MultiValue find(const NativeCall& call) {
     PatternMatch match;
     if (!search(call, match)) return Value();
     MultiValue results{Value::makeCount(match.start + 1), Value::makeCount(match.end())};
-    for (const ek::string_view capture : match.captures) results.push(Value(capture));
+    for (const ek::string_view capture : match.captures) results.push(makeText(capture));
     return results;
 }
 
@@ -65,25 +66,27 @@ void forEachMatch(const NativeCall& call, Visitor visit) {
 
 MultiValue matchAll(const NativeCall& call) {
     ek::vector<MultiValue> results;
-    forEachMatch(call, [&](const PatternMatch& match) { results.push_back(capturedTexts(match)); });
+    forEachMatch(call, [&](const PatternMatch& match) {
+        if (!results.try_push_back(capturedTexts(match))) failOutOfMemory("listing matches");
+    });
     return makePreparedIterator(ek::move(results));
 }
 
 // The replacement is plain text: "%" means nothing in it.
 MultiValue substitute(const NativeCall& call) {
     const ek::string_view subject = call.requireString(0);
-    const ek::string replacement = call[2].toString();
-    ek::string output;
+    const Value replacement = call[2].isString() ? call[2] : Value(call[2].toString());
+    Value output("");
     size_t copied = 0;
     size_t count = 0;
     forEachMatch(call, [&](const PatternMatch& match) {
-        output += subject.substr(copied, match.start - copied);
-        output += replacement;
+        appendText(output.string(), subject.substr(copied, match.start - copied));
+        appendText(output.string(), replacement.text());
         copied = match.end();
         ++count;
     });
-    output += subject.substr(copied);
-    return {Value(output), Value::makeCount(count)};
+    appendText(output.string(), subject.substr(copied));
+    return {output, Value::makeCount(count)};
 }
 
 ek::string formatOne(const NativeCall& call, char conversion, const Value& value) {
@@ -102,27 +105,42 @@ ek::string formatOne(const NativeCall& call, char conversion, const Value& value
 
 MultiValue format(const NativeCall& call) {
     const ek::string_view layout = call.requireString(0);
-    ek::string output;
+    Value output("");
     size_t nextArgument = 1;
     for (size_t i = 0; i < layout.size(); ++i) {
         const bool isToken = layout[i] == '%';
         if (isToken && ++i == layout.size()) call.fail("unterminated format token");
         if (!isToken || layout[i] == '%') {
-            output.push_back(layout[i]);
+            appendText(output.string(), layout.substr(i, 1));
             continue;
         }
         if (!call.has(nextArgument)) call.fail("missing format argument");
-        output += formatOne(call, layout[i], call[nextArgument++]);
+        const Value& argument = call[nextArgument++];
+        if (layout[i] == 's' && argument.isString()) {
+            appendText(output.string(), argument.text());
+        } else {
+            appendText(output.string(), formatOne(call, layout[i], argument));
+        }
     }
-    return Value(output);
+    return output;
 }
 
+// The whole result is made room for first, so that a count too large fails before any copying.
 MultiValue repeat(const NativeCall& call) {
+    constexpr char kRepeating[] = "repeating a string";
     const ek::string_view piece = call.requireString(0);
+    const long long count = call.requireInteger(1, IntegerReading::Position);
     Value result("");
-    for (long long count = call.requireInteger(1, IntegerReading::Position); count > 0 && !piece.empty();
-         --count)
-        result.string().append(piece);
+    if (count <= 0 || piece.empty()) return result;
+
+    ek::shared_string& text = result.string();
+    size_t size;
+    if (!ek::checked_multiply(static_cast<unsigned long long>(count), piece.size(), size) ||
+        !text.try_reserve(size)) {
+        failOutOfMemory(kRepeating);
+    }
+    text.append(piece);
+    while (text.size() < size) text.append(text.view().substr(0, size - text.size()));
     return result;
 }
 

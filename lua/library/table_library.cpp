@@ -18,7 +18,7 @@ MultiValue remove(const NativeCall& call) {
 
 MultiValue concat(const NativeCall& call) {
     Table& table = call.requireTable(0);
-    const Value separator(call.has(1) ? call[1].toString() : "");
+    const Value separator = call[1].isString() ? call[1] : Value(call.has(1) ? call[1].toString() : "");
     Value result("");
     for (size_t position = 1; position <= table.sequenceLength(); ++position) {
         if (position > 1) concatenate(result, separator);
@@ -36,7 +36,8 @@ MultiValue sort(const NativeCall& call) {
     const Value sorted = call[0];
     const Value comparator = call[1];
 
-    ek::vector<Value> elements(table.sequenceLength());
+    ek::vector<Value> elements;
+    if (!elements.try_resize(table.sequenceLength())) failOutOfMemory(kSortingTable);
     for (size_t i = 0; i < elements.size(); ++i) elements[i] = table.at(i + 1);
     if (call.has(1)) {
         sortByComparator(elements, call.vm, comparator, call.line);

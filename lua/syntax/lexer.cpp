@@ -2,6 +2,7 @@
 
 #include "lua/syntax/lexer.h"
 
+#include "lua/values/errors.h"
 #include "runtime/base/ctype.h"
 #include "runtime/ek/charconv.h"
 #include "runtime/ek/exception.h"
@@ -162,7 +163,7 @@ private:
                 if (atEnd()) failAt(token, "unterminated string escape");
                 c = decodeEscape(advance());
             }
-            token.text.push_back(c);
+            appendByte(token.text, c);
         }
         failAt(token, "unterminated string literal");
     }
@@ -172,9 +173,14 @@ private:
         ek::string body;
         while (!match("]]")) {
             if (atEnd()) failParse(chunkName, errorLine, errorColumn, "unterminated long string literal");
-            body.push_back(advance());
+            appendByte(body, advance());
         }
         return body;
+    }
+
+    // A literal is as long as its chunk, which may come from a file of any size.
+    static void appendByte(ek::string& text, char byte) {
+        if (!text.try_append({&byte, 1})) failOutOfMemory(kCompiling);
     }
 
     void readSymbol(Token& token) {
@@ -206,7 +212,7 @@ ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName) 
     Lexer lexer(source, chunkName);
     ek::vector<Token> tokens;
     do {
-        tokens.push_back(lexer.next());
+        if (!tokens.try_push_back(lexer.next())) failOutOfMemory(kCompiling);
     } while (tokens.back().kind != TokenKind::EndOfFile);
     return tokens;
 }

@@ -2,6 +2,8 @@
 
 #include "lua/syntax/parser.h"
 
+#include "lua/values/operators.h"
+
 #include "runtime/base/stack_guard.h"
 
 namespace eskarn::lua {
@@ -67,8 +69,11 @@ ExprPtr Parser::makeField(ExprPtr object, const Token& name) {
     return field;
 }
 
-// Equal texts of one chunk share their bytes, so most field lookups end with a comparison of addresses.
+// Equal texts of one chunk share their bytes, so most field lookups end with a comparison of addresses. Names
+// are short; a long literal is not worth a second copy as the key, for which there may be no room.
 Value Parser::intern(const ek::string& text) {
+    constexpr size_t kLongestShared = 4096;
+    if (text.size() > kLongestShared) return makeText(text);
     Value& shared = strings[text];
     if (shared.isNil()) shared = Value(text);
     return shared;

@@ -17,6 +17,10 @@ void failRuntime(unsigned int line, const char* message) {
     failRuntime(line, ek::string(message));
 }
 
+void failOutOfMemory(const char* activity) {
+    throw ek::runtime_error(ek::string("out of memory while ") + activity);
+}
+
 void failAttempt(unsigned int line, const char* action, const Value& value) {
     failRuntime(line, ek::string("attempt to ") + action + " a " + describeValueType(value) + " value");
 }

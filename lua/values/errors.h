@@ -39,6 +39,14 @@ extern int32_t gLuaProtectedDepth;
 [[noreturn]] void failRuntime(unsigned int line, const ek::string& message);
 [[noreturn]] void failRuntime(unsigned int line, const char* message);
 
+// Running out of memory for something whose size a script or a file decides, such as a string: an ordinary
+// error without a line of its own, "out of memory while ACTIVITY". The small allocations of fixed size halt
+// the machine when they fail.
+[[noreturn]] void failOutOfMemory(const char* activity);
+inline constexpr char kBuildingString[] = "building a string";
+inline constexpr char kSortingTable[] = "sorting a table";
+inline constexpr char kCompiling[] = "compiling";
+
 class Value;
 
 // Fails with "attempt to <action> a <type> value".

@@ -13,19 +13,6 @@ bool bothIntegers(const Value& a, const Value& b) {
     return a.isInteger() && b.isInteger();
 }
 
-// The text of a value, without a copy when it is a string.
-class TextOf {
-public:
-    explicit TextOf(const Value& value) noexcept : value(value) {
-        if (!value.isString()) converted = value.toString();
-    }
-    operator ek::string_view() const noexcept { return value.isString() ? value.text() : converted.view(); }
-
-private:
-    const Value& value;
-    ek::string converted;
-};
-
 }  // namespace
 
 Value numericResult(double value) noexcept {
@@ -101,13 +88,14 @@ bool tryMakeKeyFromValue(Value& value) noexcept {
     return value.isInteger() || value.isString() || value.tag() == ValueTag::Boolean;
 }
 
-void concatenate(Value& left, const Value& right) noexcept {
+bool tryConcatenate(Value& left, const Value& right) noexcept {
     const TextOf suffix(right);
-    if (left.isString()) return left.string().append(suffix);
+    if (left.isString()) return left.string().try_append(suffix);
 
     Value joined("");
-    if (!joined.string().try_assign(TextOf(left), suffix)) abort();
+    if (!joined.string().try_assign(TextOf(left), suffix)) return false;
     left = ek::move(joined);
+    return true;
 }
 
 }  // namespace eskarn::lua

@@ -6,6 +6,7 @@
 
 #include <float.h>
 
+#include "lua/values/errors.h"
 #include "lua/values/value.h"
 
 namespace eskarn::lua {
@@ -38,7 +39,37 @@ bool valuesEqual(const Value& a, const Value& b) noexcept;
 // Whether `value` can be a table key. A whole float is changed into the integer that stands for it.
 bool tryMakeKeyFromValue(Value& value) noexcept;
 
-// left = left .. right, in place when nothing else shares the text of `left`.
-void concatenate(Value& left, const Value& right) noexcept;
+// The text of a value, as tostring gives it, without a copy when it is a string.
+class TextOf {
+public:
+    explicit TextOf(const Value& value) noexcept : value(value) {
+        if (!value.isString()) converted = value.toString();
+    }
+    operator ek::string_view() const noexcept { return value.isString() ? value.text() : converted.view(); }
+
+private:
+    const Value& value;
+    ek::string converted;
+};
+
+// left = left .. right, in place when nothing else shares the text of `left`. False, with `left` as it
+// was, when there is no room for the result.
+[[nodiscard]] bool tryConcatenate(Value& left, const Value& right) noexcept;
+inline constexpr char kJoiningStrings[] = "joining strings";
+inline void concatenate(Value& left, const Value& right) {
+    if (!tryConcatenate(left, right)) failOutOfMemory(kJoiningStrings);
+}
+
+// For strings that a script builds piece by piece.
+inline void appendText(ek::shared_string& text, ek::string_view piece) {
+    if (!text.try_append(piece)) failOutOfMemory(kBuildingString);
+}
+
+// A string value that copies a text whose size a script decides.
+inline Value makeText(ek::string_view text) {
+    Value value("");
+    appendText(value.string(), text);
+    return value;
+}
 
 }  // namespace eskarn::lua

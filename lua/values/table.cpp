@@ -2,10 +2,13 @@
 
 #include "lua/values/table.h"
 
+#include "lua/values/errors.h"
 #include "lua/values/table_walk.h"
 
 namespace eskarn::lua {
 namespace {
+
+constexpr char kGrowingTable[] = "growing a table";
 
 // The array part takes any key up to kArrayWindow, and beyond that any key this close to its end.
 constexpr size_t kArrayWindow = 64;
@@ -22,33 +25,40 @@ bool Table::belongsInArray(const TableKey& key) const noexcept {
            static_cast<uint64_t>(key.integer()) <= ek::max(kArrayWindow, arraySize() + kArrayReach);
 }
 
-void Table::set(const TableKey& key, Value value) noexcept {
-    if (value.isNil()) noteRemoval(key);
-    if (belongsInArray(key)) return setInArray(key, ek::move(value));
+// The room is made first, so that a table that cannot grow is left as it was.
+void Table::set(const TableKey& key, Value value) {
+    if (belongsInArray(key)) {
+        const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
+        if (array.size() <= index && !array.try_resize(index + 1)) failOutOfMemory(kGrowingTable);
+        if (value.isNil()) noteRemoval(key);
+        return setInArray(key, ek::move(value));
+    }
 
     if (value.isNil()) {
-        if (hash.erase(key) && isPosition(key)) --hashedPositions;
+        noteRemoval(key);
+        hash.erase(key);
     } else if (Value* present = hash.get(key)) {
         *present = ek::move(value);
     } else {
-        noteAddition();
-        if (isPosition(key)) ++hashedPositions;
+        noteAddition();  // before the entries move
+        if (!hash.try_reserve(hash.size() + 1)) failOutOfMemory(kGrowingTable);
         hash.emplace(key, ek::move(value));
     }
 }
 
+// The array part reaches the key.
 void Table::setInArray(const TableKey& key, Value value) noexcept {
     const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
-    while (array.size() <= index) array.emplace_back();
     if (array[index].isNil()) {
         if (!value.isNil()) {
             noteAddition();
             ++arrayValues;
         }
         // It went to the hash part when the array part was shorter.
-        if (!hash.empty() && hash.erase(key)) --hashedPositions;
+        if (!hash.empty()) hash.erase(key);
     } else if (value.isNil()) {
         --arrayValues;
+        arrayPrefix = ek::min(arrayPrefix, index - arrayStart);
     }
     array[index] = ek::move(value);
 }
@@ -75,11 +85,22 @@ bool Table::isPlainSequence() noexcept {
     return hash.empty() && arrayValues == sequenceLength();
 }
 
+// Whether the keys 1 to `count` all have their values in the array part. Then the hash part holds none of
+// them, whatever other positions it holds. The known prefix falls only where a nil is stored, as the known
+// length does, so finding it again costs no more than finding the length.
+bool Table::arrayHoldsFirst(size_t count) noexcept {
+    if (count > arraySize()) return false;
+    while (arrayPrefix < count && !array[arrayStart + arrayPrefix].isNil()) ++arrayPrefix;
+    return arrayPrefix >= count;
+}
+
 // Within the array part the elements move there, as writing each key would move them. The array part then
 // keeps its length, as writes do, unless the table has no hash entries: then the nils at its end go.
-Value Table::removeAt(size_t position) noexcept {
+Value Table::removeAt(size_t position) {
     const size_t length = sequenceLength();
-    if (hashedPositions > 0) {  // part of the sequence may lie in the hash part
+    if (!arrayHoldsFirst(length)) {  // part of the sequence lies in the hash part
+        // The writes move such keys into the array part, which must not run out of room half way.
+        if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());
@@ -90,6 +111,7 @@ Value Table::removeAt(size_t position) noexcept {
     Value* const elements = &array[arrayStart];
     Value removed = ek::move(elements[position - 1]);
     --arrayValues;
+    arrayPrefix = length - 1;
     if (position == 1 && arrayValues == length - 1) {  // only nils beyond the sequence: all of them move
         dropFirstElement();
         if (!hash.empty()) array.emplace_back();

@@ -45,19 +45,19 @@ public:
         const Value* value = find(key);
         return value ? *value : kNil;
     }
-    // Storing nil removes the key.
-    void set(const TableKey& key, Value value) noexcept;
+    // Storing nil removes the key. Fails with out of memory, changing nothing, when the table cannot grow.
+    void set(const TableKey& key, Value value);
 
     // The same for a position counted from 1.
     const Value& at(size_t position) noexcept { return get(Value::makeCount(position)); }
-    void setAt(size_t position, Value value) noexcept { set(Value::makeCount(position), ek::move(value)); }
+    void setAt(size_t position, Value value) { set(Value::makeCount(position), ek::move(value)); }
 
     // How many consecutive keys from 1 have a value.
     size_t sequenceLength() noexcept;
     // Whether the sequence is all that the table holds, and lies in the array part.
     bool isPlainSequence() noexcept;
     // Takes an element out of the sequence and moves the later ones down. `position` must be within it.
-    Value removeAt(size_t position) noexcept;
+    Value removeAt(size_t position);
 
     // Set while the table is being copied out to the host, to notice a table that contains itself.
     bool isBeingConverted = false;
@@ -75,15 +75,17 @@ private:
     void setInArray(const TableKey& key, Value value) noexcept;
     void noteRemoval(const TableKey& key) noexcept;
     void noteAddition() noexcept;
+    bool arrayHoldsFirst(size_t count) noexcept;
     void dropFirstElement() noexcept;
 
     ek::vector<Value> array;  // may hold nils
     size_t arrayStart = 0;    // where key 1 is: a queue's removals only move this on
     size_t arrayValues = 0;   // the elements of the array part that are not nil
     HashPart hash;
-    // The keys from 1 up that the hash part holds. Such a key stays there when the array part grows over its
-    // place, until it is written again, so only without them does the whole sequence lie in the array part.
-    size_t hashedPositions = 0;
+    // The array part's elements up to this one are known not to be nil. A key from 1 up can lie in the hash
+    // part, and stays there when the array part grows over its place, until it is written again; so only up
+    // to here is the sequence known to lie in the array part.
+    size_t arrayPrefix = 0;
     size_t cachedLength = 0;     // the keys up to this one are known to have values
     TableWalk* walks = nullptr;  // those in progress, as a list
 };

@@ -43,6 +43,19 @@ void shared_string::append(string_view text) noexcept {
     if (!try_append(text)) abort();
 }
 
+bool shared_string::try_reserve(size_t capacity) noexcept {
+    const size_t old_size = size();
+    if (body_ && body_->owners == 1 && capacity <= body_->capacity) return true;
+    Body* grown = try_allocate(max(capacity, old_size));
+    if (!grown) return false;
+    if (old_size != 0) memcpy(grown->bytes(), body_->bytes(), old_size);
+    grown->bytes()[old_size] = '\0';
+    grown->size = old_size;
+    shared_string old;
+    old.body_ = exchange(body_, grown);
+    return true;
+}
+
 bool shared_string::try_set_byte(size_t index, char byte) noexcept {
     if (body_->owners != 1 && !try_assign(view())) return false;
     body_->bytes()[index] = byte;

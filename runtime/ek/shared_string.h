@@ -46,6 +46,8 @@ public:
     [[nodiscard]] bool try_append(string_view text) noexcept { return try_append(text, {}); }
     [[nodiscard]] bool try_append(string_view first, string_view second) noexcept;
     void append(string_view text) noexcept;
+    // Makes room for `capacity` bytes in all, so that appending up to there allocates nothing.
+    [[nodiscard]] bool try_reserve(size_t capacity) noexcept;
 
     // Other owners keep the old text.
     [[nodiscard]] bool try_set_byte(size_t index, char byte) noexcept;

@@ -10,7 +10,6 @@
 namespace eskarn::script {
 
 inline constexpr const char* kNoRoomForString = "out of memory while building a string";
-inline constexpr const char* kNoRoomForArray = "out of memory while building an array";
 
 inline void appendText(ek::string& text, ek::string_view piece) {
     if (!text.try_append(piece)) fail(kNoRoomForString);

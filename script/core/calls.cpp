@@ -47,11 +47,11 @@ Variable invokeFastBody(EskarnScript& vm, const ScriptCallable& callable, Argume
                         bool& settledAsScalar) {
     const CallDepthGuard depth(vm);
     const OriginGuard origin(vm, callable);
-    const FastCallFrame outerCall = vm.scopes.enterFastCall(callable.parameterNames, arguments);
+    vm.scopes.enterFastCall(callable.parameterNames, arguments);
     const ek::string* callersToken = vm.currentTokenText;
     bool completed = false;
     const ek::scope_exit leave([&] {
-        vm.scopes.switchFastCall(outerCall);
+        vm.scopes.leaveFastCall(callable.parameterNames);
         if (completed) {
             vm.currentTokenText = callersToken;
         } else if (vm.currentTokenText != callersToken) {

@@ -31,6 +31,9 @@ struct CoroutineTerminated {};
 // A prepared statement takes a hundred times the room of its text, so a source that fits may not compile.
 inline constexpr ek::string_view kNoRoomToCompile = "out of memory while compiling";
 
+// A list of values, such as an array literal or the arguments of a call, can be as long as a script likes.
+inline constexpr const char* kNoRoomForArray = "out of memory while building an array";
+
 // Asked by every recursion whose depth a script controls.
 inline void checkStackRoom() {
     if (!ek::stack_has_room()) fail("Stack overflow");

@@ -7,9 +7,8 @@ namespace {
 
 using enum FastExprNodeKind;
 
-// The evaluators recurse once for each level of a tree; this many levels take them well under a tenth of the
-// stack, also when built with the sanitizers. The guide promises a thousand operators, and a leaf lies below.
-constexpr uint32_t kTallestTree = 1000 + 1;
+// The most operators of a chain that the evaluators take by recursion, which is quicker than the loop.
+constexpr size_t kLongestRecursiveChain = 16;
 
 class Parser {
 public:
@@ -17,8 +16,7 @@ public:
         : tokens_(tokens), analyses_(analyses), position_(range.begin), end_(range.end) {}
 
     FastExpression compile() {
-        if (!reserveNodes() || !parseExpression(kLowestPrecedence) || position_ != end_ || !isLowEnough())
-            return {};
+        if (!reserveNodes() || !parseExpression(kLowestPrecedence) || position_ != end_) return {};
         bool callFollows = false;
         for (size_t i = nodes_.size(); i-- > 0;) {
             nodes_[i].precedesCall = callFollows && nodes_[i].kind != Constant;
@@ -34,24 +32,6 @@ private:
     bool reserveNodes() {
         constexpr size_t kMostNodes = INT32_MAX / sizeof(FastExprNode);  // what a distance can span
         return end_ - position_ <= kMostNodes && nodes_.try_reserve(end_ - position_);
-    }
-
-    // Parsing recurses only into nested operands, but a chain of operators makes a tree as tall as it is
-    // long. One too tall is left to the token-stream evaluator, which reads a chain in a loop.
-    bool isLowEnough() const {
-        ek::vector<uint32_t> heights;
-        if (!heights.try_resize(nodes_.size())) return false;
-        const auto heightOf = [&](const FastExprNode& node) { return heights[index(node)]; };
-        for (const FastExprNode& node : nodes_) {
-            uint32_t below = node.isLeaf() ? 0 : ek::max(heightOf(node.left()), heightOf(node.right()));
-            if (node.kind == Call) {
-                for (const FastExprNode* argument = node.firstArgument(); argument;
-                     argument = argument->nextArgument())
-                    below = ek::max(below, heightOf(*argument));
-            }
-            if ((heights[index(node)] = below + 1) > kTallestTree) return false;
-        }
-        return true;
     }
 
     // Each parse function leaves the root of what it read as the last node, or returns false.
@@ -136,9 +116,21 @@ private:
         using Op = BinaryOperatorKind;
         FastExprNode& node = addNode(op == Op::And ? And : op == Op::Or ? Or : Binary, left, last());
         node.op = op;
+        if (nodes_[left].isOperator()) {
+            node.continuesChain = isLongChain(nodes_[left]);
+            nodes_[left].nextDistance = distance(left, last());
+        }
         node.pathDependent |= node.kind != Binary || op == Op::Power;
         node.intShaped = op >= Op::Add && op != Op::Divide && op != Op::Power && node.left().intShaped &&
                          node.right().intShaped;
+    }
+
+    static bool isLongChain(const FastExprNode& top) {
+        const FastExprNode* link = &top;
+        for (size_t length = 1; link->isOperator(); ++length, link = &link->left()) {
+            if (length == kLongestRecursiveChain) return true;
+        }
+        return false;
     }
 
     FastExprNode& addNode(FastExprNodeKind kind, size_t left, size_t right) {
@@ -158,7 +150,6 @@ private:
     }
 
     size_t last() const { return nodes_.size() - 1; }
-    size_t index(const FastExprNode& node) const { return static_cast<size_t>(&node - nodes_.data()); }
     static int32_t distance(size_t from, size_t to) {
         return static_cast<int32_t>((to - from) * sizeof(FastExprNode));
     }

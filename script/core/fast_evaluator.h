@@ -17,7 +17,8 @@ namespace eskarn::script {
 // One evaluation of one expression.
 class FastEvaluator {
 public:
-    explicit FastEvaluator(EskarnScript& vm) : vm_(vm), handedOnBase_(vm.handedOnValues.size()) {}
+    explicit FastEvaluator(EskarnScript& vm)
+        : vm_(vm), handedOnBase_(static_cast<uint32_t>(vm.handedOnValues.size())) {}
 
     // The scalar evaluator and the value evaluator. An expression with calls reaches the first only through
     // evaluateFastExpression, which cleans up what it hands on. Once a soft error is unwinding both do
@@ -73,6 +74,9 @@ private:
 
     Variable settleHandingOn(const FastExprNode& root, bool& settledAsScalar);
     FastScalarValue scalarBinary(const FastExprNode& node);
+    FastScalarValue scalarChain(const FastExprNode& top);
+    FastScalarValue scalarBinaryStep(const FastExprNode& node, FastScalarValue left);
+    FastScalarValue scalarLogicalStep(const FastExprNode& node, FastScalarValue left);
     FastScalarValue scalarOther(const FastExprNode& node);
     FastScalarValue scalarIndex(const FastExprNode& node);
     FastScalarValue scalarIndexOfValue(const FastExprNode& node);
@@ -89,6 +93,14 @@ private:
     Variable valueOther(const FastExprNode& node);
     Variable valueUnaryOrLogical(const FastExprNode& node);
     Variable valueBinary(const FastExprNode& node);
+    Variable valueChain(const FastExprNode& top);
+    Variable valueBinaryStep(const FastExprNode& node, Variable left);
+    Variable valueLogicalStep(const FastExprNode& node, Variable left);
+    // Only an operand of a call or an index may have been handed on, so that of an operator is looked for
+    // only when it is no operator itself.
+    Variable operandValue(const FastExprNode& operand) {
+        return operand.isOperator() ? freshValue(operand) : evaluateFastExpressionNode(operand);
+    }
     Variable finishBinary(const FastExprNode& node, Variable left);
     Variable combineValues(const FastExprNode& node, Variable left, Variable right) const;
     Variable valueIndex(const FastExprNode& node);
@@ -97,14 +109,16 @@ private:
 
     bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
     bool hasHandedOn() const { return vm_.handedOnValues.size() != handedOnBase_; }
-    const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) const;
+    const EskarnScript::HandedOnValue* findHandedOn(const FastExprNode& node) noexcept;
     void handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar = true) noexcept;
     FastScalarValue handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept;
     void handOnElement(const FastExprNode& node, FastScalarValue element);
     Variable valueHandedOn(const FastExprNode& node);
 
     EskarnScript& vm_;
-    size_t handedOnBase_;
+    // Small, since every level of a nested expression keeps an evaluator.
+    uint32_t handedOnBase_;
+    uint32_t searchFrom_ = 0;  // just after the value found last
 };
 
 Variable settleExpressionWithCalls(EskarnScript& vm, const FastExprNode& root, bool& settledAsScalar);

@@ -27,10 +27,17 @@ struct FastExprNode {
     const FastExprNode& left() const { return *at(leftDistance); }
     const FastExprNode& right() const { return *at(rightDistance); }
     bool isLeaf() const { return kind <= FastExprNodeKind::VariableRef; }
+    bool isOperator() const { return kind >= FastExprNodeKind::And; }  // And, Or or Binary
 
     // A call's arguments form a chain that starts at its right operand.
     const FastExprNode* firstArgument() const { return argumentCount != 0 ? &right() : nullptr; }
     const FastExprNode* nextArgument() const { return nextDistance != 0 ? at(nextDistance) : nullptr; }
+
+    // Operators that take each other as left operands form a chain, as tall as it is long: 1 + 2 + 3 is
+    // (1 + 2) + 3. The evaluators recurse into the short chains that nearly all expressions are made of, and
+    // walk a long one in a loop, down by left() and up by enclosingOperator(), so that its length costs no
+    // stack.
+    const FastExprNode& enclosingOperator() const { return *at(nextDistance); }
 
     const FastExprNode* at(int32_t distance) const {
         return reinterpret_cast<const FastExprNode*>(reinterpret_cast<const char*>(this) + distance);
@@ -43,13 +50,35 @@ struct FastExprNode {
     bool pathDependent = false;    // the scalar and the value evaluator may disagree on this subtree
     bool intShaped = false;        // only int constants, names, elements, lengths and int operators
     bool hasLeafOperands = false;  // a Binary of two constants or names
+    bool continuesChain = false;   // an operator above the first few of a long chain
     int32_t leftDistance = 0;
     int32_t rightDistance = 0;
-    int32_t nextDistance = 0;
+    int32_t nextDistance = 0;  // a call argument's next one, or an operator's enclosing one in a chain
     uint32_t argumentCount = 0;
     Symbol* symbol = nullptr;
     Variable constant;
 };
+
+// The operator of the chain that `top` heads which the loop evaluates first, as any other node: the one
+// whose left operand is no operator or only a short chain.
+inline const FastExprNode& lowestOfChain(const FastExprNode& top) {
+    const FastExprNode* link = &top;
+    while (link->continuesChain) link = &link->left();
+    return *link;
+}
+
+// The value of the chain that `top` heads, in a loop: `lowest(node)` gives that of its lowest operator, and
+// `step(node, left)` that of each operator above it, from the value of its left operand.
+template <typename Lowest, typename Step>
+[[gnu::always_inline]] inline auto foldChain(const FastExprNode& top, Lowest lowest, Step step) {
+    const FastExprNode* link = &lowestOfChain(top);
+    auto value = lowest(*link);
+    while (link != &top) {
+        link = &link->enclosingOperator();
+        value = step(*link, ek::move(value));
+    }
+    return value;
+}
 
 struct FastExpression {
     bool valid() const { return !nodes.empty(); }

@@ -41,8 +41,9 @@ private:
     return settle(root, settledAsScalar);
 }
 
+// With no call in it and none after it, a node has the same value whenever it is evaluated.
 [[gnu::noinline]] Variable FastEvaluator::valueOrHandedOn(const FastExprNode& node) {
-    const auto* earlier = findHandedOn(node);
+    const auto* earlier = node.containsCall || node.precedesCall ? findHandedOn(node) : nullptr;
     return earlier ? earlier->value : freshValue(node);
 }
 
@@ -55,15 +56,32 @@ private:
     return aborted() ? Variable() : evaluateFastExpressionNode(key);
 }
 
-const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) const {
-    for (size_t i = handedOnBase_; i < vm_.handedOnValues.size(); ++i) {
-        if (vm_.handedOnValues[i].node == &node) return &vm_.handedOnValues[i];
-    }
-    return nullptr;
+// Nodes lie in the order in which they are evaluated, mostly, so one that lies beyond all that were handed on
+// is none of them; and the value evaluator asks for them in about the order in which they were handed on, so
+// a search starts after the last one found. A chain of calls then costs no more than its length.
+const EskarnScript::HandedOnValue* FastEvaluator::findHandedOn(const FastExprNode& node) noexcept {
+    const ek::vector<EskarnScript::HandedOnValue>& values = vm_.handedOnValues;
+    if (!hasHandedOn() || reinterpret_cast<uintptr_t>(&node) > values.back().furthestNode) return nullptr;
+    const size_t start = ek::min<size_t>(ek::max(searchFrom_, handedOnBase_), values.size());
+    const auto search = [&](size_t from, size_t to) -> const EskarnScript::HandedOnValue* {
+        for (size_t i = from; i < to; ++i) {
+            if (values[i].node != &node) continue;
+            searchFrom_ = static_cast<uint32_t>(i + 1);
+            return &values[i];
+        }
+        return nullptr;
+    };
+    const auto* found = search(start, values.size());
+    return found ? found : search(handedOnBase_, start);
 }
 
+// A node that is evaluated again, as an array index is, keeps the value it was handed on with first.
 void FastEvaluator::handOn(const FastExprNode& node, const Variable& result, bool settledAsScalar) noexcept {
-    vm_.handedOnValues.push_back({&node, result, settledAsScalar});
+    if (findHandedOn(node)) return;
+    const uintptr_t address = reinterpret_cast<uintptr_t>(&node);
+    const uintptr_t furthest =
+        hasHandedOn() ? ek::max(vm_.handedOnValues.back().furthestNode, address) : address;
+    vm_.handedOnValues.push_back({&node, result, settledAsScalar, furthest});
 }
 
 FastScalarValue FastEvaluator::handOnScalar(const FastExprNode& node, FastScalarValue result) noexcept {

@@ -23,8 +23,12 @@ Variable& tableElement(const Variable& table, const Variable& key, bool create) 
     return *element;
 }
 
+// Past the end an element exists only when it may be made, and then only if the memory holds it.
 Variable& arrayElement(ek::vector<Variable>& array, size_t position, bool create) {
-    if (position > array.size() && !(create && array.try_resize(position))) fail("Array index out of range");
+    if (position > array.size()) {
+        if (!create) fail("Array index out of range");
+        if (!array.try_resize(position)) fail("out of memory while growing an array");
+    }
     return array[position - 1];
 }
 

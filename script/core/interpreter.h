@@ -97,6 +97,7 @@ public:
         const FastExprNode* node;
         Variable value;
         bool settledAsScalar;
+        uintptr_t furthestNode;  // the highest address of a node that its evaluation has handed on so far
     };
     ek::vector<HandedOnValue> handedOnValues;
 

@@ -28,9 +28,7 @@ Variable power(const Variable& base, const Variable& exponent) {
                        tryIntPower(base.asInt(), exponent.asInt(), exact)) {
         return Variable(exact);
     }
-    const double result = ek::pow(toDouble(base), toDouble(exponent));
-    if (!__builtin_isfinite(result)) fail("Invalid exponentiation result");
-    return Variable(static_cast<float>(result));
+    return Variable(static_cast<float>(realPower(toDouble(base), toDouble(exponent))));
 }
 
 Variable arithmetic(const Variable& left, BinaryOperatorKind op, const Variable& right) {

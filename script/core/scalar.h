@@ -100,6 +100,13 @@ Number checkedDivisor(Number divisor) {
     }
 }
 
+// A power that is no number, or too large for a double, is an error on every path, scalar or not.
+inline double realPower(double base, double exponent) {
+    const double result = ek::pow(base, exponent);
+    if (!ek::isfinite(result)) fail("Invalid exponentiation result");
+    return result;
+}
+
 // One of + - * / % ^.
 inline double realArithmetic(BinaryOperatorKind op, double a, double b) {
     switch (op) {
@@ -108,7 +115,7 @@ inline double realArithmetic(BinaryOperatorKind op, double a, double b) {
         case BinaryOperatorKind::Multiply: return a * b;
         case BinaryOperatorKind::Divide: return a / checkedDivisor(b);
         case BinaryOperatorKind::Modulo: return ek::fmod(a, checkedDivisor(b));
-        default: return ek::pow(a, b);
+        default: return realPower(a, b);
     }
 }
 

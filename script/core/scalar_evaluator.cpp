@@ -60,11 +60,33 @@ const Variable* peekCallee(EskarnScript& vm, const FastExprNode& callee) {
 
 FastScalarValue FastEvaluator::scalarBinary(const FastExprNode& node) {
     checkStackRoom();
-    const FastScalarValue a = tryEvaluateFastExpressionScalarNode(node.left());
-    if (a.refused()) return kRefused;
-    const FastScalarValue b = tryEvaluateFastExpressionScalarNode(node.right());
-    const FastScalarValue result = combineInts(node.op, a, b);
-    return result.refused() ? combineScalars(node.op, a, b) : result;
+    if (node.continuesChain) return scalarChain(node);
+    return scalarBinaryStep(node, tryEvaluateFastExpressionScalarNode(node.left()));
+}
+
+// The lowest operator is evaluated as any other node, since below it lies no operator or only a short chain.
+[[gnu::noinline]] FastScalarValue FastEvaluator::scalarChain(const FastExprNode& top) {
+    return foldChain(
+        top, [this](const FastExprNode& lowest) { return tryEvaluateFastExpressionScalarNode(lowest); },
+        [this](const FastExprNode& node, FastScalarValue left) {
+            return node.kind == Binary ? scalarBinaryStep(node, left) : scalarLogicalStep(node, left);
+        });
+}
+
+// The rest of an operator once its left operand is known.
+[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarBinaryStep(const FastExprNode& node,
+                                                                              FastScalarValue left) {
+    if (left.refused()) return kRefused;
+    const FastScalarValue right = tryEvaluateFastExpressionScalarNode(node.right());
+    const FastScalarValue result = combineInts(node.op, left, right);
+    return result.refused() ? combineScalars(node.op, left, right) : result;
+}
+
+[[gnu::always_inline]] inline FastScalarValue FastEvaluator::scalarLogicalStep(const FastExprNode& node,
+                                                                               FastScalarValue left) {
+    if (left.refused()) return kRefused;
+    return fastScalarIsTruthy(left) == (node.kind == Or) ? left
+                                                         : tryEvaluateFastExpressionScalarNode(node.right());
 }
 
 FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
@@ -77,12 +99,12 @@ FastScalarValue FastEvaluator::scalarOther(const FastExprNode& node) {
         if (node.precedesCall && !element.refused()) handOnElement(node, element);
         return element;
     }
+    if (node.continuesChain) return scalarChain(node);
     const FastScalarValue first = tryEvaluateFastExpressionScalarNode(node.left());
+    if (node.isOperator()) return scalarLogicalStep(node, first);
     if (first.refused()) return kRefused;
     if (node.kind == Not) return makeFastScalarBool(!fastScalarIsTruthy(first));
-    if (node.kind == Negate) return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;
-    return fastScalarIsTruthy(first) == (node.kind == Or) ? first
-                                                          : tryEvaluateFastExpressionScalarNode(node.right());
+    return fastScalarIsNumeric(first) ? negateScalar(first) : kRefused;
 }
 
 FastScalarValue FastEvaluator::scalarIndex(const FastExprNode& node) {

@@ -35,7 +35,7 @@ void ScopeStack::swap(ScopeStack& other) noexcept {
     ek::swap(innermost_[1], other.innermost_[1]);
     ek::swap(scopes_, other.scopes_);
     ek::swap(spare_, other.spare_);
-    ek::swap(fastCall_, other.fastCall_);
+    ek::swap(hiddenArguments_, other.hiddenArguments_);
 }
 
 void ScopeStack::popTo(uint32_t remaining) noexcept {
@@ -84,21 +84,23 @@ void ScopeStack::bindParameters(const ek::vector<Symbol*>& parameters, Arguments
     }
 }
 
-FastCallFrame ScopeStack::enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept {
-    const FastCallFrame outer = fastCall_;
-    switchFastCall({&parameters, arguments, depth() + 1});
-    return outer;
+// Of two parameters with one name the first counts, so it is shown last.
+void ScopeStack::enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept {
+    for (size_t i = parameters.size(); i-- > 0;) {
+        Symbol::Meaning& meaning = parameters[i]->meanings[lane_];
+        hiddenArguments_.push_back({meaning.argument, meaning.argumentLevel});
+        meaning.argument = i < arguments.size() ? &arguments[i] : &kMissingArgument;
+        meaning.argumentLevel = depth() + 1;
+    }
 }
 
-void ScopeStack::switchFastCall(const FastCallFrame& frame) noexcept {
-    if (fastCall_.parameters) {
-        for (Symbol* name : *fastCall_.parameters) name->meanings[lane_].argumentLevel = 0;
-    }
-    fastCall_ = frame;
-    for (size_t i = frame.parameters ? frame.parameters->size() : 0; i-- > 0;) {
-        Symbol::Meaning& meaning = (*frame.parameters)[i]->meanings[lane_];
-        meaning.argument = i < frame.arguments.size() ? &frame.arguments[i] : &kMissingArgument;
-        meaning.argumentLevel = frame.level;
+void ScopeStack::leaveFastCall(const ek::vector<Symbol*>& parameters) noexcept {
+    for (Symbol* name : parameters) {
+        Symbol::Meaning& meaning = name->meanings[lane_];
+        const HiddenArgument& hidden = hiddenArguments_.back();
+        meaning.argument = hidden.argument;
+        meaning.argumentLevel = hidden.level;
+        hiddenArguments_.pop_back();
     }
 }
 

@@ -34,7 +34,8 @@ struct Binding {
 struct Symbol {
     struct Meaning {
         Binding* newest = nullptr;
-        // Set while the name is a parameter of the running fast call, whose arguments stay with its caller.
+        // Set while the name is a parameter of a running fast call, whose arguments stay with its caller:
+        // the argument of the innermost such call, and the level that it shows over.
         const Variable* argument = nullptr;
         uint32_t argumentLevel = 0;
     };
@@ -53,12 +54,6 @@ public:
 
 private:
     ek::unordered_map<ek::string, ek::unique_ptr<Symbol>> symbols_;
-};
-
-struct FastCallFrame {
-    const ek::vector<Symbol*>* parameters = nullptr;
-    Arguments arguments;
-    uint32_t level = 0;
 };
 
 class ScopeStack {
@@ -110,9 +105,11 @@ public:
     // Fills the newest scope. Missing arguments are nil; of two parameters with one name the first counts.
     void bindParameters(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
 
-    // Only the innermost fast call shows its arguments: entering one hides those of the call it returns.
-    FastCallFrame enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
-    void switchFastCall(const FastCallFrame& frame) noexcept;
+    // A fast call's arguments show over every binding made before it began, and so over the arguments of
+    // the fast calls it runs in, which stay visible where it has no parameter of their name. Calls leave
+    // in the opposite order to that in which they entered.
+    void enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
+    void leaveFastCall(const ek::vector<Symbol*>& parameters) noexcept;
 
 private:
     struct Scope {
@@ -128,7 +125,13 @@ private:
     uint32_t innermost_[2] = {};  // levels by Kind; 0 for none
     ek::vector<Scope> scopes_;
     Binding* spare_ = nullptr;  // chained through nextInScope
-    FastCallFrame fastCall_;
+
+    // What each parameter of a running fast call hid, innermost call last.
+    struct HiddenArgument {
+        const Variable* argument = nullptr;
+        uint32_t level = 0;
+    };
+    ek::vector<HiddenArgument> hiddenArguments_;
 };
 
 // Pushes a scope, and in the end pops it with any that were left above it.

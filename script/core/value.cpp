@@ -67,7 +67,7 @@ void Variable::release(VarType tag, uint64_t bits) noexcept {
 
 ek::vector<Variable> copyOfValues(Arguments values) {
     ek::vector<Variable> copy;
-    copy.reserve(values.size());
+    if (!copy.try_reserve(values.size())) fail(kNoRoomForArray);
     for (const Variable& value : values) copy.push_back(value);
     return copy;
 }

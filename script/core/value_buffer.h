@@ -1,6 +1,7 @@
 // A short-lived list of values, such as the arguments of a call. The first few need no allocation.
 #pragma once
 
+#include "script/core/errors.h"
 #include "script/core/value.h"
 
 namespace eskarn::script {
@@ -17,7 +18,7 @@ public:
         }
     }
 
-    [[gnu::always_inline]] void push(Variable value) noexcept {
+    [[gnu::always_inline]] void push(Variable value) {
         if (size_ < kPlaces) {
             new (&places_[size_]) Variable(ek::move(value));
         } else {
@@ -31,13 +32,18 @@ public:
 private:
     static constexpr size_t kPlaces = 8;
 
-    [[gnu::noinline]] void spill(Variable value) noexcept {
+    // The list stays whole when there is no room for one more.
+    [[gnu::noinline]] void spill(Variable value) {
         if (size_ == kPlaces) {
             auto* all = new ek::vector<Variable>;
+            if (!all->try_reserve(2 * kPlaces)) {
+                delete all;
+                fail(kNoRoomForArray);
+            }
             for (Variable& placed : places_) all->push_back(ek::move(placed));
             spilled_ = all;
         }
-        spilled_->push_back(ek::move(value));
+        if (!spilled_->try_push_back(ek::move(value))) fail(kNoRoomForArray);
     }
 
     size_t size_ = 0;

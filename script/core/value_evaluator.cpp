@@ -18,36 +18,55 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
 }
 
 [[gnu::noinline]] Variable FastEvaluator::valueUnaryOrLogical(const FastExprNode& node) {
+    if (node.continuesChain) return valueChain(node);
     Variable first = evaluateFastExpressionNode(node.left());
+    if (node.isOperator()) return valueLogicalStep(node, ek::move(first));
     if (aborted()) return {};
     switch (node.kind) {
         case FastExprNodeKind::Negate: return negateVariable(first);
         case FastExprNodeKind::Not: return Variable(!isTruthy(first));
-        case FastExprNodeKind::Length: return Variable(arrayLength(first));
-        default:
-            return isTruthy(first) == (node.kind == FastExprNodeKind::Or)
-                       ? ek::move(first)
-                       : evaluateFastExpressionNode(node.right());
+        default: return Variable(arrayLength(first));
     }
 }
 
-// A scalar left operand owns nothing, so it can wait for the right one without an unwinding frame.
 [[gnu::noinline]] Variable FastEvaluator::valueBinary(const FastExprNode& node) {
     checkStackRoom();
-    Variable left = evaluateFastExpressionNode(node.left());
+    if (node.continuesChain) return valueChain(node);
+    return valueBinaryStep(node, evaluateFastExpressionNode(node.left()));
+}
+
+[[gnu::noinline]] Variable FastEvaluator::valueChain(const FastExprNode& top) {
+    return foldChain(
+        top, [this](const FastExprNode& lowest) { return freshValue(lowest); },
+        [this](const FastExprNode& node, Variable left) {
+            return node.kind == FastExprNodeKind::Binary ? valueBinaryStep(node, ek::move(left))
+                                                         : valueLogicalStep(node, ek::move(left));
+        });
+}
+
+// The rest of an operator once its left operand is known. A scalar left operand owns nothing, so it can
+// wait for the right one without an unwinding frame.
+[[gnu::always_inline]] inline Variable FastEvaluator::valueBinaryStep(const FastExprNode& node,
+                                                                      Variable left) {
+    if (aborted()) return {};
     const FastScalarValue a = tryFastScalarFromVariable(left);
     if (a.refused()) return finishBinary(node, ek::move(left));
     left = Variable();
-    if (aborted()) return {};
-    Variable right = evaluateFastExpressionNode(node.right());
+    Variable right = operandValue(node.right());
     const FastScalarValue result = combineInts(node.op, a, tryFastScalarFromVariable(right));
     return result.refused() ? combineValues(node, fastScalarToVariable(a), ek::move(right))
                             : fastScalarToVariable(result);
 }
 
-[[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {
+[[gnu::always_inline]] inline Variable FastEvaluator::valueLogicalStep(const FastExprNode& node,
+                                                                       Variable left) {
     if (aborted()) return {};
-    Variable right = evaluateFastExpressionNode(node.right());
+    return isTruthy(left) == (node.kind == FastExprNodeKind::Or) ? ek::move(left)
+                                                                 : operandValue(node.right());
+}
+
+[[gnu::noinline]] Variable FastEvaluator::finishBinary(const FastExprNode& node, Variable left) {
+    Variable right = operandValue(node.right());
     return combineValues(node, ek::move(left), ek::move(right));
 }
 

@@ -162,12 +162,16 @@ private:
         applyOperationInPlace(variable, BinaryOperatorKind::Add, rest);
     }
 
+    // `sum` is a chain of + that starts at the string itself. Its other operands go from the innermost sum
+    // out, as the sums would be computed.
     void appendRightOperands(FastEvaluator& evaluator, const FastExprNode& sum, Variable& out) {
-        checkStackRoom();
-        if (sum.left().op == BinaryOperatorKind::Add) appendRightOperands(evaluator, sum.left(), out);
-        if (!aborted())
+        const FastExprNode* link = &sum;
+        while (link->left().op == BinaryOperatorKind::Add) link = &link->left();
+        for (; !aborted(); link = &link->enclosingOperator()) {
             applyOperationInPlace(out, BinaryOperatorKind::Add,
-                                  evaluator.evaluateFastExpressionNode(sum.right()));
+                                  evaluator.evaluateFastExpressionNode(link->right()));
+            if (link == &sum) return;
+        }
     }
 
     Variable& storeName(const ParsedAssignmentTarget& target, Variable value) {

@@ -99,7 +99,10 @@ uint32_t read_line(char* buffer, uint32_t capacity, const char* prompt, uint32_t
         std::string line;
         const Edit edit = keys ? edit_line(*keys, longest, allow_cancel, line) : Edit::kCancelled;
         if (edit == Edit::kCancelled) return false;
-        services().log_line(((prompt ? prompt : "@ ") + line).substr(0, kLongestTypedLine));
+        // As in the kernel, an empty line that was taken leaves no trace in the log.
+        if (edit == Edit::kTooLong || !line.empty()) {
+            services().log_line(((prompt ? prompt : "@ ") + line).substr(0, kLongestTypedLine));
+        }
         if (edit == Edit::kLine) {
             std::strcpy(buffer, line.c_str());
             return true;

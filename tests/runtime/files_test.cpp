@@ -61,9 +61,9 @@ TEST_F(Files, ConsoleOutputGoesOutInLines) {
     ek_lua_write_cstr("ab\bc\r\n\n");
     ek_lua_flush_output();
     ek_lua_write_cstr(std::string(600, 'x').c_str());
-    typed = {"one"};
+    typed = {"", "one"};  // as on the machine, an empty line is read but leaves nothing in the log
     EKFSFile* input = ekfs_fopen("__ekfs_stdin", "r");
-    EXPECT_EQ(rest_of(input), "one\n");
+    EXPECT_EQ(rest_of(input), "\none\n");
     EXPECT_EQ(ekfs_fseek(input, 0, kSeekFromStart), -1);
     ekfs_fclose(input);
     EXPECT_THAT(log, ElementsAre("ac", "", std::string(511, 'x'), std::string(89, 'x'), "one"));

@@ -74,6 +74,25 @@ def loop_the_directory(image):
         disk.write(struct.pack("<I", first_cluster))
 
 
+def loop_the_file(image, name):
+    """Links the second cluster of a file on the image tool's volume back to its first."""
+    with open(image, "r+b") as disk:
+        disk.seek(BOOT_VOLUME_OFFSET)
+        superblock = disk.read(SECTOR)
+        sectors_per_cluster, table_start, _, data_start = struct.unpack_from("<IIII", superblock, 16)
+        directory_cluster, directory_bytes = struct.unpack_from("<II", superblock, 36)
+        disk.seek(BOOT_VOLUME_OFFSET + (data_start + (directory_cluster - 2) * sectors_per_cluster) * SECTOR)
+        directory = disk.read(directory_bytes)
+        slot = next(slot for slot in range(0, len(directory), 256)
+                    if directory[slot:slot + 240].rstrip(b"\0") == name.encode())
+        first = struct.unpack_from("<I", directory, slot + 240)[0]
+        link_of = lambda cluster: BOOT_VOLUME_OFFSET + table_start * SECTOR + 4 * cluster
+        disk.seek(link_of(first))
+        second = struct.unpack("<I", disk.read(4))[0]
+        disk.seek(link_of(second))
+        disk.write(struct.pack("<I", first))
+
+
 class DamagedVolume(SystemTest):
     def test_a_directory_that_runs_back_into_itself_loses_no_file(self):
         notes = {"a.txt": "first note", "b.txt": "second note"}
@@ -89,16 +108,37 @@ class DamagedVolume(SystemTest):
             self.assertEqual(system.type('write("new", "text")')[:2], refused)
             self.assertEqual(system.type("eskarnlua", "exit")[-1], "RET 1")
             system.type('ok = device("unmount", 3)', 'device("list")', 'ok = device("mount", 6, "EKFS64")')
-            self.assertEqual(system.type('ok = device("target", 6)'), ["TARGET 6"])
+            damaged = "volume 6 is damaged: mounted read-only"
+            self.assertEqual(system.type('ok = device("target", 6)'), [damaged, "TARGET 6"])
             for _ in range(4):
                 self.assertEqual(system.type('write("c.txt", "would share the directory")')[:2], refused)
             self.assertEqual(system.type('ok = device("target", 6)', "dir()"),
-                             ["TARGET 6", "a.txt (10 bytes)", "b.txt (11 bytes)"])
+                             [damaged, "TARGET 6", "a.txt (10 bytes)", "b.txt (11 bytes)"])
             self.assertEqual(system.type('print(read("b.txt"))'), ["second note"])
 
         for name, text in notes.items():
             self.assertEqual(read_from_image(second, name), text.encode())
         self.assertEqual(read_from_image(disk, "startup.es"), read_from_image(IMAGE, "startup.es"))
+        self.assertIn("volume 3 is damaged: mounted read-only", system.log)
+
+    def test_a_file_whose_chain_runs_back_into_itself_cannot_be_read(self):
+        second = self.folder / "second.img"
+        run(IMAGE_TOOL, "create", second, "--", f"a.txt={self.file('a.txt', PHOTO[:10_000])}",
+            f"b.txt={self.file('b.txt', b'second note')}")
+        loop_the_file(second, "a.txt")
+
+        with Session(second_disk=second) as system:
+            system.type('ok = device("unmount", 3)', 'ok = device("list")', 'ok = device("mount", 6, "EKFS64")')
+            self.assertEqual(system.type('ok = device("target", 6)'),
+                             ["volume 6 is damaged: mounted read-only; unreadable: a.txt", "TARGET 6"])
+            self.assertEqual(system.type('device("list")')[-1],
+                             "   MRT 6: drive $81 GPT partition 2 EKFS64 Kelmora 64 MB")
+            self.assertEqual(system.type('print(read("a.txt"))')[0], "EskarnScript error: file not found")
+            self.assertEqual(system.type('print(read("b.txt"))'), ["second note"])
+            self.assertEqual(system.type('write("c.txt", "text")')[0], "EskarnScript error: write failed")
+            system.type("eskarnlua")
+            self.assertEqual(system.type('print(io.open("a.txt"))', "exit"),
+                             ["nil\tfailed to open file: a.txt", "RET 1"])
 
 
 if __name__ == "__main__":

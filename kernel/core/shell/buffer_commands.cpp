@@ -109,13 +109,14 @@ ek::string_view take_argument(ek::string_view& text) {
 
 void run_command(const BufferCommand& command, ek::string_view arguments) {
     const ek::string_view first = take_argument(arguments);
-    size_t count = first.empty() ? 0 : 1;
-    while (!take_argument(arguments).empty()) {
+    // What is left starts at the comma that ended the first argument, if anything is left.
+    const bool cut_at_comma = !arguments.empty();
+    for (size_t count = 1; !take_argument(arguments).empty();) {
         if (++count > kMaxArguments) return console_log("ERROR: too many arguments");
     }
     // Arguments after the first mean nothing. A command that only reads may pass over them, but one that
-    // writes must not guess which file was meant: "SAVE notes,v2.es" would replace notes.
-    if (command.writes && count > 1) {
+    // writes must not guess which file was meant: "SAVE notes,v2.es" or "SAVE notes," would replace notes.
+    if (command.writes && cut_at_comma) {
         return console_logf("ERROR: %s takes one path; put a name with a comma in quotes", command.name);
     }
 

@@ -57,7 +57,7 @@ void log_device(const StorageDevice& device) {
         device.table_kind == StorageTableKind::Raw && device.detected_kind != FilesystemKind::None;
     if (!device.is_whole_disk() || is_bare_volume) {
         flags[1] = device.has_mount_kind() ? 'M' : 'U';
-        if (device.has_mount_kind()) flags[2] = device.volume_flags & kVolumeReadOnly ? 'R' : 'W';
+        if (device.has_mount_kind()) flags[2] = storage_device_is_read_only(device) ? 'R' : 'W';
         if (device.id == gCurrentDeviceId) flags[3] = 'T';
     }
 

@@ -2,12 +2,7 @@
 // remembered, so that an update that fails can take them all back.
 #pragma once
 
-#include "kernel/storage/volume.h"
-
-struct Chain {
-    uint32_t first = 0;
-    uint32_t count = 0;
-};
+#include "kernel/storage/clusters.h"
 
 class LinkEditor {
 public:

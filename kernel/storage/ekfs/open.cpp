@@ -21,7 +21,8 @@ void adopt_geometry(FilesystemState& volume, const Superblock& superblock) {
     volume.total_sectors = ek::min(total, volume.available_sectors);
 }
 
-// EKFS64 writes into existing chains, so they are followed now. EKFS32 finds out when a file is read.
+// EKFS64 writes into existing chains, so a chain that ends before its file does refuses the volume. On EKFS32
+// that file is damaged and cannot be read, which the census finds.
 bool chain_is_plausible(const FilesystemState& volume, uint32_t first_cluster, uint32_t size) {
     if (size == 0) return first_cluster == 0;
     const uint32_t clusters = volume.clusters_for(size);
@@ -60,21 +61,6 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
     return true;
 }
 
-// Writes go in place: into clusters that the table has as free, and along each file's own chain. Where the
-// chains do not keep apart, a write would land in another file, so the volume opens read-only: every file
-// that reads now still reads, and nothing is written.
-bool keep_writes_apart(FilesystemState& volume) {
-    ClusterCensus census;
-    if (!census.start(volume)) return false;
-    const Ekfs64Directory& directory = volume.ekfs.directory;
-    bool apart = census.count_chain(directory.first_cluster, volume.clusters_for(directory.bytes));
-    for (const FileEntry& entry : volume.files) {
-        apart = apart && census.count_chain(entry.first_cluster, entry.cluster_count);
-    }
-    if (!apart) volume.volume_flags |= kVolumeReadOnly;
-    return true;
-}
-
 // The slots after the entry count are empty. A file in one of them means that the count is off, and the
 // next rewrite would leave that file out.
 bool only_counted_slots_are_used(const ByteBuffer& directory, uint32_t entry_count) {
@@ -95,7 +81,8 @@ bool open_ekfs32(FilesystemState& volume, const Ekfs32Superblock& superblock) {
     ByteBuffer directory;
     return try_allocate(directory, ek::min(region_bytes, uint64_t{kEkfs32MaxEntries} * kEkfsSlotBytes)) &&
            volume_read(volume, superblock.directory_start, directory.data(), directory.size()) &&
-           only_counted_slots_are_used(directory, superblock.entry_count) && add_files(volume, directory);
+           only_counted_slots_are_used(directory, superblock.entry_count) && add_files(volume, directory) &&
+           load_fat_cache(volume) && check_cluster_chains(volume);
 }
 
 bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
@@ -113,7 +100,9 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
            chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
            read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
-           add_files(volume, directory) && keep_writes_apart(volume);
+           add_files(volume, directory) &&
+           check_cluster_chains(
+               volume, {layout.directory.first_cluster, volume.clusters_for(layout.directory.bytes)});
 }
 
 }  // namespace

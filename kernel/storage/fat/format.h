@@ -90,7 +90,8 @@ constexpr uint16_t kFatFirstDay = 1 << 5 | 1;  // 1 January 1980, the earliest a
 constexpr size_t kLongNameUnits = 13;
 constexpr uint8_t kLongNameUnitOffsets[kLongNameUnits] = {1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30};
 constexpr size_t kLongNameChecksumOffset = 13;
-constexpr uint8_t kLongNameLastPiece = 0x40;
+constexpr uint8_t kLongNameLastPiece = 0x40;  // in the first byte, beside the piece's number
+constexpr uint8_t kLongNamePieceNumber = 0x1F;
 constexpr uint16_t kLongNameFiller = 0xFFFF;
 
 constexpr uint32_t fat_root_sectors(const FatGeometry& geometry) {

@@ -1,5 +1,5 @@
 // Reads the directory tree of a FAT volume into its file table.
-#include "kernel/storage/clusters.h"
+#include "kernel/storage/cluster_census.h"
 #include "kernel/storage/fat/fat.h"
 #include "kernel/storage/fat/short_name.h"
 #include "kernel/storage/fat/stamps.h"
@@ -7,25 +7,53 @@
 
 namespace {
 
-// The eight highest values all end a chain.
-bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
-    return link >= end_of_chain(kind) - 7;
-}
-
-// Collects the pieces of a long name, which arrive last first.
+// Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
+// pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
+// left over from a name that was changed or deleted without them, and the short name holds; so a rewrite
+// shows them the name that they showed.
 class LongName {
 public:
-    bool empty() const { return start_ == kMaxPathLength; }
-    const char* text() const { return text_ + start_; }
+    // The long name of the short record that follows, or null when there is none.
+    const char* name_of(const FatShortName& name) const {
+        return belongs_to(name) && !too_long_ ? text_ + start_ : nullptr;
+    }
+
+    // A name too long for any path is kept only as too long.
+    bool is_too_long_for(const FatShortName& name) const { return belongs_to(name) && too_long_; }
     bool lost_characters() const { return lost_characters_; }
 
     void clear() {
         start_ = kMaxPathLength;
+        next_piece_ = kNoPiece;
         lost_characters_ = false;
+        too_long_ = false;
     }
 
-    // False when the name grows too long for any path.
-    bool prepend(const uint8_t* record) {
+    void prepend(const uint8_t* record) {
+        const uint8_t piece = record[0] & kLongNamePieceNumber;
+        const uint8_t checksum = record[kLongNameChecksumOffset];
+        if (record[0] & kLongNameLastPiece) {
+            clear();
+            next_piece_ = piece;
+            checksum_ = checksum;
+        }
+        if (piece == 0 || piece != next_piece_ || checksum != checksum_) {
+            clear();
+            return;
+        }
+        --next_piece_;
+        prepend_units(record);
+    }
+
+private:
+    static constexpr uint8_t kNoPiece = 0xFF;  // beyond every piece number
+
+    bool belongs_to(const FatShortName& name) const {
+        return (start_ != kMaxPathLength || too_long_) && next_piece_ == 0 &&
+               checksum_ == fat_short_name_checksum(name);
+    }
+
+    void prepend_units(const uint8_t* record) {
         char piece[kLongNameUnits];
         size_t length = 0;
         for (const uint8_t offset : kLongNameUnitOffsets) {
@@ -35,16 +63,18 @@ public:
             lost_characters_ |= unit > UINT8_MAX;
             piece[length++] = unit > UINT8_MAX ? '?' : static_cast<char>(unit);
         }
-        if (length > start_) return false;
+        too_long_ |= length > start_;
+        if (too_long_) return;
         start_ -= length;
         memcpy(text_ + start_, piece, length);
-        return true;
     }
 
-private:
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
+    uint8_t next_piece_ = kNoPiece;  // the number that the next piece must carry
+    uint8_t checksum_ = 0;
     bool lost_characters_ = false;
+    bool too_long_ = false;
 };
 
 // The recursion is bounded by the path length: a folder whose path is too long to name a file is not entered,
@@ -95,7 +125,7 @@ private:
             const auto record = ek::load_le<FatRecord>(bytes);
             const bool in_use = bytes[0] != kFatDeleted;
             if (in_use && record.attributes == kFatLongName) {
-                if (!long_name.prepend(bytes)) return false;
+                long_name.prepend(bytes);
                 continue;
             }
             if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
@@ -114,9 +144,15 @@ private:
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
+        // Left out, and kept as it is, like a path too long to name a file.
+        if (long_name.is_too_long_for(record.name)) {
+            volume_.volume_flags |= kVolumeReadOnly;
+            return true;
+        }
         FatShortNameText short_name;
         fat_short_name_to_path(record.name, short_name);
-        const ek::string_view name = long_name.empty() ? short_name : long_name.text();
+        const char* own_long_name = long_name.name_of(record.name);
+        const ek::string_view name = own_long_name ? own_long_name : short_name;
         if (name == "." || name == "..") return true;
 
         char path[2 * sizeof(PathBuffer)];
@@ -131,7 +167,7 @@ private:
             return true;
         }
         const bool misread =
-            long_name.empty() ? !fat_short_name_is_ascii(record.name) : long_name.lost_characters();
+            own_long_name ? long_name.lost_characters() : !fat_short_name_is_ascii(record.name);
         if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
         strcpy(path, entry.path);  // what the folder's own files are found under
 
@@ -141,8 +177,9 @@ private:
             (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
-        entry.cluster_count = volume_.clusters_for(entry.size);
-        entry.stamps = fat_read_stamps(record, long_name.empty());
+        entry.cluster_count =
+            is_directory ? fat_chain_length(volume_, first_cluster) : volume_.clusters_for(entry.size);
+        entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
     }
@@ -174,6 +211,10 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
         return false;
     }
     volume.available_sectors = volume.total_sectors;
-    volume.mounted = load_fat_cache(volume) && TreeReader(volume).read_root();
+    const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
+    const uint32_t root = volume.fat.root_cluster;
+    volume.mounted =
+        load_fat_cache(volume) && TreeReader(volume).read_root() &&
+        check_cluster_chains(volume, {root, has_root_chain ? fat_chain_length(volume, root) : 0});
     return volume.mounted;
 }

@@ -17,6 +17,11 @@ uint32_t fat_required_lfn_entries(ek::string_view name, const FatShortName& shor
     return name == read_back ? 0 : static_cast<uint32_t>(divide_rounding_up(name.size(), kLongNameUnits));
 }
 
+// The name is its 8.3 name in path form, which other systems can be shown without a long name.
+bool has_own_short_name(ek::string_view name, FatShortName& short_name) {
+    return fat_plain_short_name(name, short_name) && fat_required_lfn_entries(name, short_name) == 0;
+}
+
 }  // namespace
 
 bool FatTree::build(const FileTable& files) {
@@ -27,6 +32,7 @@ bool FatTree::build(const FileTable& files) {
     for (size_t index = 0; index < files.size(); ++index) {
         if (!add_path(files[index], index)) return false;
     }
+    name_nodes();
     return true;
 }
 
@@ -51,17 +57,32 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool 
     if (found != kAbsent) return nodes[found].is_directory == is_directory ? found : kAbsent;
     if (nodes.size() == kMaxNodes) return kAbsent;
 
-    FatTreeNode node = {.parent = parent, .name = name, .is_directory = is_directory};
-    node.short_name = choose_short_name(parent, name);
-    node.long_name_records = fat_required_lfn_entries(name, node.short_name);
-    node.record_count = kDirectoryOwnRecords;
-    nodes[parent].record_count += 1 + node.long_name_records;
-
     const auto index = static_cast<uint32_t>(nodes.size());
     by_name_.insert(hash, index);
-    by_short_name_.insert(hash_in_directory(parent, &node.short_name, sizeof(FatShortName)), index);
-    nodes.push_back(node);
+    nodes.push_back(
+        {.parent = parent, .name = name, .is_directory = is_directory, .record_count = kDirectoryOwnRecords});
     return index;
+}
+
+// A name that its 8.3 record alone can say is shown by other systems as that record, case flags and all, so
+// it gets that record before any stand-in for a longer name can take it. No two such names share one.
+void FatTree::name_nodes() {
+    FatShortName own;
+    for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
+        if (has_own_short_name(nodes[index].name, own)) give_short_name(index, own);
+    }
+    for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
+        if (!has_own_short_name(nodes[index].name, own))
+            give_short_name(index, choose_short_name(nodes[index].parent, nodes[index].name));
+    }
+}
+
+void FatTree::give_short_name(uint32_t index, const FatShortName& short_name) {
+    FatTreeNode& node = nodes[index];
+    node.short_name = short_name;
+    node.long_name_records = fat_required_lfn_entries(node.name, short_name);
+    nodes[node.parent].record_count += 1 + node.long_name_records;
+    by_short_name_.insert(hash_in_directory(node.parent, &short_name, sizeof short_name), index);
 }
 
 uint32_t FatTree::find_short_name(uint32_t parent, const FatShortName& name) const {

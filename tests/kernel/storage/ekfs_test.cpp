@@ -129,7 +129,7 @@ TEST_F(Ekfs64, DamageRefusesTheMount) {
                                          });
 }
 
-// Each of these chains can be read, but a write would land in a cluster that something else uses.
+// A write would land in a cluster that something else uses. A file whose chain is among them cannot be read.
 TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
     struct Edit {
         uint32_t sector;
@@ -145,9 +145,13 @@ TEST_F(Ekfs64, ChainsThatMeetMakeTheVolumeReadOnly) {
         {"the directory ends in a free cluster", {{1, 2 * 4, 0}}, files},
         {"a file runs back into itself",
          {{1, 3 * 4, 3}},
-         {{"a", files["a"].substr(0, 4096) + files["a"].substr(0, 904)}, {"b", "bee"}, {"c", "sea"}}},
-        {"a file ends in a free cluster", {{1, 4 * 4, 0}}, files},
-        {"two files share a cluster", {{2, 256 + 240, 6}}, {{"a", files["a"]}, {"b", "sea"}, {"c", "sea"}}},
+         {{"a", "<unreadable>"}, {"b", "bee"}, {"c", "sea"}}},
+        {"a file ends in a free cluster",
+         {{1, 4 * 4, 0}},
+         {{"a", "<unreadable>"}, {"b", "bee"}, {"c", "sea"}}},
+        {"two files share a cluster",
+         {{2, 256 + 240, 6}},
+         {{"a", files["a"]}, {"b", "<unreadable>"}, {"c", "<unreadable>"}}},
     };
     const std::string sound = rig.disk.snapshot();
     for (const auto& [what, edits, readable] : cases) {

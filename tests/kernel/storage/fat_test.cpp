@@ -187,7 +187,8 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
 }
 
 TEST_F(Fat12, DamagedChainsAreContained) {
-    ASSERT_TRUE(put("d/f", noise(1500, 1)));  // the directory in cluster 2, the file in 3 to 5
+    // The directory in cluster 2, "f" in 3 to 5 and "g" in 6.
+    ASSERT_TRUE(put("d/f", noise(1500, 1)) && put("g", "sound"));
     const std::string sound = rig.disk.snapshot();
 
     rig.disk.set<uint8_t>(1, 6, 0);  // cluster 4 is free
@@ -200,6 +201,13 @@ TEST_F(Fat12, DamagedChainsAreContained) {
     rig.disk.set<uint16_t>(1, 7, 0x0030);  // cluster 5 leads back to 3
     ASSERT_TRUE(rig.remount());
     EXPECT_EQ(get("d/f"), noise(1500, 1));
+
+    // Either the entry of "g" or the link from 3 is wrong, and "g" does not end where its file does.
+    rig.disk.restore(sound);
+    rig.disk.set<uint16_t>(kRoot, 32 + 26, 4);
+    ASSERT_TRUE(rig.remount());
+    EXPECT_EQ(get("d/f"), std::nullopt);
+    EXPECT_EQ(get("g"), std::nullopt);
 
     rig.disk.restore(sound);
     rig.disk.set<uint8_t>(kFirstData, 2 * 32 + 11, 0x10);  // "f" is now its own parent

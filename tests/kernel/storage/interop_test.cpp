@@ -147,6 +147,53 @@ TEST(Interop, OurRewriteKeepsWhatTheySee) {
     }
 }
 
+// A plain name that they wrote after a long one keeps its own 8.3 record, though the long one's stand-in
+// would come first in a fresh count.
+TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"AVERYL~1.TXT", "plain"}, {"averylongname.txt", "long"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
+                      " && mcopy -i $DISK AVERYL~1.TXT averylongname.txt :: &&"
+                      " mren -i $DISK ::AVERYL~1.TXT ::first.txt && mcopy -i $DISK AVERYL~1.TXT ::");
+    const std::string before = seen_by_them(rig.disk);
+    ASSERT_THAT(before, HasSubstr("AVERYL~2 TXT"));
+
+    ASSERT_TRUE(mount(1));
+    ASSERT_TRUE(storage_defragment_device(1));
+    EXPECT_EQ(seen_by_them(rig.disk), before);
+}
+
+// Pieces of a long name that do not lead to their short record are what is left of a name changed or
+// deleted without them. They read the short name there, and so must we, or a rewrite renames the file.
+TEST(Interop, ALongNameLeftBehindIsNotRevived) {
+    Rig rig(2880);
+    const Folder folder;
+    folder.fill({{"A name of 26 characters.md", "x"}});
+    run(rig.disk, "mkfs.fat -F 12 $DISK && mcopy -i $DISK '" + folder.path.string() +
+                      "/A name of 26 characters.md' ::");
+    const uint32_t root = rig.disk.get<uint16_t>(0, 14) + 2 * rig.disk.get<uint16_t>(0, 22);
+    const std::string sound = rig.disk.snapshot();
+    const struct {
+        size_t offset;
+        std::string bytes, name;
+    } damages[] = {
+        {2 * 32, "RENAMED MD ", "renamed.md"},  // the short record was renamed alone
+        {0, "\xE5", "anameo~1.md"},             // the first piece was deleted alone
+        {0, "\x43", "anameo~1.md"},             // the first piece counts one too many
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        rig.disk.restore(sound);
+        rig.disk.set_text(root, damage.offset, damage.bytes);
+        const std::string before = seen_by_them(rig.disk);
+        ASSERT_TRUE(mount(1));
+        EXPECT_TRUE(holds({{damage.name, "x"}}));
+        ASSERT_TRUE(storage_defragment_device(1));
+        EXPECT_EQ(seen_by_them(rig.disk), before);
+    }
+}
+
 TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
     Rig rig(4300);
     ASSERT_TRUE(storage_wipe_device(1, Kind::Fat16));
@@ -204,6 +251,37 @@ TEST(Interop, TheyReadOurFatVolumes) {
         for (const auto& [path, content] : files) ASSERT_TRUE(put(path, content));
         expect_fsck_to_find_nothing_new(rig.disk);
         EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+    }
+}
+
+// Names of up to 255 characters are legal, and one longer than a path can be hides no other file.
+TEST(Interop, ANameTooLongForAPathLeavesOutOnlyItsFile) {
+    const Files kept = {{"Kept.txt", noise(700, 1)}, {"Folder/Also kept", noise(3000, 2)}};
+    const std::pair<const char*, uint32_t> formats[] = {{"-F 16", 20'000}, {"-F 32 -s 1", 70'000}};
+    for (const auto& [options, sectors] : formats) {
+        for (const size_t length : {241, 255}) {
+            for (const char* folder : {"", "Folder/"}) {
+                SCOPED_TRACE(testing::Message()
+                             << options << ", " << length << " characters in '" << folder << "'");
+                Rig rig(sectors);
+                const Folder files;
+                files.fill(kept);
+                const std::string name = std::string(length - 4, 'n') + ".txt";
+                std::ofstream(files.path / name) << "left out";
+                run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + files.path.string() +
+                                  " && mcopy -s -i $DISK Kept.txt Folder :: && mcopy -i $DISK " + name +
+                                  " '::" + folder + name + "'");
+                const std::string listing = run(rig.disk, "mdir -/ -b -i $DISK ::");
+                ASSERT_THAT(listing, HasSubstr(name));
+
+                rig.traffic = {};
+                ASSERT_TRUE(mount(1));
+                EXPECT_TRUE(holds(kept));
+                EXPECT_TRUE(storage_device_is_read_only(device_at()));
+                EXPECT_FALSE(put("new", "") || fs_delete_file("Kept.txt"));
+                EXPECT_EQ(rig.traffic.writes, 0u);
+            }
+        }
     }
 }
 

@@ -100,6 +100,9 @@ const Case kFailures[] = {
     {"x = 1 \\ 0.5", "Division by zero"},
     {"x = 1.5 % 0", "Division by zero"},
     {"print(2 ^ 1024)", "Invalid exponentiation result"},
+    {"x = 0 ^ -1", "Invalid exponentiation result"},
+    {"if (0 - 8) ^ 0.5; end", "Invalid exponentiation result"},
+    {"x = 2; x = 0.5 + x ^ 1024", "Invalid exponentiation result"},
     {"x = 1 < '2'", "Cannot compare int with string"},
     {"x = -'a'", "Unary '-' requires a numeric value"},
     {"x = #5", "len(x) expects an array, table, or string"},
@@ -208,6 +211,7 @@ public:
     std::string make(int depth) {
         if (depth == 0)
             return pick({"1", "2", "3", "0", "2.5", "n", "n", "a[1]", "#log", "true", "'s'", "unset"});
+        if (random_() % 16 == 0) return longChain(depth);
         const std::string form = pick({
             "(@ + @)",
             "(@ + @)",
@@ -239,6 +243,13 @@ public:
     }
 
 private:
+    // Long enough for the compiled evaluators to walk it in a loop.
+    std::string longChain(int depth) {
+        std::string text = "(" + make(random_() % std::min(depth, 2));
+        for (int i = 0; i < 20; ++i) text += pick({" + ", " - "}) + make(random_() % std::min(depth, 2));
+        return text + ")";
+    }
+
     std::string pick(std::initializer_list<const char*> choices) {
         return choices.begin()[random_() % choices.size()];
     }
