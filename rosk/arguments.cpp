@@ -54,8 +54,10 @@ RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, 
     return value.asArray();
 }
 
-long long requireIntegerArgument(const char* name, const Arguments& args, size_t index) {
-    return requireNumber(name, args, index).asPosition();
+long long requireIntegerArgument(const char* name, const Arguments& args, size_t index,
+                                 IntegerReading reading) {
+    const RubyValue& number = requireNumber(name, args, index);
+    return reading == IntegerReading::Position ? number.asPosition() : number.asInteger();
 }
 
 double requireNumericArgument(const char* name, const Arguments& args, size_t index) {

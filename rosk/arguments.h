@@ -22,8 +22,13 @@ const RubyValue& requireArgument(const char* name, const Arguments& args, size_t
 const ek::shared_string& requireStringArgument(const char* name, const Arguments& args, size_t index);
 RubyValue::Array& requireArrayArgument(const char* name, const Arguments& args, size_t index);
 
-// Both accept integers, floats and booleans. The first reads them as a position or count (asPosition).
-long long requireIntegerArgument(const char* name, const Arguments& args, size_t index);
+// How an integer argument reads a float beyond the integer range. A plain number (a base) becomes the lowest
+// integer, as asInteger converts it; a position or count holds at the nearer end of the range (asPosition).
+enum class IntegerReading : uint8_t { Number, Position };
+
+// Both accept integers, floats and booleans.
+long long requireIntegerArgument(const char* name, const Arguments& args, size_t index,
+                                 IntegerReading reading = IntegerReading::Number);
 double requireNumericArgument(const char* name, const Arguments& args, size_t index);
 
 }  // namespace eskarn::ruby

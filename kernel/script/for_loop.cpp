@@ -46,9 +46,9 @@ bool EsForLoop::start_numeric(const EsLineContext& context, EsTokenRange bounds)
         return es_errorf(context, "for", "numeric for bounds must be numeric");
     }
 
-    counter_ = es_int_of_numeric(start);
-    stop_ = es_int_of_numeric(stop);
-    step_ = es_int_of_numeric(step);
+    counter_ = es_position_of_numeric(start);
+    stop_ = es_position_of_numeric(stop);
+    step_ = es_position_of_numeric(step);
     return step_ != 0 || es_errorf(context, "for", "numeric for step must not be 0");
 }
 

@@ -154,8 +154,8 @@ inline EsValue es_make_count(size_t count) {
 
 // The int that a number stands for as a position, count or loop bound. A float is cut toward zero, and one
 // beyond the int range holds at the nearer end of it, so that past that range still means "as far as there
-// is".
-inline int32_t es_int_of_numeric(const EsValue& value) {
+// is". Any other number is read with as_int, where that becomes the lowest int.
+inline int32_t es_position_of_numeric(const EsValue& value) {
     return value.is_float() ? ek::truncate_position<int32_t>(value.as_float()) : value.as_int();
 }
 

@@ -28,6 +28,16 @@ bool prepare_change(FilesystemState& volume, size_t index) {
     return true;
 }
 
+// After a rewrite that stopped halfway, a file whose content is not in memory may have been run over: it
+// is the one that the change replaced or deleted, and it could not be read. It is lost, and kept in the
+// table it would keep every other file from being written back.
+void leave_out_files_not_in_memory(FilesystemState& volume) {
+    FileTable& files = volume.files;
+    for (size_t index = files.size(); index-- > 0;) {
+        if (!files[index].loaded && !files[index].is_directory()) static_cast<void>(files.remove(index));
+    }
+}
+
 // Brings the disk up to a change of the file table, or calls `undo` to take the change back.
 template <typename Undo>
 bool commit(FilesystemState& volume, const TableChange& change, Undo undo) {
@@ -44,9 +54,7 @@ bool commit(FilesystemState& volume, const TableChange& change, Undo undo) {
     undo();
     if (outcome == WriteOutcome::Torn) {
         // Only what is in memory can be trusted now. Try to get it back onto the disk at once.
-        for (FileEntry& entry : volume.files) {
-            if (!entry.loaded) entry.first_cluster = 0;
-        }
+        leave_out_files_not_in_memory(volume);
         volume.fat_cache.clear();
         static_cast<void>(volume_flush(volume));
     }

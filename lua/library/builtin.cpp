@@ -54,13 +54,16 @@ NativeObject& NativeCall::requireUserData(size_t index, NativeObject::Kind kind)
     return object;
 }
 
-long long NativeCall::requireInteger(size_t index) const {
+long long NativeCall::requireInteger(size_t index, IntegerReading reading) const {
     const Value& number = requireNumber(index);
-    return number.isInteger() ? number.integer() : ek::truncate_position<long long>(number.asFloat());
+    if (reading == IntegerReading::Position && !number.isInteger())
+        return ek::truncate_position<long long>(number.asFloat());
+    return number.asInteger();
 }
 
 size_t NativeCall::startOffset(size_t index) const {
-    return has(index) ? static_cast<size_t>(ek::max(requireInteger(index), 1LL) - 1) : 0;
+    return has(index) ? static_cast<size_t>(ek::max(requireInteger(index, IntegerReading::Position), 1LL) - 1)
+                      : 0;
 }
 
 Value makeBuiltinValue(const Builtin& builtin, const ek::string& shownName) {

@@ -9,6 +9,11 @@
 
 namespace eskarn::lua {
 
+// How an integer argument reads a float beyond the integer range. A plain number (an exit code, a base)
+// becomes the lowest integer, as Value::asInteger converts it; a position or count holds at the nearer end
+// of the range, so that past it still means "as far as there is".
+enum class IntegerReading : uint8_t { Number, Position };
+
 // One call of a builtin. Arguments count from 0, and a failed check raises its error at the call's line.
 //
 // The arguments lie on the value stack, which moves when it grows. A builtin that calls back into the
@@ -18,9 +23,8 @@ struct NativeCall {
     const Value& operator[](size_t index) const { return has(index) ? arguments[index] : kNil; }
 
     const Value& requireNumber(size_t index) const;
-    // A float is cut toward zero, and one beyond the integer range holds at the nearer end of it, so that a
-    // position or count past that range still means "as far as there is".
-    long long requireInteger(size_t index) const;
+    // A float is cut toward zero.
+    long long requireInteger(size_t index, IntegerReading reading = IntegerReading::Number) const;
     const ek::shared_string& requireString(size_t index) const;
     Table& requireTable(size_t index) const;
     NativeObject& requireUserData(size_t index, NativeObject::Kind kind) const;

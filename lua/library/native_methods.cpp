@@ -38,7 +38,7 @@ MultiValue readFile(const NativeCall& call) {
     if (!file) return Value();
     if (call[1].isString() && call[1].text() == "*a") return readUpTo(*file, LLONG_MAX);
 
-    const long long count = call.requireInteger(1);
+    const long long count = call.requireInteger(1, IntegerReading::Position);
     const Value bytes = readUpTo(*file, count);
     return count > 0 && bytes.text().empty() ? Value() : bytes;
 }
@@ -65,7 +65,7 @@ MultiValue seekFile(const NativeCall& call) {
     std::fstream* file = openFileOf(call);
     if (!file) return softFailure(kNotOpen);
     const ek::string_view whence = call.has(1) ? call.requireString(1).view() : "cur";
-    const long long offset = call.has(2) ? call.requireInteger(2) : 0;
+    const long long offset = call.has(2) ? call.requireInteger(2, IntegerReading::Position) : 0;
     for (const Origin& origin : kOrigins) {
         if (whence != origin.name) continue;
         if (!file->seek_get(offset, origin.direction)) return softFailure("seek failed");

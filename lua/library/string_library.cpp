@@ -16,8 +16,9 @@ MultiValue substring(const NativeCall& call) {
     const auto fromStart = [&](long long position) {
         return position < 0 ? position + length + 1 : position;
     };
-    const long long first = ek::max(fromStart(call.requireInteger(1)), 1LL);
-    const long long last = call.has(2) ? ek::min(fromStart(call.requireInteger(2)), length) : length;
+    const long long first = ek::max(fromStart(call.requireInteger(1, IntegerReading::Position)), 1LL);
+    const long long last =
+        call.has(2) ? ek::min(fromStart(call.requireInteger(2, IntegerReading::Position)), length) : length;
     return makeText(last < first ? ek::string_view() : text.substr(first - 1, last - first + 1));
 }
 
@@ -128,7 +129,7 @@ MultiValue format(const NativeCall& call) {
 MultiValue repeat(const NativeCall& call) {
     constexpr char kRepeating[] = "repeating a string";
     const ek::string_view piece = call.requireString(0);
-    const long long count = call.requireInteger(1);
+    const long long count = call.requireInteger(1, IntegerReading::Position);
     Value result("");
     if (count <= 0 || piece.empty()) return result;
 

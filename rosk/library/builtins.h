@@ -16,6 +16,9 @@ struct BuiltinCall {
     bool has(size_t index) const { return index < args.size(); }
     ek::string_view string(size_t index) const { return requireStringArgument(name, args, index).view(); }
     long long integer(size_t index) const { return requireIntegerArgument(name, args, index); }
+    long long position(size_t index) const {
+        return requireIntegerArgument(name, args, index, IntegerReading::Position);
+    }
     double number(size_t index) const { return requireNumericArgument(name, args, index); }
     RubyValue::Array& array(size_t index) const { return requireArrayArgument(name, args, index); }
 };

@@ -35,14 +35,14 @@ RubyValue builtinStringUpper(const BuiltinCall& call) {
 
 RubyValue builtinStringSub(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
-    const long long first = call.integer(1);
-    return stringValue(slice(text, first, call.has(2) ? call.integer(2) : -1));
+    const long long first = call.position(1);
+    return stringValue(slice(text, first, call.has(2) ? call.position(2) : -1));
 }
 
 RubyValue builtinStringByte(const BuiltinCall& call) {
     const ek::string_view text = call.string(0);
-    const long long first = call.has(1) ? call.integer(1) : 1;
-    const ek::string_view range = slice(text, first, call.has(2) ? call.integer(2) : first);
+    const long long first = call.has(1) ? call.position(1) : 1;
+    const ek::string_view range = slice(text, first, call.has(2) ? call.position(2) : first);
     RubyValue::Array bytes;
     if (!bytes.try_reserve(range.size())) failOutOfMemory("listing bytes");
     for (unsigned char byte : range) bytes.emplace_back(int{byte});

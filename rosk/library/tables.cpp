@@ -43,7 +43,7 @@ RubyValue builtinKeys(const BuiltinCall& call) {
 
 RubyValue builtinTableInsert(const BuiltinCall& call) {
     RubyValue::Array& array = call.array(0);
-    const long long position = call.has(2) ? call.integer(1) : static_cast<long long>(array.size());
+    const long long position = call.has(2) ? call.position(1) : static_cast<long long>(array.size());
     if (!isBelow(position, array.size() + 1)) fail("table_insert index is out of range");
     if (!array.try_grow(array.size() + 1)) failOutOfMemory("growing an array");
     array.emplace(array.begin() + position, call.args.back());
@@ -53,7 +53,7 @@ RubyValue builtinTableInsert(const BuiltinCall& call) {
 RubyValue builtinTableRemove(const BuiltinCall& call) {
     RubyValue::Array& array = call.array(0);
     if (array.empty()) return nullptr;
-    const long long position = call.has(1) ? call.integer(1) : static_cast<long long>(array.size()) - 1;
+    const long long position = call.has(1) ? call.position(1) : static_cast<long long>(array.size()) - 1;
     if (!isBelow(position, array.size())) fail("table_remove index is out of range");
     RubyValue removed = ek::move(array[position]);
     array.erase(array.begin() + position);

@@ -61,7 +61,7 @@ Variable toStringFunction(EskarnScript&, Arguments args) {
 Variable toNumberFunction(EskarnScript&, Arguments args) {
     require(countBetween(args, 1, 2), "toNumber(x[, base]) requires 1 or 2 arguments");
     const Variable& value = args[0];
-    const int base = intArgument(args, 1, 10);
+    const int base = args.size() > 1 ? toInt(args[1]) : 10;
     if (!ek::is_valid_base(base)) return Variable();
     if (value.isString())
         return base == 10 ? parseDecimal(value.text()) : parseInBase(value.asString(), base);

@@ -59,7 +59,7 @@ inline bool countBetween(Arguments args, size_t least, size_t most) {
 }
 
 // args[index] as a position or count (toIntClamped), or `fallback` when the call stops short of it.
-inline int intArgument(Arguments args, size_t index, int fallback) {
+inline int positionArgument(Arguments args, size_t index, int fallback) {
     return index < args.size() ? toIntClamped(args[index]) : fallback;
 }
 

@@ -156,7 +156,7 @@ Variable removeFunction(EskarnScript&, Arguments args) {
     const Sequence sequence(args[0]);
     const int last = sequence.length();
     if (last == 0) return Variable();
-    const int position = intArgument(args, 1, last);
+    const int position = positionArgument(args, 1, last);
     if (position < 1 || position > last) return Variable();
 
     return sequence.remove(position);
@@ -167,8 +167,8 @@ Variable concatFunction(EskarnScript&, Arguments args) {
             "table['concat'](table[, sep[, i[, j]]]) requires an array or table");
     const Sequence sequence(args[0]);
     const ek::string separator = textArgument(args, 1);
-    const int first = ek::max(intArgument(args, 2, 1), 1);
-    const int last = ek::min(intArgument(args, 3, INT32_MAX), sequence.length());
+    const int first = ek::max(positionArgument(args, 2, 1), 1);
+    const int last = ek::min(positionArgument(args, 3, INT32_MAX), sequence.length());
 
     ek::string text;
     for (int position = first; position <= last; ++position) {

@@ -36,8 +36,8 @@ Variable byteValue(char byte) {
 ek::string_view chosenBytes(Arguments args) {
     const auto text = subjectOf(args, 1, SIZE_MAX, "string['byte'](s[, i[, j]]) requires a string");
     if (text.empty()) return {};
-    const int first = intArgument(args, 1, 1);
-    return slice(text, first, intArgument(args, 2, first));
+    const int first = positionArgument(args, 1, 1);
+    return slice(text, first, positionArgument(args, 2, first));
 }
 
 class ByteStream final : public ResultStream {
@@ -79,7 +79,7 @@ Variable subFunction(EskarnScript&, Arguments args) {
     const auto text =
         subjectOf(args, 2, 3, "string['sub'](s, i[, j]) requires a string and 1-2 numeric indices");
     const int first = toIntClamped(args[1]);
-    const int last = intArgument(args, 2, 0);
+    const int last = positionArgument(args, 2, 0);
     return stringValue(slice(text, first, last == 0 ? -1 : last));
 }
 
@@ -136,7 +136,7 @@ Variable utf8OffsetFunction(EskarnScript&, Arguments args) {
     const auto text =
         subjectOf(args, 2, 3, "utf8['offset'](s, n[, i]) requires a string and a codepoint index");
     int remaining = toIntClamped(args[1]);
-    const int first = ek::max(intArgument(args, 2, 1), 1);
+    const int first = ek::max(positionArgument(args, 2, 1), 1);
     for (auto at = static_cast<size_t>(first - 1); at < text.size() && remaining > 0; ++at) {
         if (startsCodePoint(text[at]) && --remaining == 0) return sizeValue(at + 1);
     }

@@ -1,6 +1,8 @@
 // Binding and unbinding names.
 #include "script/core/scopes.h"
 
+#include "script/core/errors.h"
+
 namespace eskarn::script {
 namespace {
 
@@ -85,7 +87,9 @@ void ScopeStack::bindParameters(const ek::vector<Symbol*>& parameters, Arguments
 }
 
 // Of two parameters with one name the first counts, so it is shown last.
-void ScopeStack::enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept {
+void ScopeStack::enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) {
+    if (!hiddenArguments_.try_grow(hiddenArguments_.size() + parameters.size()))
+        fail("out of memory while calling a function");
     for (size_t i = parameters.size(); i-- > 0;) {
         Symbol::Meaning& meaning = parameters[i]->meanings[lane_];
         hiddenArguments_.push_back({meaning.argument, meaning.argumentLevel});

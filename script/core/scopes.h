@@ -107,8 +107,9 @@ public:
 
     // A fast call's arguments show over every binding made before it began, and so over the arguments of
     // the fast calls it runs in, which stay visible where it has no parameter of their name. Calls leave
-    // in the opposite order to that in which they entered.
-    void enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments) noexcept;
+    // in the opposite order to that in which they entered. Entering fails, changing nothing, when the
+    // memory cannot hold what the parameters hide.
+    void enterFastCall(const ek::vector<Symbol*>& parameters, Arguments arguments);
     void leaveFastCall(const ek::vector<Symbol*>& parameters) noexcept;
 
 private:
@@ -126,7 +127,8 @@ private:
     ek::vector<Scope> scopes_;
     Binding* spare_ = nullptr;  // chained through nextInScope
 
-    // What each parameter of a running fast call hid, innermost call last.
+    // What each parameter of a running fast call hid, innermost call last. It grows with the depth of nested
+    // calls and keeps its room, so that calls no deeper than before allocate nothing.
     struct HiddenArgument {
         const Variable* argument = nullptr;
         uint32_t level = 0;

@@ -102,6 +102,10 @@ TEST_F(Embedding, ExitIsRequestedForOneRunAndNotByANegativeCode) {
     EXPECT_TRUE(exit.success && exit.exitRequested);
     EXPECT_EQ(exit.exitCode, 3);
     EXPECT_FALSE(vm.runScriptString("x = 1", "c").exitRequested);
+    // A code is no position: beyond the integer range it is the lowest integer, whose low 32 bits are 0.
+    const LuaResult huge = vm.runScriptString("os.exit(100000000000000000000.0)", "c");
+    EXPECT_TRUE(huge.exitRequested);
+    EXPECT_EQ(huge.exitCode, 0);
 
     const LuaResult negative = vm.runScriptString("os.exit(-2)", "c");
     EXPECT_FALSE(negative.exitRequested);

@@ -2,7 +2,6 @@
 
 import fcntl
 import os
-import re
 import select
 import struct
 import subprocess
@@ -10,63 +9,10 @@ import termios
 import unittest
 
 from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
+from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT
 
 CODE_ADDRESS = 0x200000
-COLUMNS = 80
-
-
-class TerminalRows:
-    """What a terminal of COLUMNS columns shows, with no height limit: text, carriage returns, line feeds, and the
-    controls that the console draws with (cursor up, erase below, erase the line)."""
-
-    CONTROL = re.compile(rb"\x1b\[(\d*)([A-Za-z])|(.)", re.DOTALL)
-
-    def __init__(self):
-        self.rows, self.row, self.column = [[]], 0, 0
-
-    def feed(self, data):
-        for found in self.CONTROL.finditer(data):
-            count, command, byte = found.groups()
-            if byte:
-                self.character(byte)
-            else:
-                self.control(int(count or 1), command.decode())
-
-    def character(self, byte):
-        if byte == b"\r":
-            self.column = 0
-        elif byte == b"\n":
-            self.move_to(self.row + 1)
-        else:
-            if self.column == COLUMNS:  # the wrap waits for the next character
-                self.move_to(self.row + 1)
-                self.column = 0
-            line = self.rows[self.row]
-            line[len(line):] = " " * (self.column + 1 - len(line))
-            line[self.column] = byte.decode("latin-1")
-            self.column += 1
-
-    def control(self, count, command):
-        if command == "A":
-            self.row, self.column = max(0, self.row - count), min(self.column, COLUMNS - 1)
-        elif command == "J":
-            del self.rows[self.row][self.column:]
-            del self.rows[self.row + 1:]
-        elif command == "K" and count == 2:
-            self.rows[self.row] = []
-        else:
-            raise AssertionError(f"unexpected control ESC[{count}{command}")
-
-    def move_to(self, row):
-        self.row = row
-        self.rows[len(self.rows):] = [[] for _ in range(row + 1 - len(self.rows))]
-
-    def text(self):
-        rows = ["".join(row).rstrip() for row in self.rows]
-        while rows and not rows[-1]:
-            rows.pop()
-        return rows
 
 
 class Console(SystemTest):

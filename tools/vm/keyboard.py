@@ -6,15 +6,19 @@ being typed is drawn behind the machine's prompt only while the machine waits fo
 sent, since the log brings the machine's own copy. Lines typed ahead are kept unseen until their turn.
 """
 
+import codecs
+import contextlib
 import os
 import re
-import termios
+import unicodedata
+
+from .key_mode import KeyMode
 
 ENTER = b"\r\n"
 BACKSPACE = b"\x7f\x08"
+ERASE_WORD = b"\x17"  # Ctrl-W
 CLEAR_LINE = b"\x15"  # Ctrl-U
-# Ctrl-D, and what the terminal keeps of a Ctrl-D that was typed before the keyboard was taken.
-END_OF_INPUT = b"\x04\x00"
+END_OF_INPUT = b"\x04"  # Ctrl-D
 
 # What a terminal sends for an arrow or a function key. The line editor has no use for those keys, and would
 # take the first byte for Escape, which leaves a program.
@@ -34,8 +38,24 @@ def shown_as(line):
     return b"".join(b"^" + bytes([byte ^ 0x40]) if byte < 0x20 or byte == 0x7F else bytes([byte]) for byte in line)
 
 
-def columns(text):
-    return sum(not is_continuation(byte) for byte in text)
+def character_columns(character):
+    """As terminals count them: none for a combining mark, two for a wide character."""
+    if unicodedata.category(character) in ("Mn", "Me", "Cf"):
+        return 0
+    return 2 if unicodedata.east_asian_width(character) in ("W", "F") else 1
+
+
+def cursor_row(text, width):
+    """The row, counted from 0, on which the cursor stands once `text` is written from the start of a row on a
+    terminal `width` columns wide. A character that does not fit whole at the end of a row starts the next."""
+    row = column = 0
+    # A character that is still unfinished is not on the screen yet.
+    for character in codecs.getincrementaldecoder("utf-8")("replace").decode(text):
+        columns = character_columns(character)
+        if column + columns > width:
+            row, column = row + 1, 0
+        column += columns
+    return row
 
 
 class Keyboard:
@@ -49,17 +69,15 @@ class Keyboard:
         self._line = bytearray()  # the line being typed
         self._shown = b""  # drawn behind the prompt; the cursor stands at its end
         self._ended = False  # by Ctrl-D at the start of a line, or the end of the input
+        self._mode = KeyMode(keys, before_ending=self._end_row, on_return=self._draw_again)
 
     def __enter__(self):
-        self._saved = termios.tcgetattr(self._keys)
-        raw = termios.tcgetattr(self._keys)
-        raw[3] &= ~(termios.ICANON | termios.ECHO)  # Ctrl-C still interrupts
-        raw[6][termios.VMIN], raw[6][termios.VTIME] = 1, 0
-        termios.tcsetattr(self._keys, termios.TCSANOW, raw)  # keeps what was typed ahead already
+        self._ahead = self._mode.__enter__().typed_before()
         return self
 
     def __exit__(self, *_):
-        termios.tcsetattr(self._keys, termios.TCSANOW, self._saved)
+        self._end_row()
+        self._mode.__exit__()
 
     def read_line(self, prompt):
         """The next line, without its end, or None once the input is at an end."""
@@ -98,6 +116,8 @@ class Keyboard:
         if key in BACKSPACE:
             while self._line and is_continuation(self._line.pop()):
                 pass
+        elif key in ERASE_WORD:
+            self._erase_word()
         elif key in CLEAR_LINE:
             self._line.clear()
         elif key not in END_OF_INPUT:
@@ -105,18 +125,40 @@ class Keyboard:
             if found := SPECIAL_KEY_AT_END.search(self._line, max(0, len(self._line) - LONGEST_SPECIAL_KEY)):
                 del self._line[found.start():]
 
+    def _erase_word(self):
+        """As the terminal's line mode does: the spaces before the end, and the word before them."""
+        end = len(self._line.rstrip(b" \t"))
+        del self._line[max(self._line.rfind(b" ", 0, end), self._line.rfind(b"\t", 0, end)) + 1:]
+
     def _leave(self, text):
         """Leaves `text` as a row of its own."""
         self._draw(text)
-        self._write(b"\n")
-        self._shown = b""
+        self._show(b"\n", b"")
 
     def _draw(self, text):
         if text == self._shown:
             return
-        rows_above = (columns(self._shown) - 1) // self._width() if self._shown else 0
-        self._write(b"\r" + (b"\x1b[%dA" % rows_above if rows_above else b"") + ERASE_BELOW + text)
-        self._shown = text
+        rows_above = cursor_row(self._shown, self._width())
+        self._show(b"\r" + (b"\x1b[%dA" % rows_above if rows_above else b"") + ERASE_BELOW + text, text)
+
+    def _show(self, data, shown):
+        """Writes `data`, after which the screen shows `shown` behind the prompt. A stop's handler redraws what is
+        shown, so it must not run between the two."""
+        with self._mode.signals_held():
+            self._write(data)
+            self._shown = shown
+
+    def _end_row(self):
+        """Leaves what is drawn on a row of its own, for whatever the terminal shows next."""
+        if self._shown:
+            with contextlib.suppress(OSError):  # a terminal that has hung up shows nothing
+                self._write(b"\n")
+            self._shown = b""
+
+    def _draw_again(self):
+        """After a stop, on the shell's fresh row."""
+        if self._shown:
+            self._write(b"\r" + ERASE_BELOW + self._shown)
 
     def _width(self):
         try:
@@ -125,5 +167,6 @@ class Keyboard:
             return DEFAULT_COLUMNS
 
     def _write(self, data):
-        self._screen.buffer.write(data)
-        self._screen.buffer.flush()
+        # Unbuffered, so that a signal's handler can write while a draw was under way.
+        while data:
+            data = data[os.write(self._screen.fileno(), data):]

@@ -11,9 +11,9 @@ bool reject_argument(const EsCall& call, size_t index, const char* wanted) {
     return call.fail("%s argument %u must be %s", call.name, number, wanted);
 }
 
-bool try_parse_int_value(const EsValue& value, int32_t& out) {
+bool try_parse_int_value(const EsValue& value, int32_t& out, EsIntReading reading) {
     if (value.is_string()) return es_parse_int_literal(value.text(), out);
-    out = es_int_of_numeric(value);
+    out = reading == EsIntReading::Position ? es_position_of_numeric(value) : value.as_int();
     return value.is_numeric() || value.is_pointer();
 }
 
@@ -57,8 +57,8 @@ bool es_expect_uint32_arg(const EsCall& call, size_t index, uint32_t& out) {
            reject_argument(call, index, "an unsigned address or size");
 }
 
-bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out) {
-    return (index < call.argc() && try_parse_int_value(call.args[index], out)) ||
+bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out, EsIntReading reading) {
+    return (index < call.argc() && try_parse_int_value(call.args[index], out, reading)) ||
            reject_argument(call, index, "numeric");
 }
 
@@ -70,8 +70,8 @@ bool es_optional_uint32_arg(const EsCall& call, size_t index, uint32_t& out) {
     return index >= call.argc() || es_expect_uint32_arg(call, index, out);
 }
 
-bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out) {
-    return index >= call.argc() || es_expect_int_arg(call, index, out);
+bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out, EsIntReading reading) {
+    return index >= call.argc() || es_expect_int_arg(call, index, out, reading);
 }
 
 bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> out) {

@@ -36,11 +36,17 @@ using EsBuiltinBody = bool(EsCall& call);
 // Fails with the print form of a value as the message.
 bool es_fail_with_value(const EsCall& call, const EsValue& message);
 
+// How an int argument reads a float beyond the int range. A plain number (a seed, a code, a duration, a
+// coordinate) becomes the lowest int, as the processor converts it; a position or count holds at the nearer
+// end of the range (es_position_of_numeric), so that past it still means "as far as there is".
+enum class EsIntReading : uint8_t { Number, Position };
+
 // Argument indices count from 0.
 bool es_require_argc(const EsCall& call, size_t expected);
 bool es_expect_string_arg(const EsCall& call, size_t index, const char*& out);
 bool es_expect_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
-bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out);
+bool es_expect_int_arg(const EsCall& call, size_t index, int32_t& out,
+                       EsIntReading reading = EsIntReading::Number);
 // An int, a float or a bool; unlike the last two checks, no string that spells one.
 bool es_expect_number_arg(const EsCall& call, size_t index);
 // Fills `out` from the arguments that begin at `first`.
@@ -48,7 +54,8 @@ bool es_expect_uint32_args(const EsCall& call, size_t first, ek::span<uint32_t> 
 
 // As above, but an absent argument leaves `out` at its default.
 bool es_optional_uint32_arg(const EsCall& call, size_t index, uint32_t& out);
-bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out);
+bool es_optional_int_arg(const EsCall& call, size_t index, int32_t& out,
+                         EsIntReading reading = EsIntReading::Number);
 
 // Accepts numbers that are not negative, pointers, and strings that spell an unsigned number. Reports
 // nothing.

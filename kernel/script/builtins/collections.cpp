@@ -51,7 +51,7 @@ bool es_builtin_pop(EsCall& call) {
 
 bool es_builtin_reserve(EsCall& call) {
     int32_t capacity;
-    if (!has_array(call, 2) || !es_expect_int_arg(call, 1, capacity) || capacity < 0)
+    if (!has_array(call, 2) || !es_expect_int_arg(call, 1, capacity, EsIntReading::Position) || capacity < 0)
         return call.fail("reserve expects array, capacity");
     ek::vector<EsValue>& items = call.args[0].array().items;
     if (!es_reserve(items, static_cast<size_t>(capacity))) return call.out_of_memory("reserving array");

@@ -105,7 +105,7 @@ bool has_text_and_pattern(const EsCall& call, size_t most_arguments) {
 // There is no counting from the end here.
 bool expect_search_start(const EsCall& call, size_t& from) {
     int32_t position = 1;
-    if (!es_optional_int_arg(call, 2, position)) return false;
+    if (!es_optional_int_arg(call, 2, position, EsIntReading::Position)) return false;
     from = static_cast<size_t>(ek::max(position, 1) - 1);
     return true;
 }

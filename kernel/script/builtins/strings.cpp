@@ -30,7 +30,7 @@ bool change_case(EsCall& call, bool to_upper) {
 bool expect_string_and_int(const EsCall& call, int32_t& number) {
     const char* ignored;
     return call.argc() >= 2 && call.argc() <= 3 && es_expect_string_arg(call, 0, ignored) &&
-           es_expect_int_arg(call, 1, number);
+           es_expect_int_arg(call, 1, number, EsIntReading::Position);
 }
 
 bool starts_character(char byte) {
@@ -52,7 +52,7 @@ bool es_builtin_string_sub(EsCall& call) {
     if (!expect_string_and_int(call, start)) return call.fail("string.sub expects string, start[, end]");
     if (call.argc() == 3 && !call.args[2].is_numeric()) return call.fail("string.sub end must be numeric");
     const ek::string_view text = call.args[0].text();
-    const int32_t end = es_int_of_numeric(es_value_at(call.args, 2));
+    const int32_t end = es_position_of_numeric(es_value_at(call.args, 2));
     return call.give_string(
         between(text, from_either_end(start, text), from_either_end(end == 0 ? -1 : end, text)));
 }
@@ -62,9 +62,9 @@ bool es_builtin_string_byte(EsCall& call) {
     const ek::string_view text = call.args[0].text();
     if (text.empty()) return true;
     int32_t first = 1;
-    if (!es_optional_int_arg(call, 1, first)) return false;
+    if (!es_optional_int_arg(call, 1, first, EsIntReading::Position)) return false;
     int32_t last = first;
-    if (!es_optional_int_arg(call, 2, last)) return false;
+    if (!es_optional_int_arg(call, 2, last, EsIntReading::Position)) return false;
 
     const ek::string_view bytes = between(text, from_either_end(first, text), from_either_end(last, text));
     if (bytes.empty()) return true;
@@ -118,10 +118,11 @@ bool es_builtin_utf8_len(EsCall& call) {
 
 bool es_builtin_utf8_offset(EsCall& call) {
     int32_t wanted, first = 1;
-    if (call.argc() < 2 || call.argc() > 3 || !call.has_string(0) || !es_expect_int_arg(call, 1, wanted)) {
+    if (call.argc() < 2 || call.argc() > 3 || !call.has_string(0) ||
+        !es_expect_int_arg(call, 1, wanted, EsIntReading::Position)) {
         return call.fail("utf8.offset expects string, codepoint[, byte]");
     }
-    if (!es_optional_int_arg(call, 2, first)) return false;
+    if (!es_optional_int_arg(call, 2, first, EsIntReading::Position)) return false;
 
     const ek::string_view text = call.args[0].text();
     int32_t count = 0;

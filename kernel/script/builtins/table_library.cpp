@@ -37,7 +37,7 @@ bool es_builtin_table_insert(EsCall& call) {
     const EsSequence sequence(call.args[0]);
     const int32_t new_length = sequence.length() + 1;
     int32_t position = new_length;
-    if (call.argc() == 3 && !es_expect_int_arg(call, 1, position)) return false;
+    if (call.argc() == 3 && !es_expect_int_arg(call, 1, position, EsIntReading::Position)) return false;
     position = ek::min(ek::max(position, 1), new_length);
 
     if (!sequence.grow()) return call.out_of_memory("inserting");
@@ -52,7 +52,7 @@ bool es_builtin_table_remove(EsCall& call) {
     const int32_t length = sequence.length();
     if (length == 0) return true;
     int32_t position = length;
-    if (!es_optional_int_arg(call, 1, position)) return false;
+    if (!es_optional_int_arg(call, 1, position, EsIntReading::Position)) return false;
     if (position < 1 || position > length) return true;
 
     call.result = sequence.remove(position);
@@ -63,11 +63,11 @@ bool es_builtin_table_concat(EsCall& call) {
     if (!call.has_container(0)) return call.fail("table.concat expects table[, sep[, i[, j]]]");
     const EsSequence sequence(call.args[0]);
     int32_t first = 1, last = sequence.length();
-    if (!es_optional_int_arg(call, 2, first)) return false;
+    if (!es_optional_int_arg(call, 2, first, EsIntReading::Position)) return false;
     first = ek::max(first, 1);
     if (call.argc() > 3) {
         if (!call.args[3].is_numeric()) return call.fail("table.concat end must be numeric");
-        last = ek::min(last, es_int_of_numeric(call.args[3]));
+        last = ek::min(last, es_position_of_numeric(call.args[3]));
     }
 
     EsStringBuilder text;

@@ -20,8 +20,16 @@ void fat_encode_reserved_sectors(const FilesystemState& volume, uint8_t* image);
 [[nodiscard]] bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
                                    uint32_t volume_flags);
 
-// 0 when a link leaves the volume. A chain that loops is cut at the volume's cluster count.
-uint32_t fat_chain_length(const FilesystemState& volume, uint32_t first_cluster);
+// The clusters of a chain, each counted once: up to where it ends or comes back to one of its own. No
+// clusters when a link leaves the volume.
+struct FatChainLength {
+    uint32_t clusters = 0;
+    bool loops = false;
+
+    // What the census walks: a chain that loops takes the link back as well, which the census finds.
+    uint32_t links_to_check() const { return clusters + (loops ? 1 : 0); }
+};
+FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cluster);
 
 // Needs every file's content in memory.
 WriteOutcome fat_rewrite(FilesystemState& volume);

@@ -95,7 +95,7 @@ public:
 
 private:
     // Directories that share clusters could multiply without end. A sound tree needs one pass over the
-    // volume at most, and each chain that loops needs one more.
+    // volume at most; a chain that loops is read only as far as the loop goes.
     static constexpr uint32_t kVolumePasses = 4;
 
     bool read_directory(uint32_t first_cluster, const char* path) {
@@ -111,7 +111,7 @@ private:
     }
 
     bool fat_load_cluster_chain_bytes(uint32_t first_cluster, ByteBuffer& bytes) {
-        const uint32_t clusters = fat_chain_length(volume_, first_cluster);
+        const uint32_t clusters = fat_chain_length(volume_, first_cluster).clusters;
         if (clusters == 0 || clusters > cluster_budget_) return false;
         cluster_budget_ -= clusters;
         return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), bytes);
@@ -177,8 +177,8 @@ private:
             (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
         entry.size = is_directory ? 0 : record.size;
         entry.first_cluster = first_cluster;
-        entry.cluster_count =
-            is_directory ? fat_chain_length(volume_, first_cluster) : volume_.clusters_for(entry.size);
+        entry.cluster_count = is_directory ? fat_chain_length(volume_, first_cluster).links_to_check()
+                                           : volume_.clusters_for(entry.size);
         entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
         return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
@@ -191,14 +191,39 @@ private:
 
 }  // namespace
 
-uint32_t fat_chain_length(const FilesystemState& volume, uint32_t cluster) {
-    for (uint32_t length = 1; volume.has_cluster(cluster); ++length) {
-        cluster = cluster_link(volume, cluster);
-        if (cluster == kFreeCluster || fat_entry_is_end(volume.kind, cluster) ||
-            length == volume.cluster_count)
-            return length;
+// A cluster that the chain reaches again is found by Brent's method: a marker waits where the walk was after
+// each power of two of steps, and the walk returns to it only inside a loop, after as many steps as the loop
+// has clusters. A second walk, that many clusters behind a first, then meets it where the loop begins. Both
+// are linear in the chain and need no memory, so a folder that loops is read once, not until the volume's
+// cluster count runs out.
+FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cluster) {
+    if (!volume.has_cluster(first_cluster)) return {};
+    uint32_t marker = first_cluster;
+    uint32_t steps_since_marker = 0;
+    uint32_t next_marker_at = 1;
+    for (uint32_t cluster = first_cluster, length = 1;; ++length) {
+        const uint32_t link = cluster_link(volume, cluster);
+        if (link == kFreeCluster || fat_entry_is_end(volume.kind, link)) return {length, false};
+        if (!volume.has_cluster(link)) return {};
+        cluster = link;
+        ++steps_since_marker;
+        if (cluster == marker) break;
+        if (steps_since_marker == next_marker_at) {
+            marker = cluster;
+            steps_since_marker = 0;
+            next_marker_at *= 2;
+        }
     }
-    return 0;
+
+    const uint32_t loop_clusters = steps_since_marker;
+    uint32_t behind = first_cluster;
+    uint32_t ahead = follow_chain(volume, first_cluster, loop_clusters);
+    uint32_t before_loop = 0;
+    for (; behind != ahead; ++before_loop) {
+        behind = cluster_link(volume, behind);
+        ahead = cluster_link(volume, ahead);
+    }
+    return {before_loop + loop_clusters, true};
 }
 
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
@@ -215,6 +240,7 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     const uint32_t root = volume.fat.root_cluster;
     volume.mounted =
         load_fat_cache(volume) && TreeReader(volume).read_root() &&
-        check_cluster_chains(volume, {root, has_root_chain ? fat_chain_length(volume, root) : 0});
+        check_cluster_chains(volume,
+                             {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0});
     return volume.mounted;
 }

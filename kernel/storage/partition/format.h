@@ -12,6 +12,9 @@ constexpr uint8_t kMbrUnusedType = 0;
 constexpr uint8_t kMbrKelmoraType = 0x7F;
 constexpr uint8_t kMbrProtectiveType = 0xEE;  // stands for a GPT
 
+// An extended partition holds the logical ones, each behind a table of its own, which we do not read.
+constexpr uint8_t kMbrExtendedTypes[] = {0x05, 0x0F, 0x85};
+
 struct MbrEntry {
     uint8_t status;
     uint8_t first_chs[3];
@@ -22,6 +25,12 @@ struct MbrEntry {
 
     bool is_partition() const {
         return type != kMbrUnusedType && type != kMbrProtectiveType && sector_count != 0;
+    }
+    bool is_extended() const {
+        for (const uint8_t extended : kMbrExtendedTypes) {
+            if (type == extended) return true;
+        }
+        return false;
     }
 };
 

@@ -40,10 +40,12 @@ bool read_mbr(const Sector& sector, StoragePartitionTable& table) {
         const MbrEntry entry = mbr_entry(sector, slot);
         table.hides_gpt |= entry.type == kMbrProtectiveType;
         if (!entry.is_partition()) continue;
+        // An extended partition is damaged from the start: its sectors are those of the partitions inside it.
         const PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
                                           .first_lba = entry.start_lba,
                                           .last_lba = uint64_t{entry.start_lba} + entry.sector_count - 1,
-                                          .listed = entry.start_lba != 0};
+                                          .listed = entry.start_lba != 0,
+                                          .damaged = entry.is_extended()};
         if (!table.partitions.try_push_back(partition)) return false;
     }
     return true;
@@ -143,11 +145,12 @@ bool read_entries(StoragePartitionTable& table) {
 
 // In a sound table every entry lies in the usable area, which keeps it off the table's own sectors, and no
 // two entries share a sector. Of two that do, either may be the one that holds the data, so both are damaged.
+// The readers have already marked what they know to be damaged on its own.
 bool mark_damaged_entries(StoragePartitionTable& table) {
     ek::vector<PartitionEntry*> by_start;
     if (!by_start.try_reserve(table.partitions.size())) return false;
     for (PartitionEntry& entry : table.partitions) {
-        entry.damaged = entry.first_lba < table.first_usable_lba || entry.last_lba > table.last_usable_lba;
+        entry.damaged |= entry.first_lba < table.first_usable_lba || entry.last_lba > table.last_usable_lba;
         by_start.push_back(&entry);
     }
     const auto starts_earlier = [](const PartitionEntry* a, const PartitionEntry* b) {

@@ -13,7 +13,7 @@ struct PartitionEntry {
     uint32_t volume_flags = 0;
     DeviceName name = {};
     bool listed = false;   // a device; the others only take up room
-    bool damaged = false;  // beyond the usable area or over another entry, so its sectors may be another's
+    bool damaged = false;  // its sectors may be another's, so nothing may read or change them
 
     bool is_sound() const { return listed && !damaged; }
 };
@@ -51,7 +51,8 @@ struct StoragePartitionTable {
     }
 };
 
-// A disk without a table is no failure: its kind is Raw.
+// A disk without a table is no failure: its kind is Raw. An entry is damaged when it leaves the usable area,
+// shares a sector with another, or is an MBR's extended partition.
 [[nodiscard]] bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors,
                                                 StoragePartitionTable& table);
 

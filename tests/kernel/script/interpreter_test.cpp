@@ -87,6 +87,8 @@ TEST_F(Interpreter, DrawsThePointsOfAStepByStepLine) {
         ASSERT_EQ(painted(ends), expected) << ends;
     }
     EXPECT_EQ(painted("-2147483647, -2147483647, 2147483647, 2147483647"), painted("0, 0, 15, 15"));
+    // A coordinate is no position: beyond the int range it is the lowest int, so this line runs to the left.
+    EXPECT_EQ(painted("3, 0, 3000000000.0, 0"), painted("3, 0, -2147483647 - 1, 0"));
     answer("graphicsLeave()");
 }
 

@@ -180,6 +180,30 @@ TEST_P(Chains, DamagedFilesCannotBeReadAndTheRestReadsAsStored) {
     }
 }
 
+// A folder whose chain comes back to its own first cluster, when that cluster is full of records: read along
+// the loop, every record would come again, and the names twice over would refuse the whole volume. It is
+// read once, and held read-only like any damaged folder.
+TEST_P(Chains, AFullFolderThatLoopsIsReadOnceAndHeldReadOnly) {
+    const auto [kind, sectors] = GetParam();
+    if (!is_fat(kind)) GTEST_SKIP() << "only FAT has folders";
+    Rig rig(sectors);
+    Files files = {{"top", "at the root"}};
+    for (int i = 0; i < 40; ++i) files["folder/file number " + std::to_string(i)] = std::to_string(i);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && mount(1) &&
+                load_fat_cache(gFilesystem));
+    const uint32_t folder = entry("folder").first_cluster;
+    ASSERT_GT(entry("folder").cluster_count, 1u);
+    TableCopies(gFilesystem).set_link(rig.disk, folder, folder);
+
+    rig.log.clear();
+    ASSERT_TRUE(rig.remount());
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only\n");
+    EXPECT_TRUE(storage_device_is_read_only(device_at()));
+    const Files listed = all_files();
+    EXPECT_GT(listed.size(), 2u);
+    for (const auto& [path, content] : listed) EXPECT_EQ(content, files.at(path)) << path;
+}
+
 // The mount's line names as many damaged files as one line holds, and counts the rest.
 TEST(Chains, TheMountLineCountsTheFilesItHasNoRoomToName) {
     Rig rig(4000);

@@ -1,6 +1,7 @@
 // A drive that fails its nth request, for every n, and a heap that refuses its nth block.
 #include <functional>
 
+#include "kernel/storage/clusters.h"
 #include "tests/host/checked_heap.h"
 #include "tests/kernel/storage/testing.h"
 
@@ -174,6 +175,33 @@ TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
                         actual[change.path].assign(actual[change.path].size(), '?');
                     }
                     EXPECT_TRUE(holds(expected, actual));
+                });
+        }
+    }
+}
+
+// A damaged file can be replaced or deleted. When that rewrite stumbles halfway, the file's clusters may have
+// been run over, so it cannot be put back as it was; that must not keep the other files from being put back.
+TEST(Faults, ARewriteThatStumblesOverADamagedFileLeavesTheOtherFiles) {
+    for (const Kind kind : {Kind::Ekfs32, Kind::Fat12}) {
+        Rig rig(300);
+        rig.one_sector_a_request = true;
+        const Files files = some_files(5);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files) && mount(1) &&
+                    load_fat_cache(gFilesystem));
+        const uint32_t first = gFilesystem.files[gFilesystem.files.find("f13")].first_cluster;
+        TableCopies(gFilesystem).set_link(rig.disk, first, first);
+        for (const Change& change : {Change{"f13", 100}, Change{"f13", std::nullopt}}) {
+            SCOPED_TRACE(testing::Message()
+                         << storage_fs_name(kind) << ", f13 to " << testing::PrintToString(change.new_size));
+            for_each_fault(
+                rig, false, [] { return mount(1); }, [&] { return change.attempt(); },
+                [&](bool succeeded) {
+                    ASSERT_TRUE(rig.remount());
+                    Files actual = all_files();
+                    if (!succeeded) actual.erase("f13");
+                    EXPECT_TRUE(
+                        holds(succeeded ? change.applied_to(files) : change.others_in(files), actual));
                 });
         }
     }

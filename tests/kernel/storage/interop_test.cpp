@@ -321,5 +321,23 @@ TEST(Interop, WeListAndChangeTheirTables) {
     EXPECT_THAT(run(rig.disk, "sfdisk -d $DISK"), HasSubstr("2048, type=c, bootable"));
 }
 
+// An extended partition begins with the table of the logical partitions inside it. We read neither, so we
+// must not format, resize or move it, or the partitions in it are gone.
+TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
+    Rig rig(20'000);
+    run(rig.disk, "printf 'label: dos\\n2048,4000,c\\n8192,,5\\n10240,4000,6\\n' | sfdisk $DISK");
+    const std::string layout = "2048 4000 8192 11808 10240 4000";
+    expect_table(rig.disk, Table::Mbr, layout);
+    EXPECT_FALSE(device_at(1).damaged);
+    ASSERT_TRUE(device_at(2).damaged);
+
+    const uint32_t extended = id_of(2);
+    EXPECT_FALSE(storage_wipe_device(extended, Kind::Fat16) || storage_resize_partition(extended, 4000) ||
+                 storage_move_partition_by_id(extended, 6144));
+    expect_table(rig.disk, Table::Mbr, layout);
+    ASSERT_TRUE(storage_defragment_device(1));
+    expect_table(rig.disk, Table::Mbr, "1 4000 8192 11808 10240 4000");
+}
+
 }  // namespace
 }  // namespace storage_test

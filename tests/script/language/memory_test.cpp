@@ -25,6 +25,8 @@ TEST(Memory, RunningOutIsAScriptError) {
         {"t = {}; for i = 1, 5000; t[i] = 0; end", "next(t)", "sorting the keys of a table"},
         {"s = string['rep']('0;', 5000)", "f, m = load(s); error(m)", "compiling"},
         {"s = string['rep']('0,', 5000)", "f, m = load(s); error(m)", "compiling"},
+        {"function down(n); if n < 1; error('bottom'); end; return down(n - 1); end", "down(100000)",
+         "calling a function"},
     };
     for (const auto& test : cases) {
         SCOPED_TRACE(test.source);

@@ -1,0 +1,148 @@
+"""The keyboard at a terminal: what it draws, how it edits, and that the terminal is given back however the
+program ends or stops. The keyboard runs in a child process on a pseudo-terminal, as under make run."""
+
+import fcntl
+import os
+import resource
+import select
+import signal
+import struct
+import subprocess
+import sys
+import termios
+import unittest
+
+from tests.tools.terminal_rows import COLUMNS, TerminalRows
+from tools.vm import ROOT
+
+WAIT_SECONDS = 10
+PROMPT = "@"
+ABOVE = "what the machine printed before"
+
+# Reads one line at the prompt, and prints it (or that the input ended) on standard output.
+READ_ONE_LINE = f"""
+import sys
+from tools.vm.keyboard import Keyboard
+try:
+    with Keyboard(sys.stdin.fileno(), sys.stderr, in_place=True) as keyboard:
+        line = keyboard.read_line(b"{PROMPT} ")
+    sys.stdout.buffer.write(b"(ended)" if line is None else line)
+except KeyboardInterrupt:
+    sys.exit(130)
+"""
+
+
+def no_core_file():
+    resource.setrlimit(resource.RLIMIT_CORE, (0, 0))
+
+
+class Terminal:
+    """A pseudo-terminal of COLUMNS columns, with READ_ONE_LINE at its far end."""
+
+    def __init__(self, test):
+        self.test = test
+        self.keys, self.far_end = os.openpty()
+        test.addCleanup(os.close, self.keys)
+        test.addCleanup(os.close, self.far_end)
+        fcntl.ioctl(self.far_end, termios.TIOCSWINSZ, struct.pack("HHHH", 24, COLUMNS, 0, 0))
+        self.settings = termios.tcgetattr(self.far_end)
+        self.screen = TerminalRows()
+        os.write(self.far_end, f"{ABOVE}\n".encode())
+
+    def start(self):
+        """Starts the keyboard, in a process group of its own as a shell starts a job, and waits for its prompt."""
+        self.process = subprocess.Popen([sys.executable, "-c", READ_ONE_LINE], stdin=self.far_end,
+                                        stderr=self.far_end, stdout=subprocess.PIPE, process_group=0,
+                                        env={**os.environ, "PYTHONPATH": str(ROOT)}, preexec_fn=no_core_file)
+        self.test.addCleanup(self.process.stdout.close)
+        self.test.addCleanup(self.process.kill)
+        self.wait_for_rows("")
+
+    def type(self, keys):
+        os.write(self.keys, keys.encode() if isinstance(keys, str) else keys)
+
+    def wait_for_rows(self, typed):
+        """Waits until the screen shows the prompt and `typed` behind it, wrapped as it must be."""
+        shown = f"{PROMPT} {typed}".rstrip()
+        while "".join(self.screen.text()[1:]) != shown:
+            if not select.select([self.keys], [], [], WAIT_SECONDS)[0]:
+                self.test.fail(f"the screen shows {self.screen.text()}, not {shown!r}")
+            self.screen.feed(os.read(self.keys, 1 << 16))
+        self.test.assertEqual(self.screen.text()[0], ABOVE)
+
+    def drain(self):
+        while select.select([self.keys], [], [], 0.1)[0]:
+            try:
+                self.screen.feed(os.read(self.keys, 1 << 16))
+            except OSError:
+                return
+
+    def line(self):
+        """What the keyboard read, once it has ended."""
+        self.test.assertEqual(self.process.wait(WAIT_SECONDS), 0)
+        return self.process.stdout.read()
+
+
+class Keyboard(unittest.TestCase):
+    def test_a_line_that_wraps_is_taken_back_whole(self):
+        wide, accent = "\u6f22", "e\u0301"  # two columns; one column of two characters
+        terminal = Terminal(self)
+        terminal.start()
+        for typed in ["x" * 100, wide * 40, "a" + wide * 78 + "b", accent * 100]:
+            with self.subTest(typed=typed[:4]):
+                terminal.type(typed)
+                terminal.wait_for_rows(typed)
+                terminal.type("\x15")  # Ctrl-U
+                terminal.wait_for_rows("")
+        terminal.type(wide + "\x7f" + accent + "\r")
+        self.assertEqual(terminal.line().decode(), accent)
+        terminal.drain()
+        self.assertEqual(terminal.screen.text(), [ABOVE])
+
+    def test_editing_keys(self):
+        for before, after, line in [
+            ("", "print(1) foo  bar\x17\x17baz\r", b"print(1) baz"),  # Ctrl-W, a word and its spaces at a time
+            ("", "\x006*7\r", b"\x006*7"),  # Ctrl-Space is no end of the input
+            ("\x04", "", b"(ended)"),  # Ctrl-D, typed while the terminal's own line mode was on
+        ]:
+            with self.subTest(after=after):
+                terminal = Terminal(self)
+                terminal.type(before)
+                terminal.start()
+                terminal.type(after)
+                self.assertEqual(terminal.line(), line)
+
+    def test_the_terminal_is_given_back_however_the_program_ends(self):
+        for number, status in [(signal.SIGINT, 130), (signal.SIGTERM, -signal.SIGTERM),
+                               (signal.SIGHUP, -signal.SIGHUP), (signal.SIGQUIT, -signal.SIGQUIT)]:
+            with self.subTest(signal=number.name):
+                terminal = Terminal(self)
+                terminal.start()
+                terminal.type("half")
+                terminal.wait_for_rows("half")
+                terminal.process.send_signal(number)
+                self.assertEqual(terminal.process.wait(WAIT_SECONDS), status)
+                self.assertEqual(termios.tcgetattr(terminal.far_end), terminal.settings)
+                terminal.drain()
+                self.assertEqual((terminal.screen.text(), terminal.screen.column), ([ABOVE, f"{PROMPT} half"], 0))
+
+    def test_ctrl_z_gives_the_terminal_back_until_the_program_goes_on(self):
+        terminal = Terminal(self)
+        terminal.start()
+        terminal.type("ha")
+        terminal.wait_for_rows("ha")
+        terminal.process.send_signal(signal.SIGTSTP)
+        self.assertTrue(os.WIFSTOPPED(os.waitpid(terminal.process.pid, os.WUNTRACED)[1]))
+        self.assertEqual(termios.tcgetattr(terminal.far_end), terminal.settings)
+
+        terminal.drain()
+        terminal.screen = TerminalRows()
+        os.write(terminal.far_end, f"{ABOVE}\n".encode())  # the shell's rows, and the line is drawn after them
+        terminal.process.send_signal(signal.SIGCONT)
+        terminal.wait_for_rows("ha")
+        terminal.type("lf\r")
+        self.assertEqual(terminal.line(), b"half")
+
+
+if __name__ == "__main__":
+    unittest.main()
