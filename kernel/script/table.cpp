@@ -96,7 +96,7 @@ bool EsTable::erase(const EsKey& key) {
 
     int32_t index;
     if (es_parse_int_literal(key.text(), index) && index >= 1 && index <= known_length_)
-        known_length_ = index - 1;
+        forget_sequence_from(index);
 
     const uint32_t slot = *link;
     *link = entries_[slot].next;
@@ -113,6 +113,7 @@ void EsTable::clear() {
     buckets_ = {};
     count_ = cursor_slot_ = cursor_position_ = 0;
     known_length_ = 0;
+    sequence_slots_ = {};
 }
 
 const EsTableEntry& EsTable::entry_at(size_t position) {
@@ -138,8 +139,23 @@ const EsTableEntry* EsTable::entry_after(const EsKey& key) {
 }
 
 int32_t EsTable::numeric_length() {
-    while (find(EsKey(known_length_ + 1))) ++known_length_;
+    while (const uint32_t* link = find_link(EsKey(known_length_ + 1))) {
+        // A slot that finds no room is only forgotten: the key is still found by its text.
+        if (sequence_slots_.size() == static_cast<size_t>(known_length_))
+            (void)sequence_slots_.try_push_back(*link);
+        ++known_length_;
+    }
     return known_length_;
+}
+
+EsValue& EsTable::sequence_value_by_key(int32_t position) {
+    return *find(EsKey(position));
+}
+
+// The key `position` is gone, so the sequence ends before it.
+void EsTable::forget_sequence_from(int32_t position) {
+    known_length_ = position - 1;
+    sequence_slots_.truncate(static_cast<size_t>(known_length_));
 }
 
 // Keeps at least as many buckets as entries.
@@ -166,6 +182,9 @@ void EsTable::rebuild() {
     }
     entries_.resize(slot);
     cursor_slot_ = cursor_position_ = 0;
+    // As many lookups as the squeeze moved entries, or fewer.
+    for (size_t index = 0; index < sequence_slots_.size(); ++index)
+        sequence_slots_[index] = *find_link(EsKey(static_cast<int32_t>(index + 1)));
 }
 
 bool es_table_set_value_field(const EsValue& table, ek::string_view key, const EsValue& value) {

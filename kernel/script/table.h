@@ -1,7 +1,8 @@
 // Script tables: values under text keys, in the order in which the keys first came.
 //
 // Entries lie in one vector and a hash index points into it. Erasing leaves a hole, which is squeezed out
-// later, so no operation costs more than a constant on average.
+// later, so no operation costs more than a constant on average. The table also remembers where the keys
+// "1", "2", "3"... lie, so that walking its sequence, as the table library does, needs no lookups.
 #pragma once
 
 #include "kernel/script/value.h"
@@ -56,6 +57,12 @@ public:
 
     // How many of the keys "1", "2", "3"... are present before the first gap.
     int32_t numeric_length();
+    // The value under the key `position`, which runs from 1 to `numeric_length()`.
+    EsValue& sequence_value(int32_t position) {
+        const auto index = static_cast<size_t>(position - 1);
+        if (index < sequence_slots_.size()) return entries_[sequence_slots_[index]].value;
+        return sequence_value_by_key(position);
+    }
 
 private:
     static constexpr uint32_t kNone = UINT32_MAX;
@@ -64,11 +71,15 @@ private:
     uint32_t* find_link(const EsKey& key);
     bool make_room();
     void rebuild();
+    void forget_sequence_from(int32_t position);
+    EsValue& sequence_value_by_key(int32_t position);
 
     ek::vector<EsTableEntry> entries_;
     ek::vector<uint32_t> buckets_;
     size_t count_ = 0;
     int32_t known_length_ = 0;  // the keys up to this one are all present
+    // The slots of the keys "1", "2"... up to at most `known_length_`: fewer only when the heap ran out.
+    ek::vector<uint32_t> sequence_slots_;
     // Where the last walk stopped: `cursor_position_` live entries lie before `entries_[cursor_slot_]`.
     size_t cursor_slot_ = 0;
     size_t cursor_position_ = 0;

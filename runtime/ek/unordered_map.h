@@ -8,6 +8,8 @@
 // necessary. Holes at the front cost iteration nothing, so they wait for the smaller array.
 //
 // So inserting and erasing may both move the entries: only the iterator that `erase` returns stays valid.
+// A slot number, though, names its entry for as long as the slot generation stays the same: only squeezing
+// the holes out renumbers the entries, and it starts a new generation.
 #pragma once
 
 #include "runtime/ek/hash.h"
@@ -83,10 +85,13 @@ public:
         return *this;
     }
 
+    // Each map keeps its own generation, which only grows, so no slot number survives into other entries.
     void swap(unordered_map& other) noexcept {
         slots_.swap(other.slots_);
         buckets_.swap(other.buckets_);
         ek::swap(size_, other.size_);
+        ++generation_;
+        ++other.generation_;
     }
 
     size_t size() const noexcept { return size_; }
@@ -122,6 +127,17 @@ public:
     const Value* get(const Lookup& key) const noexcept {
         return const_cast<unordered_map*>(this)->get(key);
     }
+
+    static constexpr size_t no_slot = SIZE_MAX;
+
+    // The slot of the key's entry, or `no_slot`. Reaching an entry by its slot spares hashing the key.
+    template <class Lookup>
+    size_t slot_of(const Lookup& key) noexcept {
+        const size_t index = find_index(key);
+        return index != slots_.size() ? index : no_slot;
+    }
+    Value& value_in_slot(size_t slot) noexcept { return slots_[slot].entry.second; }
+    uint32_t slot_generation() const noexcept { return generation_; }
 
     // Asking for a missing key is a broken invariant and halts.
     template <class Lookup>
@@ -170,6 +186,7 @@ public:
         buckets_.clear();
         slots_.clear();
         size_ = 0;
+        ++generation_;
     }
 
     // Makes room for `count` entries, so that adding them allocates nothing.
@@ -313,6 +330,7 @@ private:
     // Moves the entries, in order and without holes, to the front of `into` (the slots themselves, or an
     // empty array with room for them all) and chains them anew. Returns the new index of the slot at `kept`.
     size_t rebuild(vector<Slot>& into, size_t kept) noexcept {
+        ++generation_;
         for (Index& head : buckets_) head = kEndOfChain;
         const bool in_place = &into == &slots_;
         size_t moved = 0;
@@ -342,6 +360,7 @@ private:
     vector<Slot> slots_;
     vector<Index> buckets_;  // none, or a power of two
     Index size_ = 0;
+    uint32_t generation_ = 0;
 };
 
 }  // namespace ek

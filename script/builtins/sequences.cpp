@@ -14,8 +14,51 @@ public:
     int length() const { return arrayLength(container_); }
 
     Variable& operator[](int position) const {
-        if (container_.isTable()) return *container_.asTable().find(position);
+        if (container_.isTable()) return container_.asTable().atPosition(position);
         return container_.asArray()[static_cast<size_t>(position - 1)];
+    }
+
+    // Moves the element at `last` to `position`; the ones from there on move up by one, as a block. Keys
+    // past `last` may continue the sequence, and stay as they are.
+    void moveTo(int position, int last) const {
+        if (container_.isArray()) {
+            ek::vector<Variable>& elements = container_.asArray();
+            Variable last = ek::move(elements.back());
+            elements.pop_back();
+            elements.insert(elements.begin() + (position - 1), ek::move(last));  // in the room just freed
+            return;
+        }
+        ScriptTable& table = container_.asTable();
+        int at = last;
+        Variable* gap = &table.atPosition(at);
+        Variable moved = ek::move(*gap);
+        while (--at >= position) {
+            Variable* previous = &table.atPosition(at);
+            *gap = ek::move(*previous);
+            gap = previous;
+        }
+        *gap = ek::move(moved);
+    }
+
+    // Takes out the element at `position`; the later ones move down by one, as a block.
+    Variable remove(int position) const {
+        if (container_.isArray()) {
+            ek::vector<Variable>& elements = container_.asArray();
+            Variable removed = ek::move(elements[static_cast<size_t>(position - 1)]);
+            elements.erase(elements.begin() + (position - 1));
+            return removed;
+        }
+        ScriptTable& table = container_.asTable();
+        const int last = table.numericTableLength();
+        Variable* gap = &table.atPosition(position);
+        Variable removed = ek::move(*gap);
+        for (int at = position + 1; at <= last; ++at) {
+            Variable* next = &table.atPosition(at);
+            *gap = ek::move(*next);
+            gap = next;
+        }
+        dropLast();
+        return removed;
     }
 
     void store(int position, Variable value) const {
@@ -103,7 +146,7 @@ Variable insertFunction(EskarnScript&, Arguments args) {
     const int last = sequence.length() + 1;
     const int position = args.size() == 3 ? ek::max(toIntClamped(args[1]), 1) : last;
     sequence.store(last, args.back());
-    for (int at = last; at > position; --at) ek::swap(sequence[at], sequence[at - 1]);
+    if (position < last) sequence.moveTo(position, last);
     return Variable(last);
 }
 
@@ -116,10 +159,7 @@ Variable removeFunction(EskarnScript&, Arguments args) {
     const int position = positionArgument(args, 1, last);
     if (position < 1 || position > last) return Variable();
 
-    Variable removed = ek::move(sequence[position]);
-    for (int at = position; at < last; ++at) sequence[at] = ek::move(sequence[at + 1]);
-    sequence.dropLast();
-    return removed;
+    return sequence.remove(position);
 }
 
 Variable concatFunction(EskarnScript&, Arguments args) {

@@ -56,7 +56,7 @@ Variable& ScriptTable::findOrAdd(const ek::shared_string& key) {
 
 bool ScriptTable::erase(const ek::shared_string& key) {
     if (int index = 0; isTextOfInt(key.view(), index) && index >= 1 && index <= knownLength_) {
-        knownLength_ = index - 1;
+        forgetSequenceFrom(index);
     }
     if (entries_.erase(key) == 0) return false;
     if (KeyOrder* order = keptOrder()) order->erase(key);
@@ -68,12 +68,42 @@ void ScriptTable::clear() {
     entries_.clear();
     order_.reset();
     listed_.reset();
-    knownLength_ = 0;
+    forgetSequenceFrom(1);
 }
 
 int ScriptTable::numericTableLength() {
-    while (static_cast<size_t>(knownLength_) < size() && find(knownLength_ + 1)) ++knownLength_;
+    renumberSequence();
+    while (static_cast<size_t>(knownLength_) < size()) {
+        const size_t slot = entries_.slot_of(IntText(knownLength_ + 1).view());
+        if (slot == Entries::no_slot) break;
+        // A slot that finds no room is only forgotten: the key is still found by its text.
+        if (sequenceSlots_.size() == static_cast<size_t>(knownLength_)) {
+            (void)sequenceSlots_.try_push_back(static_cast<uint32_t>(slot));
+        }
+        ++knownLength_;
+    }
     return knownLength_;
+}
+
+Variable& ScriptTable::atPositionAfterChange(int position) {
+    renumberSequence();
+    const auto index = static_cast<size_t>(position - 1);
+    return index < sequenceSlots_.size() ? entries_.value_in_slot(sequenceSlots_[index]) : *find(position);
+}
+
+// After the entries were squeezed together. That took as long as these lookups, or longer.
+void ScriptTable::renumberSequence() {
+    if (sequenceGeneration_ == entries_.slot_generation()) return;
+    int position = 0;
+    for (uint32_t& slot : sequenceSlots_)
+        slot = static_cast<uint32_t>(entries_.slot_of(IntText(++position).view()));
+    sequenceGeneration_ = entries_.slot_generation();
+}
+
+// The key `position` is gone, so the sequence ends before it.
+void ScriptTable::forgetSequenceFrom(int position) {
+    knownLength_ = position - 1;
+    sequenceSlots_.truncate(static_cast<size_t>(knownLength_));
 }
 
 // Read from the tree when there is one, so that the keys are sorted only once.

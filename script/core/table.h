@@ -2,7 +2,8 @@
 //
 // Entries stay in insertion order, which is the order they print in, but scripts iterate in byte order of the
 // key text. The table keeps that order and its numeric length up to date by itself, so every change to the
-// set of keys has to go through its methods.
+// set of keys has to go through its methods. It also remembers where the keys 1 to n lie, so that walking
+// its sequence, as the table library does, hashes no keys.
 #pragma once
 
 #include "runtime/ek/shared_ptr.h"
@@ -43,6 +44,14 @@ public:
 
     // The largest n such that the keys 1 to n all exist.
     int numericTableLength();
+    // The value under the key `position`, which runs from 1 to `numericTableLength()`.
+    Variable& atPosition(int position) {
+        const auto index = static_cast<size_t>(position - 1);
+        if (index < sequenceSlots_.size() && sequenceGeneration_ == entries_.slot_generation()) {
+            return entries_.value_in_slot(sequenceSlots_[index]);
+        }
+        return atPositionAfterChange(position);
+    }
 
     // The keys in iteration order. The list never changes, so it may be walked while the table does.
     ek::shared_ptr<KeyList> getSortedTableKeys();
@@ -56,6 +65,9 @@ private:
     KeyOrder& order();
     // The order to keep up to date with a key that comes or goes, or null when it has not been worked out.
     KeyOrder* keptOrder();
+    Variable& atPositionAfterChange(int position);
+    void renumberSequence();
+    void forgetSequenceFrom(int position);
 
     Entries entries_;
     // The order is sorted once, when a script first asks for it, and from then on follows every key that
@@ -64,6 +76,10 @@ private:
     ek::unique_ptr<KeyOrder> order_;
     ek::shared_ptr<KeyList> listed_;  // the order as a list, until the keys change
     int knownLength_ = 0;             // the keys 1 to this exist; there may be more
+    // The slots of the keys 1, 2... up to at most `knownLength_`: fewer only when memory ran out. They
+    // hold for the slot generation noted.
+    ek::vector<uint32_t> sequenceSlots_;
+    uint32_t sequenceGeneration_ = 0;
 };
 
 inline ScriptTable& Variable::asTable() const {

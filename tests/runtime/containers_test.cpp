@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <numeric>
 #include <random>
 
@@ -318,6 +319,42 @@ TEST(UnorderedMap, ErasesWhileIteratingAndReusesItsHoles) {
     }
     EXPECT_EQ(host::heap_bytes_in_use(), before);
     EXPECT_EQ(ek::detail::hash_bytes("", 0), 0x14650FB0739D0383u);
+}
+
+// A slot number found once names its entry until the generation changes, through insertions and through
+// erasures of other keys; squeezing, clearing and swapping do change it.
+TEST(UnorderedMap, KeepsSlotNumbersWithinAGeneration) {
+    std::mt19937 random(5);
+    ek::unordered_map<uint32_t, uint32_t> map;
+    std::map<uint32_t, size_t> remembered;  // key to slot
+    uint32_t generation = map.slot_generation();
+    int kept_through_changes = 0;
+    int generations = 0;
+    for (int step = 0; step < 20000; ++step) {
+        const bool shrinking = step / 600 % 2;
+        const auto key = static_cast<uint32_t>(random() % 500);
+        if (random() % 10 < (shrinking ? 8u : 3u)) {
+            map.erase(key);
+            remembered.erase(key);
+        } else if (random() % 400 == 0) {
+            ek::unordered_map<uint32_t, uint32_t> other = map;
+            map.swap(other);
+        } else {
+            map[key] = key * 3;
+        }
+        if (map.slot_generation() != generation) {
+            generation = map.slot_generation();
+            remembered.clear();
+            ++generations;
+        } else if (!remembered.empty()) {
+            ++kept_through_changes;
+        }
+        for (const auto& [known, slot] : remembered) ASSERT_EQ(map.value_in_slot(slot), known * 3) << step;
+        if (map.get(key)) remembered[key] = map.slot_of(key);
+        ASSERT_EQ(map.slot_of(key) == map.no_slot, !map.get(key));
+    }
+    EXPECT_GT(generations, 20);
+    EXPECT_GT(kept_through_changes, 5000);
 }
 
 TEST(Sort, IsStable) {

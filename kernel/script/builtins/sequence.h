@@ -15,7 +15,50 @@ public:
     // `position` runs from 1 to the length.
     EsValue& operator[](int32_t position) const {
         if (container_.is_array()) return container_.array().items[static_cast<size_t>(position - 1)];
-        return *container_.table().find(EsKey(position));
+        return container_.table().sequence_value(position);
+    }
+
+    // Moves the element at `last` to `position`; the ones from there on move up by one, as a block. Keys
+    // past `last` may continue the sequence, and stay as they are.
+    void move_to(int32_t position, int32_t last) const {
+        if (container_.is_array()) {
+            ek::vector<EsValue>& items = container_.array().items;
+            EsValue last = ek::move(items.back());
+            items.pop_back();
+            items.insert(items.begin() + (position - 1), ek::move(last));  // in the room just freed
+            return;
+        }
+        EsTable& table = container_.table();
+        int32_t at = last;
+        EsValue* gap = &table.sequence_value(at);
+        EsValue moved = ek::move(*gap);
+        while (--at >= position) {
+            EsValue* previous = &table.sequence_value(at);
+            *gap = ek::move(*previous);
+            gap = previous;
+        }
+        *gap = ek::move(moved);
+    }
+
+    // Takes out the element at `position`; the later ones move down by one, as a block.
+    EsValue remove(int32_t position) const {
+        if (container_.is_array()) {
+            ek::vector<EsValue>& items = container_.array().items;
+            EsValue removed = ek::move(items[static_cast<size_t>(position - 1)]);
+            items.erase(items.begin() + (position - 1));
+            return removed;
+        }
+        EsTable& table = container_.table();
+        const int32_t last = table.numeric_length();
+        EsValue* gap = &table.sequence_value(position);
+        EsValue removed = ek::move(*gap);
+        for (int32_t i = position + 1; i <= last; ++i) {
+            EsValue* next = &table.sequence_value(i);
+            *gap = ek::move(*next);
+            gap = next;
+        }
+        drop_last();
+        return removed;
     }
 
     // Adds a nil element at the end, or fails when the heap is exhausted.

@@ -41,8 +41,8 @@ bool es_builtin_table_insert(EsCall& call) {
     position = ek::min(ek::max(position, 1), new_length);
 
     if (!sequence.grow()) return call.out_of_memory("inserting");
-    for (int32_t i = new_length; i > position; --i) sequence[i] = ek::move(sequence[i - 1]);
-    sequence[position] = call.args.back();
+    sequence[new_length] = call.args.back();
+    if (position < new_length) sequence.move_to(position, new_length);
     return call.give(es_make_int(new_length));
 }
 
@@ -55,9 +55,7 @@ bool es_builtin_table_remove(EsCall& call) {
     if (!es_optional_int_arg(call, 1, position, EsIntReading::Position)) return false;
     if (position < 1 || position > length) return true;
 
-    call.result = ek::move(sequence[position]);
-    for (int32_t i = position; i < length; ++i) sequence[i] = ek::move(sequence[i + 1]);
-    sequence.drop_last();
+    call.result = sequence.remove(position);
     return true;
 }
 

@@ -1,4 +1,4 @@
-// The table's hash index, holes and cached length, against a plain list.
+// The table's hash index, holes, cached length and remembered sequence, against a plain list.
 #include "kernel/script/table.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,8 @@ TEST(ScriptTable, BehavesLikeAListOfKeys) {
         int32_t length = 0;
         while (std::ranges::count(keys, length + 1)) ++length;
         ASSERT_EQ(table.numeric_length(), length) << step;
+        for (int32_t key = 1; key <= length; ++key)
+            ASSERT_EQ(&table.sequence_value(key), table.find(EsKey(key)));
         ASSERT_EQ(table.count(), keys.size());
         if (keys.empty()) continue;
         const size_t position = random() % keys.size();
