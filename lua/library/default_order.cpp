@@ -15,11 +15,13 @@
 namespace eskarn::lua {
 namespace {
 
-// What the rule reads of a value.
+// What the rule reads of a value. A string is read where it lies, in the list being sorted, so that sorting
+// costs no copy of a text whose size the script decides; only the short texts of other values are made.
 struct SortKey {
     enum class Kind : uint8_t { Integer, Float, NaN, Other };
 
-    explicit SortKey(const Value& value) : text(value.toString()) {
+    explicit SortKey(const Value& value) : value(&value) {
+        if (!value.isString()) converted = value.toString();
         if (value.isInteger()) {
             kind = Kind::Integer;
         } else if (value.isNumber()) {
@@ -29,15 +31,20 @@ struct SortKey {
         number = value.isNumber() ? value.asFloat() : 0;
     }
     bool isNumber() const noexcept { return kind != Kind::Other; }
+    // Numbers meet other values by their text.
+    ek::string_view text() const noexcept { return value->isString() ? value->text() : converted.view(); }
 
     Kind kind = Kind::Other;
     long long integer;
-    double number;    // of both kinds of number, NaN included
-    ek::string text;  // numbers meet other values by their text
+    double number;  // of both kinds of number, NaN included
+
+private:
+    const Value* value;
+    ek::string converted;
 };
 
 bool comesBefore(const SortKey& x, const SortKey& p) noexcept {
-    if (!x.isNumber() || !p.isNumber()) return x.text < p.text;
+    if (!x.isNumber() || !p.isNumber()) return x.text() < p.text();
     if (x.kind == SortKey::Kind::Integer && p.kind == SortKey::Kind::Integer) return x.integer < p.integer;
     return x.number < p.number;
 }
@@ -145,7 +152,7 @@ private:
             if (candidate != kNone && (kept == kNone || isLess(keys[candidate], keys[kept])))
                 kept = candidate;
         };
-        const auto byText = [](const SortKey& a, const SortKey& b) { return a.text < b.text; };
+        const auto byText = [](const SortKey& a, const SortKey& b) { return a.text() < b.text(); };
         keepLesser(into.integer, from.integer,
                    [](const SortKey& a, const SortKey& b) { return a.integer < b.integer; });
         keepLesser(into.number, from.number,
