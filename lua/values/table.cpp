@@ -8,8 +8,6 @@
 namespace eskarn::lua {
 namespace {
 
-constexpr char kGrowingTable[] = "growing a table";
-
 // The array part takes any key up to kArrayWindow, and beyond that any key this close to its end.
 constexpr size_t kArrayWindow = 64;
 constexpr size_t kArrayReach = 8;
@@ -30,7 +28,11 @@ void Table::set(const TableKey& key, Value value) {
     if (belongsInArray(key)) {
         const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
         if (array.size() <= index && !array.try_resize(index + 1)) failOutOfMemory(kGrowingTable);
-        if (value.isNil()) noteRemoval(key);
+        if (value.isNil()) {
+            noteRemoval(key);
+        } else if (array[index].isNil()) {
+            noteAddition();
+        }
         return setInArray(key, ek::move(value));
     }
 
@@ -50,10 +52,7 @@ void Table::set(const TableKey& key, Value value) {
 void Table::setInArray(const TableKey& key, Value value) noexcept {
     const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
     if (array[index].isNil()) {
-        if (!value.isNil()) {
-            noteAddition();
-            ++arrayValues;
-        }
+        if (!value.isNil()) ++arrayValues;
         // It went to the hash part when the array part was shorter.
         if (!hash.empty()) hash.erase(key);
     } else if (value.isNil()) {
@@ -70,7 +69,8 @@ void Table::noteRemoval(const TableKey& key) noexcept {
     for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->forget(key);
 }
 
-void Table::noteAddition() noexcept {
+// Before anything changes, since a walk may find no room to write down its keys.
+void Table::noteAddition() {
     for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->listRemainingKeys();
 }
 

@@ -74,7 +74,7 @@ private:
     bool belongsInArray(const TableKey& key) const noexcept;
     void setInArray(const TableKey& key, Value value) noexcept;
     void noteRemoval(const TableKey& key) noexcept;
-    void noteAddition() noexcept;
+    void noteAddition();
     bool arrayHoldsFirst(size_t count) noexcept;
     void dropFirstElement() noexcept;
 
