@@ -99,8 +99,7 @@ bool Table::arrayHoldsFirst(size_t count) noexcept {
 Value Table::removeAt(size_t position) {
     const size_t length = sequenceLength();
     if (!arrayHoldsFirst(length)) {  // part of the sequence lies in the hash part
-        // The writes move such keys into the array part, which must not run out of room half way.
-        if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
+        reserveSequence(length);
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());
@@ -123,6 +122,10 @@ Value Table::removeAt(size_t position) {
         while (arraySize() > 0 && array.back().isNil()) array.pop_back();
     }
     return removed;
+}
+
+void Table::reserveSequence(size_t length) {
+    if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
 }
 
 // The unused front is given back once it is half of the storage, so each removal costs one move on average.
