@@ -106,14 +106,17 @@ Value Table::removeAt(size_t position) {
         return removed;
     }
 
+    // With only nils beyond the sequence, all of the array part moves down. It keeps its length, so it
+    // gains a nil at its end, for which room is made before anything changes.
+    const bool dropsFirst = position == 1 && arrayValues == length;
+    if (dropsFirst && !hash.empty() && !array.try_push_back(Value())) failOutOfMemory(kGrowingTable);
     noteRemoval(Value::makeCount(length));
     Value* const elements = &array[arrayStart];
     Value removed = ek::move(elements[position - 1]);
     --arrayValues;
     arrayPrefix = length - 1;
-    if (position == 1 && arrayValues == length - 1) {  // only nils beyond the sequence: all of them move
+    if (dropsFirst) {
         dropFirstElement();
-        if (!hash.empty()) array.emplace_back();
     } else {
         for (size_t i = position; i < length; ++i) elements[i - 1] = ek::move(elements[i]);
         elements[length - 1] = Value();
