@@ -2,6 +2,7 @@
 
 #include "lua/lua_value.h"
 
+#include "lua/values/errors.h"
 #include "lua/values/function.h"
 #include "runtime/ek/charconv.h"
 #include "runtime/ek/exception.h"
@@ -9,35 +10,41 @@
 namespace eskarn::lua {
 namespace {
 
+// The text holds the script's strings, as many times as a table names them, so it may not fit.
+void append(ek::string& text, ek::string_view piece) {
+    if (!text.try_append(piece)) failOutOfMemory("showing a value");
+}
+
 void appendText(ek::string& text, const LuaValue& value);
 
 void appendArray(ek::string& text, const LuaValue::Array& elements) {
     const char* separator = "";
-    text += "[";
+    append(text, "[");
     for (const LuaValue& element : elements) {
-        text += ek::exchange(separator, ", ");
+        append(text, ek::exchange(separator, ", "));
         appendText(text, element);
     }
-    text += "]";
+    append(text, "]");
 }
 
 void appendMap(ek::string& text, const LuaValue::Map& entries) {
     const char* separator = "";
-    text += "{";
+    append(text, "{");
     for (const auto& [key, value] : entries) {
-        text += ek::exchange(separator, ", ");
-        text += key;
-        text += ": ";
+        append(text, ek::exchange(separator, ", "));
+        append(text, key);
+        append(text, ": ");
         appendText(text, value);
     }
-    text += "}";
+    append(text, "}");
 }
 
 // This needs less stack for each level than the conversion that built the value did, and that one is guarded.
 void appendText(ek::string& text, const LuaValue& value) {
     if (value.tag() == LuaValue::Tag::Array) return appendArray(text, value.asArray());
     if (value.tag() == LuaValue::Tag::Map) return appendMap(text, value.asMap());
-    text += value.toString();
+    if (value.tag() == LuaValue::Tag::String) return append(text, value.asString());
+    append(text, value.toString());
 }
 
 }  // namespace
@@ -62,7 +69,7 @@ ek::string LuaValue::toString() const {
         case Tag::Integer: return ek::to_string(asInteger());
         case Tag::Float: return ek::to_string(asFloat());
         case Tag::Boolean: return asBoolean() ? "true" : "false";
-        case Tag::String: return asString();
+        case Tag::String: break;
         case Tag::Function: return "[function " + displayName(asFunction().get()) + "]";
         case Tag::Array:
         case Tag::Map: break;

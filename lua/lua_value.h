@@ -43,7 +43,8 @@ public:
     bool isNil() const { return tag() == Tag::Nil; }
     bool isTruthy() const;
 
-    // Shows the contents of arrays and maps: [1, 2] and {key: value}.
+    // Shows the contents of arrays and maps: [1, 2] and {key: value}. Throws ek::runtime_error when memory
+    // runs out, since a script decides how long the text is.
     ek::string toString() const;
 
     // Each throws ek::runtime_error for a value of another kind. The first two take numbers and booleans.

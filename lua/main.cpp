@@ -2,6 +2,7 @@
 
 #include "lua/lua_vm.h"
 #include "runtime/console/prompt_loop.h"
+#include "runtime/ek/exception.h"
 
 namespace eskarn::lua {
 namespace {
@@ -18,7 +19,11 @@ constexpr ek::ConsoleProgram kEskarnLua = {
 ek::RunOutcome reportResult(const LuaResult& result) {
     if (!result.success) return ek::RunOutcome::error(result.error);
     ek::RunOutcome outcome;
-    if (!result.value.isNil()) outcome = ek::RunOutcome::value(result.value.toString());
+    try {
+        if (!result.value.isNil()) outcome = ek::RunOutcome::value(result.value.toString());
+    } catch (const ek::exception& error) {  // a value too large to show is an error of its line
+        outcome = ek::RunOutcome::error(error.what());
+    }
     outcome.exit_requested = result.exitRequested;
     return outcome;
 }

@@ -15,11 +15,12 @@
 namespace eskarn::lua {
 namespace {
 
-// What the rule reads of a value.
+// What the rule reads of a value. A string is read where it lies, in the list being sorted, so that sorting
+// makes no copy of a text whose size the script decides.
 struct SortKey {
     enum class Kind : uint8_t { Integer, Float, NaN, Other };
 
-    explicit SortKey(const Value& value) : text(value.toString()) {
+    explicit SortKey(const Value& value) : text(value) {
         if (value.isInteger()) {
             kind = Kind::Integer;
         } else if (value.isNumber()) {
@@ -32,12 +33,16 @@ struct SortKey {
 
     Kind kind = Kind::Other;
     long long integer;
-    double number;    // of both kinds of number, NaN included
-    ek::string text;  // numbers meet other values by their text
+    double number;  // of both kinds of number, NaN included
+    TextOf text;    // numbers meet other values by their text
 };
 
+bool textIsLess(const SortKey& a, const SortKey& b) noexcept {
+    return ek::string_view(a.text) < ek::string_view(b.text);
+}
+
 bool comesBefore(const SortKey& x, const SortKey& p) noexcept {
-    if (!x.isNumber() || !p.isNumber()) return x.text < p.text;
+    if (!x.isNumber() || !p.isNumber()) return textIsLess(x, p);
     if (x.kind == SortKey::Kind::Integer && p.kind == SortKey::Kind::Integer) return x.integer < p.integer;
     return x.number < p.number;
 }
@@ -145,13 +150,12 @@ private:
             if (candidate != kNone && (kept == kNone || isLess(keys[candidate], keys[kept])))
                 kept = candidate;
         };
-        const auto byText = [](const SortKey& a, const SortKey& b) { return a.text < b.text; };
         keepLesser(into.integer, from.integer,
                    [](const SortKey& a, const SortKey& b) { return a.integer < b.integer; });
         keepLesser(into.number, from.number,
                    [](const SortKey& a, const SortKey& b) { return a.number < b.number; });
-        keepLesser(into.other, from.other, byText);
-        keepLesser(into.text, from.text, byText);
+        keepLesser(into.other, from.other, textIsLess);
+        keepLesser(into.text, from.text, textIsLess);
         into.hasNaN |= from.hasNaN;
     }
 

@@ -27,7 +27,8 @@ MultiValue concat(const NativeCall& call) {
     return result;
 }
 
-// A copy is sorted, so a comparator that fails or changes the table can do no harm.
+// A copy is sorted, so a comparator that fails or changes the table can do no harm. The table is written
+// back whole or, when it has no room to take the sequence into its array part, not at all.
 MultiValue sort(const NativeCall& call) {
     Table& table = call.requireTable(0);
     if (call.has(1) && !call[1].is<LuaFunctionHandle>())
@@ -44,6 +45,7 @@ MultiValue sort(const NativeCall& call) {
     } else {
         sortByDefaultOrder(elements);
     }
+    table.reserveSequence(elements.size());
     for (size_t i = 0; i < elements.size(); ++i) table.setAt(i + 1, ek::move(elements[i]));
     return sorted;
 }

@@ -45,6 +45,7 @@ extern int32_t gLuaProtectedDepth;
 [[noreturn]] void failOutOfMemory(const char* activity);
 inline constexpr char kBuildingString[] = "building a string";
 inline constexpr char kSortingTable[] = "sorting a table";
+inline constexpr char kGrowingTable[] = "growing a table";
 inline constexpr char kCompiling[] = "compiling";
 
 class Value;

@@ -8,8 +8,6 @@
 namespace eskarn::lua {
 namespace {
 
-constexpr char kGrowingTable[] = "growing a table";
-
 // The array part takes any key up to kArrayWindow, and beyond that any key this close to its end.
 constexpr size_t kArrayWindow = 64;
 constexpr size_t kArrayReach = 8;
@@ -30,7 +28,11 @@ void Table::set(const TableKey& key, Value value) {
     if (belongsInArray(key)) {
         const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
         if (array.size() <= index && !array.try_resize(index + 1)) failOutOfMemory(kGrowingTable);
-        if (value.isNil()) noteRemoval(key);
+        if (value.isNil()) {
+            noteRemoval(key);
+        } else if (array[index].isNil()) {
+            noteAddition();
+        }
         return setInArray(key, ek::move(value));
     }
 
@@ -50,10 +52,7 @@ void Table::set(const TableKey& key, Value value) {
 void Table::setInArray(const TableKey& key, Value value) noexcept {
     const size_t index = arrayStart + static_cast<size_t>(key.integer()) - 1;
     if (array[index].isNil()) {
-        if (!value.isNil()) {
-            noteAddition();
-            ++arrayValues;
-        }
+        if (!value.isNil()) ++arrayValues;
         // It went to the hash part when the array part was shorter.
         if (!hash.empty()) hash.erase(key);
     } else if (value.isNil()) {
@@ -70,7 +69,8 @@ void Table::noteRemoval(const TableKey& key) noexcept {
     for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->forget(key);
 }
 
-void Table::noteAddition() noexcept {
+// Before anything changes, since a walk may find no room to write down its keys.
+void Table::noteAddition() {
     for (TableWalk* walk = walks; walk; walk = walk->nextWalk) walk->listRemainingKeys();
 }
 
@@ -99,22 +99,24 @@ bool Table::arrayHoldsFirst(size_t count) noexcept {
 Value Table::removeAt(size_t position) {
     const size_t length = sequenceLength();
     if (!arrayHoldsFirst(length)) {  // part of the sequence lies in the hash part
-        // The writes move such keys into the array part, which must not run out of room half way.
-        if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
+        reserveSequence(length);
         Value removed = at(position);
         for (size_t i = position; i < length; ++i) setAt(i, at(i + 1));
         setAt(length, Value());
         return removed;
     }
 
+    // With only nils beyond the sequence, all of the array part moves down. It keeps its length, so it
+    // gains a nil at its end, for which room is made before anything changes.
+    const bool dropsFirst = position == 1 && arrayValues == length;
+    if (dropsFirst && !hash.empty() && !array.try_push_back(Value())) failOutOfMemory(kGrowingTable);
     noteRemoval(Value::makeCount(length));
     Value* const elements = &array[arrayStart];
     Value removed = ek::move(elements[position - 1]);
     --arrayValues;
     arrayPrefix = length - 1;
-    if (position == 1 && arrayValues == length - 1) {  // only nils beyond the sequence: all of them move
+    if (dropsFirst) {
         dropFirstElement();
-        if (!hash.empty()) array.emplace_back();
     } else {
         for (size_t i = position; i < length; ++i) elements[i - 1] = ek::move(elements[i]);
         elements[length - 1] = Value();
@@ -123,6 +125,10 @@ Value Table::removeAt(size_t position) {
         while (arraySize() > 0 && array.back().isNil()) array.pop_back();
     }
     return removed;
+}
+
+void Table::reserveSequence(size_t length) {
+    if (!array.try_reserve(arrayStart + length)) failOutOfMemory(kGrowingTable);
 }
 
 // The unused front is given back once it is half of the storage, so each removal costs one move on average.

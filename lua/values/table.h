@@ -58,6 +58,9 @@ public:
     bool isPlainSequence() noexcept;
     // Takes an element out of the sequence and moves the later ones down. `position` must be within it.
     Value removeAt(size_t position);
+    // Writing the keys 1 to `length` in order puts each in the array part. This makes room for them there
+    // first, so that such writes cannot run out of memory half way, with the sequence half rewritten.
+    void reserveSequence(size_t length);
 
     // Set while the table is being copied out to the host, to notice a table that contains itself.
     bool isBeingConverted = false;
@@ -74,7 +77,7 @@ private:
     bool belongsInArray(const TableKey& key) const noexcept;
     void setInArray(const TableKey& key, Value value) noexcept;
     void noteRemoval(const TableKey& key) noexcept;
-    void noteAddition() noexcept;
+    void noteAddition();
     bool arrayHoldsFirst(size_t count) noexcept;
     void dropFirstElement() noexcept;
 

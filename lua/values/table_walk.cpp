@@ -2,6 +2,8 @@
 
 #include "lua/values/table_walk.h"
 
+#include "lua/values/errors.h"
+
 namespace eskarn::lua {
 
 TableWalk::TableWalk(Table& table) noexcept : table(&table), nextWalk(ek::exchange(table.walks, this)) {}
@@ -67,8 +69,11 @@ const Value* TableWalk::nextInList(TableKey& key) noexcept {
     return table->find(key);
 }
 
-void TableWalk::listRemainingKeys() noexcept {
-    if (ek::exchange(goesByList, true)) return;
+// The room is made first: when there is none, the walk goes on as it was, and so does the table.
+void TableWalk::listRemainingKeys() {
+    if (goesByList) return;
+    if (!remainingKeys.try_reserve(table->arrayValues + table->hash.size())) failOutOfMemory(kGrowingTable);
+    goesByList = true;
     for (TableKey key; nextInStorage(key);) remainingKeys.emplace(key);
 }
 

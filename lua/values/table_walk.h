@@ -23,7 +23,7 @@ public:
 private:
     friend Table;
 
-    void listRemainingKeys() noexcept;
+    void listRemainingKeys();
     void forget(const TableKey& key) noexcept;
     TableKey keyAfter(HashPart::iterator entry) noexcept;
     const Value* nextInStorage(TableKey& key) noexcept;

@@ -303,12 +303,15 @@ private:
         return slots_.capacity() > kLeastSlotRoom && slots_.capacity() / kMostlyUnused > size_;
     }
 
-    bool has_room_to_give_back() const noexcept {
+    // Whether squeezing the holes out in place is worth its cost: a run of holes at the front costs nothing.
+    bool has_many_holes() const noexcept {
         const size_t holes = slots_.size() - size_;
-        if (holes <= size_) return is_mostly_unused();
+        if (holes <= size_) return false;
         const size_t leading = is_hole(slots_[0]) ? hole_run(slots_[0]) : 0;
-        return holes - leading > size_ || is_mostly_unused();
+        return holes - leading > size_;
     }
+
+    bool has_room_to_give_back() const noexcept { return has_many_holes() || is_mostly_unused(); }
 
     // Returns the new index of the slot at `kept`.
     size_t give_back_room(size_t kept) noexcept { return has_room_to_give_back() ? squeeze(kept) : kept; }
@@ -319,6 +322,9 @@ private:
         const size_t room = 2 * size();
         vector<Slot> smaller;
         if (is_mostly_unused()) (void)smaller.try_reserve(ek::max(room, kLeastSlotRoom));
+        // Without a smaller array only the holes could go, and squeezing a few of them on every erase would
+        // make emptying the map quadratic while memory is short.
+        if (!smaller.capacity() && !has_many_holes()) return kept;
         const size_t bucket_count = buckets_for(room, kFewestBuckets);
         if (bucket_count < buckets_.size()) {
             vector<Index> fewer;

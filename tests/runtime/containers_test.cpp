@@ -297,6 +297,39 @@ TEST(UnorderedMap, ErasesInAnyOrderAndGivesBackItsRoom) {
     }
 }
 
+// Without memory for a smaller array the map keeps its storage; it does not tidy it on every erase.
+TEST(UnorderedMap, ErasingStaysCheapWhenMemoryIsTooShortToShrink) {
+    static size_t moves = 0;
+    struct Counted {
+        Counted() = default;
+        Counted(Counted&&) noexcept { ++moves; }
+        Counted& operator=(Counted&&) noexcept {
+            ++moves;
+            return *this;
+        }
+    };
+    constexpr uint32_t kKeys = 20000;
+    std::mt19937 random(5);
+    std::vector<uint32_t> keys(kKeys);
+    std::iota(keys.begin(), keys.end(), 0);
+    for (const bool shuffled : {false, true}) {
+        SCOPED_TRACE(shuffled ? "at random" : "oldest first");
+        if (shuffled) std::shuffle(keys.begin(), keys.end(), random);
+        ek::unordered_map<uint32_t, Counted> map;
+        for (uint32_t key = 0; key < kKeys; ++key) map[key];
+        moves = 0;
+        size_t erased = 0;
+        {
+            host::AllocationLimit nothing(0);
+            for (size_t i = 0; i + 1 < kKeys; ++i) erased += map.erase(keys[i]);
+        }
+        EXPECT_EQ(erased, kKeys - 1);
+        EXPECT_LT(moves, 3 * kKeys);
+        ASSERT_EQ(map.size(), 1u);
+        EXPECT_EQ(map.begin()->first, keys.back());
+    }
+}
+
 TEST(UnorderedMap, ErasesWhileIteratingAndReusesItsHoles) {
     ek::unordered_map<uint32_t, int> map;
     for (uint32_t key = 0; key < 100; ++key) map[key] = 1;
