@@ -1,4 +1,4 @@
-// Searching and sorting ranges.
+// Searching, moving and sorting ranges.
 #pragma once
 
 #include "runtime/ek/vector.h"
@@ -21,6 +21,21 @@ constexpr size_t count(Iterator first, Iterator last, const T& value) {
     size_t total = 0;
     for (; first != last; ++first) total += *first == value;
     return total;
+}
+
+// Moves the element at `from` to `to`, and each one between them a place toward `from`. The elements are
+// reached through `at(index)`, for sequences that lie in no one array, such as a table's keys 1 to n.
+template <class At>
+void move_through(At&& at, int32_t from, int32_t to) {
+    auto* gap = &at(from);
+    auto moved = ek::move(*gap);
+    const int32_t step = from < to ? 1 : -1;
+    for (int32_t index = from; index != to;) {
+        auto* next = &at(index += step);
+        *gap = ek::move(*next);
+        gap = next;
+    }
+    *gap = ek::move(moved);
 }
 
 // The first place in a sorted range whose element does not come before `value`.

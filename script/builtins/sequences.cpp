@@ -28,16 +28,7 @@ public:
             elements.insert(elements.begin() + (position - 1), ek::move(last));  // in the room just freed
             return;
         }
-        ScriptTable& table = container_.asTable();
-        int at = last;
-        Variable* gap = &table.atPosition(at);
-        Variable moved = ek::move(*gap);
-        while (--at >= position) {
-            Variable* previous = &table.atPosition(at);
-            *gap = ek::move(*previous);
-            gap = previous;
-        }
-        *gap = ek::move(moved);
+        moveInTable(last, position);
     }
 
     // Takes out the element at `position`; the later ones move down by one, as a block.
@@ -50,13 +41,8 @@ public:
         }
         ScriptTable& table = container_.asTable();
         const int last = table.numericTableLength();
-        Variable* gap = &table.atPosition(position);
-        Variable removed = ek::move(*gap);
-        for (int at = position + 1; at <= last; ++at) {
-            Variable* next = &table.atPosition(at);
-            *gap = ek::move(*next);
-            gap = next;
-        }
+        moveInTable(position, last);
+        Variable removed = ek::move(table.atPosition(last));
         dropLast();
         return removed;
     }
@@ -86,6 +72,11 @@ public:
     }
 
 private:
+    void moveInTable(int from, int to) const {
+        ScriptTable& table = container_.asTable();
+        ek::move_through([&](int position) -> Variable& { return table.atPosition(position); }, from, to);
+    }
+
     const Variable& container_;
 };
 

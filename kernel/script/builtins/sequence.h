@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/script/table.h"
+#include "runtime/ek/algorithm.h"
 
 class EsSequence {
 public:
@@ -28,16 +29,7 @@ public:
             items.insert(items.begin() + (position - 1), ek::move(last));  // in the room just freed
             return;
         }
-        EsTable& table = container_.table();
-        int32_t at = last;
-        EsValue* gap = &table.sequence_value(at);
-        EsValue moved = ek::move(*gap);
-        while (--at >= position) {
-            EsValue* previous = &table.sequence_value(at);
-            *gap = ek::move(*previous);
-            gap = previous;
-        }
-        *gap = ek::move(moved);
+        move_in_table(last, position);
     }
 
     // Takes out the element at `position`; the later ones move down by one, as a block.
@@ -50,13 +42,8 @@ public:
         }
         EsTable& table = container_.table();
         const int32_t last = table.numeric_length();
-        EsValue* gap = &table.sequence_value(position);
-        EsValue removed = ek::move(*gap);
-        for (int32_t i = position + 1; i <= last; ++i) {
-            EsValue* next = &table.sequence_value(i);
-            *gap = ek::move(*next);
-            gap = next;
-        }
+        move_in_table(position, last);
+        EsValue removed = ek::move(table.sequence_value(last));
         drop_last();
         return removed;
     }
@@ -76,5 +63,11 @@ public:
     }
 
 private:
+    void move_in_table(int32_t from, int32_t to) const {
+        EsTable& table = container_.table();
+        ek::move_through([&](int32_t position) -> EsValue& { return table.sequence_value(position); }, from,
+                         to);
+    }
+
     const EsValue& container_;
 };
