@@ -2,6 +2,7 @@
 // stays exact.
 #include "runtime/base/math.h"
 
+#include "kernel/core/platform/platform.h"
 #include "kernel/script/builtins/builtin_table.h"
 #include "kernel/script/builtins/families.h"
 #include "kernel/script/builtins/random.h"
@@ -57,8 +58,12 @@ float es_logf_local(float x) {
 
 }  // namespace
 
+// Storage names disks, partitions and volumes with these numbers. The state starts alike at every boot, so
+// the clock, which has moved by however long the user took to get here, is mixed in: two volumes formatted on
+// two boots get two serials.
 uint32_t es_next_random() {
-    return es_advance_random(gEsRandomState);
+    constexpr uint32_t kTickSpread = 0x9E3779B9;  // spreads neighbouring tick counts over every bit
+    return es_advance_random(gEsRandomState) ^ ek_platform_ticks() * kTickSpread;
 }
 
 bool es_builtin_random(EsCall& call) {
