@@ -60,6 +60,18 @@ class SecondDisk(SystemTest):
         self.assertEqual(second.read_bytes()[65 * 512 + 48:][:12], b"a\tbA".ljust(12, b"\0"))
 
 
+    def test_volumes_formatted_on_two_boots_get_two_serials(self):
+        serials = []
+        for wait in ["0", "1000"]:  # the user takes longer to get there on the second boot
+            second = self.blank_disk(16)
+            with Session(second_disk=second) as system:
+                self.assertEqual(system.type(*quietly(f"pause({wait})", 'device("unmount", 3)',
+                                                      'device("list")', 'device("table", 4, "MBR")', 'device("create", 4, 64, 8000)',
+                                                      'device("wipe", 5, "FAT16")'))[-1], "WIPE 5 FAT16")
+            serials.append(run("/usr/sbin/blkid", "-p", "-o", "value", "-s", "UUID", "--offset", "32768", second))
+        self.assertNotEqual(serials[0], serials[1])
+
+
 def loop_the_directory(image):
     """Links the first cluster of the boot volume's directory to itself and lets the directory claim four."""
     with open(image, "r+b") as disk:
