@@ -60,6 +60,11 @@ bool place_data_area(FilesystemState& volume) {
     return true;
 }
 
+// The volume id follows the fields that FAT32 adds, where it has them.
+size_t volume_id_offset(FilesystemKind kind) {
+    return sizeof(FatBootSector) + (kind == FilesystemKind::Fat32 ? sizeof(Fat32Fields) : 0);
+}
+
 void encode_boot_sector(const FilesystemState& volume, uint8_t* sector) {
     const FatGeometry& geometry = volume.fat;
     const bool is_fat32 = volume.kind == FilesystemKind::Fat32;
@@ -82,26 +87,21 @@ void encode_boot_sector(const FilesystemState& volume, uint8_t* sector) {
     memcpy(boot.maker, "ZIDIDEDI", sizeof boot.maker);
     ek::store_le(sector, boot);
 
-    uint8_t* rest = sector + sizeof boot;
     if (is_fat32) {
         const bool has_backup = geometry.reserved_sectors > kBackupBootSector;
-        ek::store_le(rest, Fat32Fields{.sectors_per_fat = geometry.sectors_per_fat,
-                                       .root_cluster = kFirstCluster,
-                                       .info_sector = kInfoSector,
-                                       .backup_boot_sector = has_backup ? kBackupBootSector : uint16_t{0}});
-        rest += sizeof(Fat32Fields);
+        ek::store_le(sector + sizeof boot,
+                     Fat32Fields{.sectors_per_fat = geometry.sectors_per_fat,
+                                 .root_cluster = kFirstCluster,
+                                 .info_sector = kInfoSector,
+                                 .backup_boot_sector = has_backup ? kBackupBootSector : uint16_t{0}});
     }
 
     FatVolumeId id = {.drive_number = kFirstDiskDrive, .signature = kFatVolumeIdSignature};
     memcpy(id.serial, geometry.serial, sizeof id.serial);
     memcpy(id.label, geometry.has_label ? geometry.label : kFreshLabel, sizeof id.label);
     memcpy(id.type, variant_of(volume.kind).type_text, sizeof id.type);
-    ek::store_le(rest, id);
+    ek::store_le(sector + volume_id_offset(volume.kind), id);
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
-}
-
-size_t volume_id_offset(FilesystemKind kind) {
-    return sizeof(FatBootSector) + (kind == FilesystemKind::Fat32 ? sizeof(Fat32Fields) : 0);
 }
 
 void read_volume_id(const Sector& sector, FilesystemState& volume) {

@@ -71,6 +71,14 @@ Files sample_files() {
     return files;
 }
 
+// Formats the disk with their tool, then runs `commands` in a folder that holds `files`.
+void make_their_volume(const Disk& disk, const std::string& format, const Files& files,
+                       const std::string& commands) {
+    const Folder folder;
+    folder.fill(files);
+    run(disk, "mkfs.fat " + format + " $DISK && cd " + folder.path.string() + " && " + commands);
+}
+
 Files copied_out(const Disk& disk) {
     const Folder folder;
     run(disk, "mcopy -s -i $DISK '::*' " + folder.path.string());
@@ -84,13 +92,11 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         Files files = sample_files();
-        const Folder folder;
-        folder.fill(files);
         // The early file leaves a hole and a deleted record, so a later one is split.
-        run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + folder.path.string() +
-                          " && mcopy -i $DISK A* '::An early file' && mcopy -i $DISK A* :: &&"
-                          " mdel -i $DISK '::An early file' && mcopy -s -i $DISK D* E* :: && mattrib -i "
-                          "$DISK +r ::Empty");
+        make_their_volume(rig.disk, options, files,
+                          "mcopy -i $DISK A* '::An early file' && mcopy -i $DISK A* :: &&"
+                          " mdel -i $DISK '::An early file' && mcopy -s -i $DISK D* E* :: &&"
+                          " mattrib -i $DISK +r ::Empty");
         ASSERT_TRUE(mount(1));
         EXPECT_TRUE(holds(files));
 
@@ -119,11 +125,8 @@ TEST(Interop, OurRewriteKeepsWhatTheySee) {
     for (const auto& [options, sectors] : formats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
-        const Folder folder;
-        folder.fill(files);
-        run(rig.disk, std::string("mkfs.fat -n 'THEIR DISK' -i 1234ABCD ") + options + " $DISK && cd " +
-                          folder.path.string() +
-                          " && touch -d '2021-03-04 05:06:08' * Folder/* && mcopy -m -s -i $DISK * ::");
+        make_their_volume(rig.disk, std::string("-n 'THEIR DISK' -i 1234ABCD ") + options, files,
+                          "touch -d '2021-03-04 05:06:08' * Folder/* && mcopy -m -s -i $DISK * ::");
         const std::string before = seen_by_them(rig.disk);
         ASSERT_THAT(before, HasSubstr("UUID=1234-ABCD"));
         ASSERT_THAT(before, HasSubstr("::/notes.txt"));
@@ -151,10 +154,8 @@ TEST(Interop, OurRewriteKeepsWhatTheySee) {
 // would come first in a fresh count.
 TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
     Rig rig(2880);
-    const Folder folder;
-    folder.fill({{"AVERYL~1.TXT", "plain"}, {"averylongname.txt", "long"}});
-    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
-                      " && mcopy -i $DISK AVERYL~1.TXT averylongname.txt :: &&"
+    make_their_volume(rig.disk, "-F 12", {{"AVERYL~1.TXT", "plain"}, {"averylongname.txt", "long"}},
+                      "mcopy -i $DISK AVERYL~1.TXT averylongname.txt :: &&"
                       " mren -i $DISK ::AVERYL~1.TXT ::first.txt && mcopy -i $DISK AVERYL~1.TXT ::");
     const std::string before = seen_by_them(rig.disk);
     ASSERT_THAT(before, HasSubstr("AVERYL~2 TXT"));
@@ -168,10 +169,8 @@ TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
 // deleted without them. They read the short name there, and so must we, or a rewrite renames the file.
 TEST(Interop, ALongNameLeftBehindIsNotRevived) {
     Rig rig(2880);
-    const Folder folder;
-    folder.fill({{"A name of 26 characters.md", "x"}});
-    run(rig.disk, "mkfs.fat -F 12 $DISK && mcopy -i $DISK '" + folder.path.string() +
-                      "/A name of 26 characters.md' ::");
+    make_their_volume(rig.disk, "-F 12", {{"A name of 26 characters.md", "x"}},
+                      "mcopy -i $DISK 'A name of 26 characters.md' ::");
     const uint32_t root = rig.disk.get<uint16_t>(0, 14) + 2 * rig.disk.get<uint16_t>(0, 22);
     const std::string sound = rig.disk.snapshot();
     const struct {
@@ -217,10 +216,8 @@ TEST(Interop, TheySeeOurNamesAsWeWroteThem) {
 
 TEST(Interop, AFolderThatHoldsFilesIsNotDeleted) {
     Rig rig(2880);
-    const Folder folder;
-    folder.fill({{"full/kept.txt", "still here"}});
-    run(rig.disk, "mkfs.fat -F 12 $DISK && cd " + folder.path.string() +
-                      " && mcopy -s -i $DISK full :: && mmd -i $DISK ::full/empty");
+    make_their_volume(rig.disk, "-F 12", {{"full/kept.txt", "still here"}},
+                      "mcopy -s -i $DISK full :: && mmd -i $DISK ::full/empty");
     ASSERT_TRUE(mount(1));
     const std::string disk = rig.disk.snapshot();
     const Files files = all_files();
@@ -264,13 +261,12 @@ TEST(Interop, ANameTooLongForAPathLeavesOutOnlyItsFile) {
                 SCOPED_TRACE(testing::Message()
                              << options << ", " << length << " characters in '" << folder << "'");
                 Rig rig(sectors);
-                const Folder files;
-                files.fill(kept);
                 const std::string name = std::string(length - 4, 'n') + ".txt";
-                std::ofstream(files.path / name) << "left out";
-                run(rig.disk, std::string("mkfs.fat ") + options + " $DISK && cd " + files.path.string() +
-                                  " && mcopy -s -i $DISK Kept.txt Folder :: && mcopy -i $DISK " + name +
-                                  " '::" + folder + name + "'");
+                Files files = kept;
+                files[name] = "left out";
+                make_their_volume(rig.disk, options, files,
+                                  "mcopy -s -i $DISK Kept.txt Folder :: && mcopy -i $DISK " + name +
+                                      " '::" + folder + name + "'");
                 const std::string listing = run(rig.disk, "mdir -/ -b -i $DISK ::");
                 ASSERT_THAT(listing, HasSubstr(name));
 
