@@ -66,14 +66,13 @@ def run_in_terminal(disk, accelerators, say):
     with keyboard() if at_terminal() else contextlib.nullcontext() as keys:
 
         def boot(choice):
-            written = os.stat(disk).st_mtime_ns
             try:
                 with Machine(write_log, disk=disk, accelerators=choice) as machine:
                     serve(machine, keys)
-                return Outcome(False, False, False, "")
+                return Outcome(False, False, "")
             except MachineError as error:
-                return Outcome(True, error.kvm_failed, os.stat(disk).st_mtime_ns != written, str(error))
+                return Outcome(True, error.kvm_failed, str(error))
 
-        outcome = boot_until_accepted(accelerators, boot, say)
+        outcome = boot_until_accepted(disk, accelerators, boot, say)
     if outcome.failed:
         raise BootError(f"console: {outcome.complaints}")
