@@ -36,7 +36,7 @@ def _boot(disk, accelerators):
         resources.callback(_end, process)
         monitor_far.close()
         under_kvm, gave_up = _watch(process, monitor, accelerators[0] == "kvm")
-        output = qemu.content(complaints).decode(errors="replace").strip()
+        output = qemu.complaints(complaints)
         failed = gave_up or process.returncode != 0
         kvm_failed = failed and is_kvm_failure(under_kvm, gave_up, output)
         return Outcome(failed, kvm_failed, output)
