@@ -14,7 +14,7 @@ CHOICES = ["kvm", "tcg"]  # QEMU's names for KVM and for its own emulator
 CHOOSE_EMULATOR = "make run ACCEL=tcg"
 
 # How one boot went. `complaints` is QEMU's account, or the console's.
-Outcome = namedtuple("Outcome", "failed kvm_failed disk_changed complaints")
+Outcome = namedtuple("Outcome", "failed kvm_failed complaints")
 
 
 class BootError(Exception):
@@ -40,14 +40,15 @@ def is_kvm_failure(under_kvm, gave_up, complaints):
     return under_kvm and (gave_up or "kvm" in complaints.lower())
 
 
-def boot_until_accepted(accelerators, boot, say):
-    """Calls boot(accelerators), and again without the first while KVM fails where starting again is safe. Gives
-    the first outcome that is not KVM's failure. `say` receives a line for the user."""
+def boot_until_accepted(disk, accelerators, boot, say):
+    """Calls boot(accelerators), and again without the first while KVM fails and the file `disk` is as it was
+    before. Gives the first outcome that is not KVM's failure. `say` receives a line for the user."""
     for first in range(len(accelerators)):
+        written = os.stat(disk).st_mtime_ns
         outcome = boot(accelerators[first:])
         if not outcome.kvm_failed:
             return outcome
-        if outcome.disk_changed:
+        if os.stat(disk).st_mtime_ns != written:
             raise _error(outcome, "KVM failed after the system had written to your disk, so it is not started "
                          f"again. To use QEMU's emulator instead: {CHOOSE_EMULATOR}")
         if first + 1 == len(accelerators):

@@ -47,7 +47,10 @@ def at_terminal():
 
 
 def keyboard():
-    """The terminal's keyboard. The machine's copy of a typed line replaces it where the log is on the screen."""
+    """The terminal's keyboard while standard input is a terminal, and otherwise nothing, for input read as a
+    stream. The machine's copy of a typed line replaces it where the log is on the screen."""
+    if not at_terminal():
+        return contextlib.nullcontext()
     return Keyboard(sys.stdin.fileno(), sys.stderr, in_place=sys.stdout.isatty())
 
 
@@ -63,17 +66,16 @@ def serve(machine, keys=None):
 def run_in_terminal(disk, accelerators, say):
     """make run's console: boots `disk` in place until the input ends. `accelerators` and `say` are as for
     window.run."""
-    with keyboard() if at_terminal() else contextlib.nullcontext() as keys:
+    with keyboard() as keys:
 
         def boot(choice):
-            written = os.stat(disk).st_mtime_ns
             try:
                 with Machine(write_log, disk=disk, accelerators=choice) as machine:
                     serve(machine, keys)
-                return Outcome(False, False, False, "")
+                return Outcome(False, False, "")
             except MachineError as error:
-                return Outcome(True, error.kvm_failed, os.stat(disk).st_mtime_ns != written, str(error))
+                return Outcome(True, error.kvm_failed, str(error))
 
-        outcome = boot_until_accepted(accelerators, boot, say)
+        outcome = boot_until_accepted(disk, accelerators, boot, say)
     if outcome.failed:
         raise BootError(f"console: {outcome.complaints}")

@@ -198,7 +198,7 @@ class Machine:
         except ConnectionError:
             if self._process.wait() == 0:
                 raise MachineError("the machine reset itself") from None
-            complaints = qemu.content(self._complaints).decode(errors="replace").strip()
+            complaints = qemu.complaints(self._complaints)
             raise MachineError("QEMU failed: " + complaints,
                                is_kvm_failure(self._under_kvm, False, complaints)) from None
 
@@ -207,7 +207,7 @@ class Machine:
         with self._expecting_qemu():
             status = self._monitor.execute("query-status")["status"]
         if status == qemu.GAVE_UP:
-            complaints = qemu.content(self._complaints).decode(errors="replace").strip()
+            complaints = qemu.complaints(self._complaints)
             raise MachineError(complaints or "the accelerator cannot go on",
                                is_kvm_failure(self._under_kvm, True, complaints))
 

@@ -44,6 +44,11 @@ def content(file):
     return os.pread(file.fileno(), 1 << 20, 0)
 
 
+def complaints(file):
+    """What QEMU has written to the scratch file for its messages, as text."""
+    return content(file).decode(errors="replace").strip()
+
+
 def path_of(file):
     """A name for an open file that is good in a child process that inherits it."""
     return f"/proc/self/fd/{file.fileno()}"

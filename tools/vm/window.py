@@ -1,7 +1,6 @@
 """The machine in a window, for people. accelerators.py chooses what runs it, and when to boot it again."""
 
 import contextlib
-import os
 import socket
 import subprocess
 
@@ -14,7 +13,7 @@ POLL_SECONDS = 0.25
 def run(disk, accelerators, say):
     """Boots `disk` and returns once the window is closed. `accelerators` are QEMU's names, the preferred first;
     after "kvm" comes "tcg", or nothing. `say` receives a line for the user."""
-    outcome = boot_until_accepted(accelerators, lambda choice: _boot(disk, choice), say)
+    outcome = boot_until_accepted(disk, accelerators, lambda choice: _boot(disk, choice), say)
     if outcome.failed:
         raise BootError("\n".join(filter(None, [
             outcome.complaints, "QEMU failed. To do without a window: DISPLAY= WAYLAND_DISPLAY= make run"])))
@@ -32,16 +31,15 @@ def _boot(disk, accelerators):
         command += [*qemu.accelerator_arguments(accelerators), "-display", "gtk",
                     *qemu.monitor_arguments(monitor_far)]
 
-        written = os.stat(disk).st_mtime_ns
         process = subprocess.Popen(command, stdout=complaints, stderr=complaints,
                                    pass_fds=[variables.fileno(), monitor_far.fileno()])
         resources.callback(_end, process)
         monitor_far.close()
         under_kvm, gave_up = _watch(process, monitor, accelerators[0] == "kvm")
-        output = qemu.content(complaints).decode(errors="replace").strip()
+        output = qemu.complaints(complaints)
         failed = gave_up or process.returncode != 0
         kvm_failed = failed and is_kvm_failure(under_kvm, gave_up, output)
-        return Outcome(failed, kvm_failed, os.stat(disk).st_mtime_ns != written, output)
+        return Outcome(failed, kvm_failed, output)
 
 
 def _watch(process, connection, under_kvm):
