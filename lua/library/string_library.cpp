@@ -75,13 +75,13 @@ MultiValue matchAll(const NativeCall& call) {
 // The replacement is plain text: "%" means nothing in it.
 MultiValue substitute(const NativeCall& call) {
     const ek::string_view subject = call.requireString(0);
-    const Value replacement = call[2].isString() ? call[2] : Value(call[2].toString());
+    const TextOf replacement(call[2]);
     Value output("");
     size_t copied = 0;
     size_t count = 0;
     forEachMatch(call, [&](const PatternMatch& match) {
         appendText(output.string(), subject.substr(copied, match.start - copied));
-        appendText(output.string(), replacement.text());
+        appendText(output.string(), replacement);
         copied = match.end();
         ++count;
     });
@@ -89,16 +89,17 @@ MultiValue substitute(const NativeCall& call) {
     return {output, Value::makeCount(count)};
 }
 
-ek::string formatOne(const NativeCall& call, char conversion, const Value& value) {
+// A string argument of %s is copied straight from where it lies.
+void appendFormatted(ek::shared_string& output, const NativeCall& call, char conversion, const Value& value) {
     switch (conversion) {
         case 'd':
         case 'i':
             if (!value.isNumber()) call.fail("integer format expects a number");
-            return ek::to_string(value.asInteger());
+            return appendText(output, ek::to_string(value.asInteger()));
         case 'f':
             if (!value.isNumber()) call.fail("float format expects a number");
-            return ek::to_string(value.asFloat());
-        case 's': return value.toString();
+            return appendText(output, ek::to_string(value.asFloat()));
+        case 's': return appendText(output, TextOf(value));
         default: call.fail(ek::string("unsupported format token %") + conversion);
     }
 }
@@ -115,12 +116,7 @@ MultiValue format(const NativeCall& call) {
             continue;
         }
         if (!call.has(nextArgument)) call.fail("missing format argument");
-        const Value& argument = call[nextArgument++];
-        if (layout[i] == 's' && argument.isString()) {
-            appendText(output.string(), argument.text());
-        } else {
-            appendText(output.string(), formatOne(call, layout[i], argument));
-        }
+        appendFormatted(output.string(), call, layout[i], call[nextArgument++]);
     }
     return output;
 }
