@@ -318,6 +318,39 @@ TEST(Interop, WeListAndChangeTheirTables) {
     EXPECT_THAT(run(rig.disk, "sfdisk -d $DISK"), HasSubstr("2048, type=c, bootable"));
 }
 
+// The tables that their tools make, with the options that move things about, are sound to us: every partition
+// takes a volume and the table takes another partition.
+TEST(Interop, TheirHealthyTablesStayWritable) {
+    const struct {
+        const char* command;
+        Table table;
+        int32_t extended;  // the partition that is, if any
+    } layouts[] = {
+        {"sgdisk -n 1:2048:+1000 -n 2:4096:+1000 $DISK", Table::Gpt, 0},
+        {"sgdisk -S 56 -n 1:2048:+1000 -n 2:4096:+1000 $DISK", Table::Gpt, 0},
+        {"sgdisk -j 2048 -n 1:4096:+1000 -n 2:6144:+1000 $DISK", Table::Gpt, 0},
+        {"printf 'label: gpt\\n2048,1000\\n4096,1000\\n' | sfdisk $DISK", Table::Gpt, 0},
+        {"printf 'label: dos\\n2048,1000,c\\n4096,1000,83\\n' | sfdisk $DISK", Table::Mbr, 0},
+        {"printf 'label: dos\\n2048,1000,c\\n4096,4000,5\\n6144,1000,83\\n' | sfdisk $DISK", Table::Mbr, 2},
+    };
+    for (const auto& [command, table, extended] : layouts) {
+        SCOPED_TRACE(command);
+        Rig rig(20'000);
+        run(rig.disk, command);
+        ASSERT_EQ(device_at().table_kind, table);
+        for (int32_t index = 1; index <= 2; ++index) {
+            ASSERT_NE(id_of(index), 0u) << index;
+            EXPECT_FALSE(device_at(index).damaged) << index;
+            EXPECT_EQ(device_at(index).extended, index == extended) << index;
+            if (index == extended) continue;
+            ASSERT_TRUE(storage_wipe_device(id_of(index), Kind::Ekfs32) && put("f", "in partition"));
+        }
+        ASSERT_TRUE(storage_create_partition(1, 10'000, 100));
+        EXPECT_THAT(run(rig.disk, "sfdisk -V $DISK"), HasSubstr("No errors detected"));
+        if (table == Table::Gpt) EXPECT_THAT(run(rig.disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
+    }
+}
+
 // An extended partition begins with the table of the logical partitions inside it. We read neither, so we
 // must not format, resize or move it, or the partitions in it are gone.
 TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
@@ -359,6 +392,7 @@ TEST(Interop, NothingIsWrittenThroughAGptEntryThatTheChecksumsDoNotVouchFor) {
         {"primary array and backup header",
          [&](Disk& disk) { move_third(disk, 2), *disk.at(kBackupHeader, 56) ^= 1; }, false},
         {"primary header", [](Disk& disk) { *disk.at(1, 56) ^= 1; }, true},
+        {"backup header", [](Disk& disk) { *disk.at(kBackupHeader, 56) ^= 1; }, true},
         {"primary entry count", [](Disk& disk) { disk.set(1, kEntryCount, 120); }, true},
         // The same bytes in half as many entries: the array's checksum still matches, its header's does not.
         {"primary entry count and size",
