@@ -28,7 +28,7 @@ struct StorageDevice {
     StorageTableKind table_kind = StorageTableKind::Raw;
     FilesystemKind detected_kind = FilesystemKind::None;
     FilesystemKind mount_kind = FilesystemKind::None;  // None until one is chosen
-    bool damaged = false;   // a partition whose sectors may be another's: listed, but never mounted or changed
+    bool damaged = false;  // a partition whose sectors may be another's: listed, but never mounted or changed
     bool extended = false;  // an MBR's extended partition: left alone too, its sectors are its logical ones'
 
     bool is_whole_disk() const { return partition_index == kWholeDiskIndex; }

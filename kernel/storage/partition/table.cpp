@@ -151,7 +151,8 @@ bool read_gpt(const Sector& sector, StoragePartitionTable& table) {
     if (!read_gpt_array(table.drive, header, table.gpt_entries)) return false;
 
     if (!gpt_header_is_intact(sector, kGptHeaderLba) || !array_matches(header, table.gpt_entries)) {
-        table.entries_copy = take_sound_backup(header, table) ? GptEntriesCopy::Backup : GptEntriesCopy::Neither;
+        table.entries_copy =
+            take_sound_backup(header, table) ? GptEntriesCopy::Backup : GptEntriesCopy::Neither;
     }
     return add_gpt_entries(table);
 }

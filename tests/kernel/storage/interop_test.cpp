@@ -347,7 +347,8 @@ TEST(Interop, TheirHealthyTablesStayWritable) {
         }
         ASSERT_TRUE(storage_create_partition(1, 10'000, 100));
         EXPECT_THAT(run(rig.disk, "sfdisk -V $DISK"), HasSubstr("No errors detected"));
-        if (table == Table::Gpt) EXPECT_THAT(run(rig.disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
+        if (table == Table::Gpt)
+            EXPECT_THAT(run(rig.disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
     }
 }
 
@@ -370,7 +371,6 @@ TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
     ASSERT_TRUE(storage_defragment_device(1));
     expect_table(rig.disk, Table::Mbr, "1 4000 8192 11808 10240 4000");
 }
-
 
 // A GPT that sgdisk made, with a FAT16 volume in its third partition, then damaged. Where the checksums vouch
 // for one copy of the entries, that copy places the partitions; where they vouch for neither, every entry is
