@@ -54,7 +54,8 @@ void add_partitions(const StoragePartitionTable& table, bool is_boot_drive) {
                                 .extended = entry.extended};
         memcpy(device.name, entry.name, sizeof device.name);
         if (device.is_left_alone()) {
-            // Whatever its first sector holds may belong to a neighbour, or to the table.
+            // Whatever its first sector holds may belong to a neighbour or to a table, ours or the logical
+            // partitions'.
             storage_add_device(device);
             continue;
         }

@@ -374,7 +374,7 @@ TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
 
 // A GPT that sgdisk made, with a FAT16 volume in its third partition, then damaged. Where the checksums vouch
 // for one copy of the entries, that copy places the partitions; where they vouch for neither, every entry is
-// damaged. Either way the table is not rewritten, so that it can still be mended from the copy that is sound.
+// damaged. Either way the table itself is not rewritten.
 TEST(Interop, NothingIsWrittenThroughAGptEntryThatTheChecksumsDoNotVouchFor) {
     constexpr uint32_t kDisk = 20'000, kBackupHeader = kDisk - 1, kBackupArray = kDisk - 33;
     constexpr DriveExtent kThird = {kBootDrive, 8192, 8192};
