@@ -17,7 +17,7 @@ bool memory_holds_empty_image(const FilesystemState& volume) {
 
 bool storage_choose_mount_kind(uint32_t id, FilesystemKind kind) {
     StorageDevice* device = storage_scan_for_device(id);
-    if (!device || device->damaged) return false;
+    if (!device || device->is_left_alone()) return false;
     device->detected_kind =
         storage_classify_detected_type(*device, storage_detect_volume_filesystem(device->extent));
     if (kind == FilesystemKind::None || kind != device->detected_kind) return false;
@@ -36,7 +36,7 @@ bool storage_unmount_device(uint32_t id) {
 bool storage_wipe_device(uint32_t id, FilesystemKind kind) {
     StorageDevice* device = storage_scan_for_device(id);
     FilesystemState volume;
-    if (!device || device->damaged || (device->volume_flags & kVolumeReadOnly) ||
+    if (!device || device->is_left_alone() || (device->volume_flags & kVolumeReadOnly) ||
         (kind != FilesystemKind::Ekfs32 && !is_fat(kind)) || !volume_format(volume, device->extent, kind)) {
         return false;
     }

@@ -50,10 +50,12 @@ void add_partitions(const StoragePartitionTable& table, bool is_boot_drive) {
                                 .volume_flags = entry.volume_flags,
                                 .partition_index = entry.index,
                                 .table_kind = table.kind,
-                                .damaged = entry.damaged};
+                                .damaged = entry.damaged,
+                                .extended = entry.extended};
         memcpy(device.name, entry.name, sizeof device.name);
-        if (device.damaged) {
-            // Whatever its first sector holds may belong to a neighbour, or to the table.
+        if (device.is_left_alone()) {
+            // Whatever its first sector holds may belong to a neighbour or to a table, ours or the logical
+            // partitions'.
             storage_add_device(device);
             continue;
         }
@@ -144,7 +146,7 @@ void storage_preserve_previous_device_states(const DeviceList& old_devices) {
     gCurrentDeviceId = kNoDevice;
     for (StorageDevice& device : gStorageDevices) {
         for (const StorageDevice& old : old_devices) {
-            if (old.extent != device.extent || device.damaged) continue;
+            if (old.extent != device.extent || device.is_left_alone()) continue;
             device.mount_kind = old.mount_kind;
             if (old.id == old_current_id) gCurrentDeviceId = device.id;
             break;
@@ -154,7 +156,7 @@ void storage_preserve_previous_device_states(const DeviceList& old_devices) {
 
 void make_mounted_volume_current() {
     for (StorageDevice& device : gStorageDevices) {
-        if (!storage_is_mounted_volume(device) || device.damaged) continue;
+        if (!storage_is_mounted_volume(device) || device.is_left_alone()) continue;
         if (!device.has_mount_kind()) device.mount_kind = gFilesystem.kind;
         gCurrentDeviceId = device.id;
         return;

@@ -29,10 +29,12 @@ struct StorageDevice {
     FilesystemKind detected_kind = FilesystemKind::None;
     FilesystemKind mount_kind = FilesystemKind::None;  // None until one is chosen
     bool damaged = false;  // a partition whose sectors may be another's: listed, but never mounted or changed
+    bool extended = false;  // an MBR's extended partition: left alone too, its sectors are its logical ones'
 
     bool is_whole_disk() const { return partition_index == kWholeDiskIndex; }
     bool is_partition() const { return partition_index > kWholeDiskIndex; }
     bool is_legacy_volume() const { return partition_index < kWholeDiskIndex; }
+    bool is_left_alone() const { return damaged || extended; }
     bool has_mount_kind() const { return mount_kind != FilesystemKind::None; }
     FilesystemKind effective_kind() const { return has_mount_kind() ? mount_kind : detected_kind; }
 };

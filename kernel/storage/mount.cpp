@@ -11,7 +11,7 @@ namespace {
 
 // Every mount of a device comes through here.
 bool open_device(FilesystemState& volume, const StorageDevice& device, FilesystemKind kind) {
-    return !device.damaged && volume_open(volume, device.extent, kind, device.volume_flags);
+    return !device.is_left_alone() && volume_open(volume, device.extent, kind, device.volume_flags);
 }
 
 bool is_same_slot(const StorageDevice& a, const StorageDevice& b) {

@@ -109,10 +109,12 @@ private:
     bool is_open_ = false;
 };
 
+// A table that cannot be rewritten fails even when nothing would move, so that no success is reported for it.
 bool pack_partitions(const DriveExtent& disk) {
+    PartitionEditor probe;
     StoragePartitionTable table;
-    if (!storage_read_partition_table(disk.drive, disk.sector_count, table) ||
-        table.kind == StorageTableKind::Raw || table.hides_gpt) {
+    if (!probe.open(disk.drive, disk.sector_count) ||
+        !storage_read_partition_table(disk.drive, disk.sector_count, table)) {
         return false;
     }
     ek::sort(table.partitions.begin(), table.partitions.end(),
@@ -165,7 +167,7 @@ bool storage_create_partition(uint32_t disk_id, uint32_t start_lba, uint32_t sec
 
 bool storage_move_partition_by_id(uint32_t id, uint32_t new_start_lba) {
     const StorageDevice* device = storage_scan_for_device(id);
-    if (!device || !device->is_partition() || device->damaged) return false;
+    if (!device || !device->is_partition() || device->is_left_alone()) return false;
     if (device->extent.start_lba == new_start_lba) return true;
 
     PartitionEditor editor;

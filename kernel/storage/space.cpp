@@ -46,7 +46,7 @@ bool measure_mounted_volume(uint64_t& free_bytes, uint64_t& total_bytes) {
 
 // A damaged record may reach into another partition, so it tells nothing of the room there is.
 bool holds_mounted_volume(const StorageDevice* device) {
-    return device && !device->damaged && storage_is_mounted_volume(*device) &&
+    return device && !device->is_left_alone() && storage_is_mounted_volume(*device) &&
            device->extent.sector_count >= gFilesystem.total_sectors;
 }
 

@@ -72,6 +72,40 @@ class SecondDisk(SystemTest):
         self.assertNotEqual(serials[0], serials[1])
 
 
+def move_gpt_entry(image, array_lba, slot, sectors):
+    """Moves where an entry of a GPT's entry array starts, and leaves every checksum as it was."""
+    with open(image, "r+b") as disk:
+        disk.seek(array_lba * SECTOR + slot * 128 + 32)
+        first = struct.unpack("<Q", disk.read(8))[0]
+        disk.seek(-8, 1)
+        disk.write(struct.pack("<Q", first + sectors))
+
+
+class DamagedTable(SystemTest):
+    # The firmware mends a GPT whose first copy fails its checksums from a sound backup when it meets the disk,
+    # so on the machine the damage has to be in both copies to reach the system.
+    def test_a_gpt_whose_copies_both_fail_their_checksums_is_left_alone(self):
+        second = self.blank_disk(16)
+        run("/usr/sbin/sgdisk", "-n", "1:2048:+1000", "-n", "2:4096:+1000", "-n", "3:8192:+8192", second)
+        run("/usr/sbin/mkfs.fat", "-F", "16", "-s", "1", "--offset", "8192", second, "4096")
+        run("mcopy", "-i", f"{second}@@4M", self.file("kept.txt", b"kept"), "::kept.txt")
+        for array_lba in (2, (16 << 11) - 33):
+            move_gpt_entry(second, array_lba, 2, 8)
+        before = second.read_bytes()
+
+        with Session(second_disk=second) as system:
+            self.assertEqual(system.type(*quietly('device("unmount", 3)'), 'device("list")')[-3:],
+                             ["   U   5: drive $81 GPT partition 1 damaged Partition 1 500 KB",
+                              "   U   6: drive $81 GPT partition 2 damaged Partition 2 500 KB",
+                              "   U   7: drive $81 GPT partition 3 damaged Partition 3 3 MB"])
+            for action in ('device("wipe", 7, "FAT16")', 'device("mount", 7, "FAT16")',
+                           'device("create", 4, 16384, 100)', 'device("defragment", 4)'):
+                self.assertTrue(system.type(f"ok = {action}")[0].endswith(" failed"), action)
+
+        self.assertTrue(second.read_bytes() == before)
+        self.assertEqual(run("mcopy", "-i", f"{second}@@4M", "::kept.txt", "-"), b"kept")
+
+
 def loop_the_directory(image):
     """Links the first cluster of the boot volume's directory to itself and lets the directory claim four."""
     with open(image, "r+b") as disk:

@@ -37,7 +37,9 @@ struct Request {
 };
 
 void describe_device(const StorageDevice& device, char* out, size_t size) {
-    const char* filesystem = device.damaged ? "damaged" : storage_fs_name(device.effective_kind());
+    const char* filesystem = device.damaged    ? "damaged"
+                             : device.extended ? "extended"
+                                               : storage_fs_name(device.effective_kind());
     const char* table = storage_partition_table_name(device.table_kind);
     if (device.is_legacy_volume()) {
         snprintf(out, size, "%s %s", device.boot ? "boot volume" : "legacy volume", filesystem);

@@ -36,16 +36,6 @@ Sector make_empty_mbr() {
     return sector;
 }
 
-uint32_t gpt_header_crc(Sector sector) {
-    ek::store_le(sector.bytes + offsetof(GptHeader, header_crc), uint32_t{0});
-    return ek::crc32(sector.bytes, ek::load_le<GptHeader>(sector.bytes).header_size);
-}
-
-bool gpt_header_is_intact(const Sector& sector) {
-    const auto header = ek::load_le<GptHeader>(sector.bytes);
-    return header.is_well_formed() && header.header_crc == gpt_header_crc(sector);
-}
-
 uint32_t gpt_array_crc(const StoragePartitionTable& table) {
     return ek::crc32(table.gpt_entries.data(), size_t{table.entry_count} * table.entry_size);
 }
@@ -162,11 +152,14 @@ bool PartitionEditor::open(uint8_t drive, uint32_t disk_sectors) {
     return table_.kind == StorageTableKind::Mbr && !table_.hides_gpt && read_sector(drive, 0, primary_);
 }
 
-// Fresh checksums over damaged records would pass the damage off as sound, and destroy the good copy.
+// Fresh checksums over damaged records would pass the damage off as sound, and destroy the good copy. So
+// both headers must be intact and the entries the primary's own, which its checksums vouch for.
 bool PartitionEditor::open_gpt() {
-    return read_sector(table_.drive, kGptHeaderLba, primary_) && gpt_header_is_intact(primary_) &&
-           read_sector(table_.drive, table_.alternate_header_lba, backup_) && gpt_header_is_intact(backup_) &&
-           ek::load_le<GptHeader>(primary_.bytes).entries_crc == gpt_array_crc(table_);
+    return table_.entries_copy == GptEntriesCopy::Primary &&
+           read_sector(table_.drive, kGptHeaderLba, primary_) &&
+           gpt_header_is_intact(primary_, kGptHeaderLba) &&
+           read_sector(table_.drive, table_.alternate_header_lba, backup_) &&
+           gpt_header_is_intact(backup_, table_.alternate_header_lba);
 }
 
 uint8_t* PartitionEditor::slot(int32_t index) {

@@ -7,7 +7,7 @@ bool storage_build_partition_geometry(const StorageDevice& device, StoragePartit
     const DriveExtent& extent = device.extent;
     const StorageDevice* disk = storage_find_whole_disk_device(extent.drive);
     StoragePartitionTable& table = geometry.table;
-    if (!device.is_partition() || device.damaged || !disk ||
+    if (!device.is_partition() || device.is_left_alone() || !disk ||
         !storage_read_partition_table(extent.drive, disk->extent.sector_count, table) ||
         table.kind != device.table_kind) {
         return false;

@@ -2,6 +2,7 @@
 #include "kernel/storage/partition/table.h"
 
 #include "kernel/storage/partition/format.h"
+#include "runtime/base/crc32.h"
 #include "runtime/ek/algorithm.h"
 
 namespace {
@@ -40,12 +41,11 @@ bool read_mbr(const Sector& sector, StoragePartitionTable& table) {
         const MbrEntry entry = mbr_entry(sector, slot);
         table.hides_gpt |= entry.type == kMbrProtectiveType;
         if (!entry.is_partition()) continue;
-        // An extended partition is damaged from the start: its sectors are those of the partitions inside it.
         const PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
                                           .first_lba = entry.start_lba,
                                           .last_lba = uint64_t{entry.start_lba} + entry.sector_count - 1,
                                           .listed = entry.start_lba != 0,
-                                          .damaged = entry.is_extended()};
+                                          .extended = entry.is_extended()};
         if (!table.partitions.try_push_back(partition)) return false;
     }
     return true;
@@ -55,17 +55,66 @@ uint64_t gpt_array_sectors(const GptHeader& header) {
     return divide_rounding_up(uint64_t{header.entry_count} * header.entry_size, kSectorBytes);
 }
 
+bool has_plausible_entries(const GptHeader& header) {
+    return header.entry_count >= 1 && header.entry_count <= kGptMaxEntries &&
+           header.entry_size >= sizeof(GptEntry) && header.entry_size % 8 == 0;
+}
+
 // In order on the disk: this header, the array, the usable area, the backup array, the backup header.
 bool is_gpt(const GptHeader& header, uint32_t disk_sectors) {
     const uint64_t array_sectors = gpt_array_sectors(header);
-    return header.is_well_formed() && header.my_lba == kGptHeaderLba && header.entry_count >= 1 &&
-           header.entry_count <= kGptMaxEntries && header.entry_size >= sizeof(GptEntry) &&
-           header.entry_size % 8 == 0 && header.entries_lba > kGptHeaderLba &&
-           header.entries_lba < disk_sectors &&
+    return header.is_well_formed() && header.my_lba == kGptHeaderLba && has_plausible_entries(header) &&
+           header.entries_lba > kGptHeaderLba && header.entries_lba < disk_sectors &&
            header.entries_lba + array_sectors <= header.first_usable_lba &&
            header.first_usable_lba <= header.last_usable_lba && header.last_usable_lba < disk_sectors &&
            header.last_usable_lba + array_sectors < header.alternate_lba &&
            header.alternate_lba < disk_sectors;
+}
+
+// The same from the other end: the usable area, this array, this header at `lba`. The primary array must
+// fit in front of the usable area too.
+bool is_gpt_backup(const GptHeader& header, uint64_t lba) {
+    const uint64_t array_sectors = gpt_array_sectors(header);
+    return header.is_well_formed() && header.my_lba == lba && header.alternate_lba == kGptHeaderLba &&
+           has_plausible_entries(header) && header.first_usable_lba > kGptHeaderLba + array_sectors &&
+           header.first_usable_lba <= header.last_usable_lba && header.last_usable_lba < header.entries_lba &&
+           header.entries_lba < lba && array_sectors <= lba - header.entries_lba;
+}
+
+bool array_matches(const GptHeader& header, const ByteBuffer& array) {
+    return ek::crc32(array.data(), size_t{header.entry_count} * header.entry_size) == header.entries_crc;
+}
+
+// False when the array cannot be allocated or read.
+bool read_gpt_array(uint8_t drive, const GptHeader& header, ByteBuffer& array) {
+    return try_allocate(array, gpt_array_sectors(header) * kSectorBytes) &&
+           load_drive_bytes(drive, static_cast<uint32_t>(header.entries_lba), array.data(), array.size());
+}
+
+// Values wider than 32 bits are cut to their low half; the checks above keep them below the disk's size.
+void take_gpt_layout(const GptHeader& header, StoragePartitionTable& table) {
+    table.first_usable_lba = static_cast<uint32_t>(header.first_usable_lba);
+    table.last_usable_lba = static_cast<uint32_t>(header.last_usable_lba);
+    table.entry_count = header.entry_count;
+    table.entry_size = header.entry_size;
+    table.entry_array_sectors = static_cast<uint32_t>(gpt_array_sectors(header));
+}
+
+// The backup, when both of its checksums vouch for it, gives the table its layout and its entries.
+bool take_sound_backup(const GptHeader& primary, StoragePartitionTable& table) {
+    Sector sector;
+    ByteBuffer array;
+    const auto lba = static_cast<uint32_t>(primary.alternate_lba);
+    if (!read_sector(table.drive, lba, sector)) return false;
+    const auto backup = ek::load_le<GptHeader>(sector.bytes);
+    if (!is_gpt_backup(backup, lba) || !gpt_header_is_intact(sector, lba) ||
+        !read_gpt_array(table.drive, backup, array) || !array_matches(backup, array)) {
+        return false;
+    }
+    take_gpt_layout(backup, table);
+    table.backup_entries_lba = static_cast<uint32_t>(backup.entries_lba);
+    table.gpt_entries = ek::move(array);
+    return true;
 }
 
 void copy_gpt_name(const GptEntry& entry, DeviceName& name) {
@@ -74,33 +123,38 @@ void copy_gpt_name(const GptEntry& entry, DeviceName& name) {
     }
 }
 
-bool read_gpt(const GptHeader& header, StoragePartitionTable& table) {
-    table.kind = StorageTableKind::Gpt;
-    table.first_usable_lba = static_cast<uint32_t>(header.first_usable_lba);
-    table.last_usable_lba = static_cast<uint32_t>(header.last_usable_lba);
-    table.entry_count = header.entry_count;
-    table.entry_size = header.entry_size;
-    table.entries_lba = static_cast<uint32_t>(header.entries_lba);
-    table.entry_array_sectors = static_cast<uint32_t>(gpt_array_sectors(header));
-    table.alternate_header_lba = static_cast<uint32_t>(header.alternate_lba);
-    table.backup_entries_lba = table.alternate_header_lba - table.entry_array_sectors;
-
-    ByteBuffer& array = table.gpt_entries;
-    if (!try_allocate(array, uint64_t{table.entry_array_sectors} * kSectorBytes) ||
-        !load_drive_bytes(table.drive, table.entries_lba, array.data(), array.size())) {
-        return false;
-    }
+bool add_gpt_entries(StoragePartitionTable& table) {
+    const ByteBuffer& array = table.gpt_entries;
     for (uint32_t slot = 0; slot < table.entry_count; ++slot) {
         const auto entry = ek::load_le<GptEntry>(array.data() + size_t{slot} * table.entry_size);
         if (!entry.is_used() || entry.first_lba == 0 || entry.first_lba > entry.last_lba) continue;
         PartitionEntry partition = {.index = static_cast<int32_t>(slot + 1),
                                     .first_lba = entry.first_lba,
                                     .last_lba = entry.last_lba,
-                                    .listed = entry.last_lba < table.disk_sectors};
+                                    .listed = entry.last_lba < table.disk_sectors,
+                                    .damaged = table.entries_copy == GptEntriesCopy::Neither};
         copy_gpt_name(entry, partition.name);
         if (!table.partitions.try_push_back(partition)) return false;
     }
     return true;
+}
+
+// An entry that no checksum vouches for may place a partition over another's data, so the entries come
+// from the first copy whose header and array both pass, as the firmware takes them.
+bool read_gpt(const Sector& sector, StoragePartitionTable& table) {
+    const auto header = ek::load_le<GptHeader>(sector.bytes);
+    table.kind = StorageTableKind::Gpt;
+    take_gpt_layout(header, table);
+    table.entries_lba = static_cast<uint32_t>(header.entries_lba);
+    table.alternate_header_lba = static_cast<uint32_t>(header.alternate_lba);
+    table.backup_entries_lba = table.alternate_header_lba - table.entry_array_sectors;
+    if (!read_gpt_array(table.drive, header, table.gpt_entries)) return false;
+
+    if (!gpt_header_is_intact(sector, kGptHeaderLba) || !array_matches(header, table.gpt_entries)) {
+        table.entries_copy =
+            take_sound_backup(header, table) ? GptEntriesCopy::Backup : GptEntriesCopy::Neither;
+    }
+    return add_gpt_entries(table);
 }
 
 bool storage_parse_ebpt_header(const EbptHeader& header, StoragePartitionTable& table) {
@@ -133,8 +187,7 @@ bool read_entries(StoragePartitionTable& table) {
         return read_mbr(sector, table);
 
     if (table.disk_sectors > kGptHeaderLba && read_sector(table.drive, kGptHeaderLba, sector)) {
-        const auto header = ek::load_le<GptHeader>(sector.bytes);
-        if (is_gpt(header, table.disk_sectors)) return read_gpt(header, table);
+        if (is_gpt(ek::load_le<GptHeader>(sector.bytes), table.disk_sectors)) return read_gpt(sector, table);
     }
     if (table.disk_sectors > kEbptLba && read_sector(table.drive, kEbptLba, sector)) {
         const auto header = ek::load_le<EbptHeader>(sector.bytes);
@@ -176,6 +229,16 @@ bool mark_damaged_entries(StoragePartitionTable& table) {
 bool storage_read_partition_table(uint8_t drive, uint32_t disk_sectors, StoragePartitionTable& table) {
     table = {.drive = drive, .disk_sectors = disk_sectors};
     return read_entries(table) && mark_damaged_entries(table);
+}
+
+uint32_t gpt_header_crc(Sector sector) {
+    ek::store_le(sector.bytes + offsetof(GptHeader, header_crc), uint32_t{0});
+    return ek::crc32(sector.bytes, ek::load_le<GptHeader>(sector.bytes).header_size);
+}
+
+bool gpt_header_is_intact(const Sector& sector, uint32_t lba) {
+    const auto header = ek::load_le<GptHeader>(sector.bytes);
+    return header.is_well_formed() && header.my_lba == lba && header.header_crc == gpt_header_crc(sector);
 }
 
 bool partition_range_is_free(const StoragePartitionTable& table, uint32_t start_lba, uint32_t sector_count,

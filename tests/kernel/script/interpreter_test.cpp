@@ -162,16 +162,24 @@ TEST_F(Interpreter, KeepsFilesAndTheTargetWhenTheDriveFails) {
     EXPECT_EQ(answer("read('notes')"), "precious");
 }
 
-// An entry that reaches past the end of the disk is listed as damaged, and nothing formats it.
-TEST_F(Interpreter, ListsADamagedPartitionAndLeavesItAlone) {
-    constexpr size_t kSecondMbrEntryOffset = 446 + 16;
-    ek::store_le(disk.data() + kSecondMbrEntryOffset + 4, std::array<uint32_t, 3>{0x0C, 2000, 10});
-    std::vector<std::string> log;
-    pc.on_log_line = [&](std::string_view text) { log.emplace_back(text); };
-    es_run_immediate_statement("device('list')");
-    pc.on_log_line = nullptr;
-    EXPECT_THAT(log, testing::Contains("   U   3: drive $80 MBR partition 2 damaged Partition 2 5 KB"));
-    EXPECT_THAT(answer("device('wipe', 3, 'FAT12')"), EndsWith(": wipe failed"));
+// An entry that reaches past the end of the disk is listed as damaged, an extended partition as extended, and
+// nothing formats either.
+TEST(InterpreterListing, NamesPartitionsThatItLeavesAlone) {
+    const std::pair<std::array<uint32_t, 3>, const char*> cases[] = {
+        {{0x0C, 2000, 10}, "   U   3: drive $80 MBR partition 2 damaged Partition 2 5 KB"},
+        {{0x05, 2, 60}, "   U   3: drive $80 MBR partition 2 extended Partition 2 30 KB"},
+    };
+    for (const auto& [type_start_count, line] : cases) {
+        StartedKernel kernel;
+        constexpr size_t kSecondMbrEntryOffset = 446 + 16;
+        ek::store_le(kernel.disk.data() + kSecondMbrEntryOffset + 4, type_start_count);
+        std::vector<std::string> log;
+        kernel.pc.on_log_line = [&](std::string_view text) { log.emplace_back(text); };
+        es_run_immediate_statement("device('list')");
+        kernel.pc.on_log_line = nullptr;
+        EXPECT_THAT(log, testing::Contains(line));
+        EXPECT_THAT(kernel.answer("device('wipe', 3, 'FAT12')"), EndsWith(": wipe failed"));
+    }
 }
 
 // After a visit to a device that overlaps it, the target has to be read anew, and that can fail too.

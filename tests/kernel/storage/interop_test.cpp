@@ -1,6 +1,7 @@
 // Other tools read what we write, and we read what they write.
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "tests/kernel/storage/testing.h"
 
@@ -317,6 +318,40 @@ TEST(Interop, WeListAndChangeTheirTables) {
     EXPECT_THAT(run(rig.disk, "sfdisk -d $DISK"), HasSubstr("2048, type=c, bootable"));
 }
 
+// The tables that their tools make, with the options that move things about, are sound to us: every partition
+// takes a volume and the table takes another partition.
+TEST(Interop, TheirHealthyTablesStayWritable) {
+    const struct {
+        const char* command;
+        Table table;
+        int32_t extended;  // the partition that is, if any
+    } layouts[] = {
+        {"sgdisk -n 1:2048:+1000 -n 2:4096:+1000 $DISK", Table::Gpt, 0},
+        {"sgdisk -S 56 -n 1:2048:+1000 -n 2:4096:+1000 $DISK", Table::Gpt, 0},
+        {"sgdisk -j 2048 -n 1:4096:+1000 -n 2:6144:+1000 $DISK", Table::Gpt, 0},
+        {"printf 'label: gpt\\n2048,1000\\n4096,1000\\n' | sfdisk $DISK", Table::Gpt, 0},
+        {"printf 'label: dos\\n2048,1000,c\\n4096,1000,83\\n' | sfdisk $DISK", Table::Mbr, 0},
+        {"printf 'label: dos\\n2048,1000,c\\n4096,4000,5\\n6144,1000,83\\n' | sfdisk $DISK", Table::Mbr, 2},
+    };
+    for (const auto& [command, table, extended] : layouts) {
+        SCOPED_TRACE(command);
+        Rig rig(20'000);
+        run(rig.disk, command);
+        ASSERT_EQ(device_at().table_kind, table);
+        for (int32_t index = 1; index <= 2; ++index) {
+            ASSERT_NE(id_of(index), 0u) << index;
+            EXPECT_FALSE(device_at(index).damaged) << index;
+            EXPECT_EQ(device_at(index).extended, index == extended) << index;
+            if (index == extended) continue;
+            ASSERT_TRUE(storage_wipe_device(id_of(index), Kind::Ekfs32) && put("f", "in partition"));
+        }
+        ASSERT_TRUE(storage_create_partition(1, 10'000, 100));
+        EXPECT_THAT(run(rig.disk, "sfdisk -V $DISK"), HasSubstr("No errors detected"));
+        if (table == Table::Gpt)
+            EXPECT_THAT(run(rig.disk, "sgdisk -v $DISK"), HasSubstr("No problems found"));
+    }
+}
+
 // An extended partition begins with the table of the logical partitions inside it. We read neither, so we
 // must not format, resize or move it, or the partitions in it are gone.
 TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
@@ -324,15 +359,80 @@ TEST(Interop, TheirExtendedPartitionIsLeftAlone) {
     run(rig.disk, "printf 'label: dos\\n2048,4000,c\\n8192,,5\\n10240,4000,6\\n' | sfdisk $DISK");
     const std::string layout = "2048 4000 8192 11808 10240 4000";
     expect_table(rig.disk, Table::Mbr, layout);
-    EXPECT_FALSE(device_at(1).damaged);
-    ASSERT_TRUE(device_at(2).damaged);
+    EXPECT_FALSE(device_at(1).extended || device_at(1).damaged);
+    ASSERT_TRUE(device_at(2).extended);
+    EXPECT_FALSE(device_at(2).damaged) << "nothing on the disk is";
 
     const uint32_t extended = id_of(2);
-    EXPECT_FALSE(storage_wipe_device(extended, Kind::Fat16) || storage_resize_partition(extended, 4000) ||
+    EXPECT_FALSE(storage_choose_mount_kind(extended, Kind::Fat16) || storage_target_device_by_id(extended) ||
+                 storage_wipe_device(extended, Kind::Fat16) || storage_resize_partition(extended, 4000) ||
                  storage_move_partition_by_id(extended, 6144));
     expect_table(rig.disk, Table::Mbr, layout);
     ASSERT_TRUE(storage_defragment_device(1));
     expect_table(rig.disk, Table::Mbr, "1 4000 8192 11808 10240 4000");
+}
+
+// A GPT that sgdisk made, with a FAT16 volume in its third partition, then damaged. Where the checksums vouch
+// for one copy of the entries, that copy places the partitions; where they vouch for neither, every entry is
+// damaged. Either way the table itself is not rewritten.
+TEST(Interop, NothingIsWrittenThroughAGptEntryThatTheChecksumsDoNotVouchFor) {
+    constexpr uint32_t kDisk = 20'000, kBackupHeader = kDisk - 1, kBackupArray = kDisk - 33;
+    constexpr DriveExtent kThird = {kBootDrive, 8192, 8192};
+    constexpr size_t kThirdStart = 2 * 128 + 32, kEntryCount = 80, kEntrySize = 84;
+    const auto move_third = [](Disk& disk, uint32_t array) {
+        disk.set<uint64_t>(array, kThirdStart, disk.get<uint64_t>(array, kThirdStart) + 8);
+    };
+    const struct {
+        const char* what;
+        std::function<void(Disk&)> damage;
+        bool vouched;
+    } cases[] = {
+        {"primary array", [&](Disk& disk) { move_third(disk, 2); }, true},
+        {"both arrays", [&](Disk& disk) { move_third(disk, 2), move_third(disk, kBackupArray); }, false},
+        {"primary array and backup header",
+         [&](Disk& disk) { move_third(disk, 2), *disk.at(kBackupHeader, 56) ^= 1; }, false},
+        {"primary header", [](Disk& disk) { *disk.at(1, 56) ^= 1; }, true},
+        {"backup header", [](Disk& disk) { *disk.at(kBackupHeader, 56) ^= 1; }, true},
+        {"primary entry count", [](Disk& disk) { disk.set(1, kEntryCount, 120); }, true},
+        // The same bytes in half as many entries: the array's checksum still matches, its header's does not.
+        {"primary entry count and size",
+         [](Disk& disk) { disk.set(1, kEntryCount, 64), disk.set(1, kEntrySize, 256); }, true},
+    };
+    const Files files = {{"kept.txt", noise(5000, 3)}};
+    for (const auto& [what, damage, vouched] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(kDisk);
+        run(rig.disk, "sgdisk -n 1:2048:+1000 -n 2:4096:+1000 -n 3:8192:+8192 $DISK");
+        ASSERT_TRUE(make_volume(kThird, Kind::Fat16, files));
+        damage(rig.disk);
+        gStorageScanValid = false;
+        if (std::string_view(what) == "primary array") {
+            EXPECT_THAT(run(rig.disk, "sgdisk -v $DISK", false),
+                        HasSubstr("The CRC for the main partition table is invalid"));
+        }
+
+        const std::string before = rig.disk.snapshot();
+        ASSERT_EQ(id_of(3), 4u);
+        EXPECT_FALSE(storage_create_partition(1, 16384, 100) || storage_move_partition_by_id(4, 9000) ||
+                     storage_resize_partition(4, 4000) || storage_defragment_device(1));
+        for (int32_t index = 1; index <= 3; ++index) EXPECT_EQ(device_at(index).damaged, !vouched) << index;
+        if (!vouched) {
+            EXPECT_FALSE(storage_choose_mount_kind(4, Kind::Fat16) || storage_target_device_by_id(4) ||
+                         storage_wipe_device(4, Kind::Fat16) || storage_wipe_device(2, Kind::Fat12));
+            EXPECT_TRUE(rig.disk.snapshot() == before);
+            continue;
+        }
+
+        ASSERT_EQ(device_at(3).extent, kThird);
+        ASSERT_TRUE(mount(4));
+        EXPECT_TRUE(holds(files));
+        ASSERT_TRUE(put("new.txt", "new") && storage_wipe_device(4, Kind::Fat16));
+        const std::string after = rig.disk.snapshot();
+        const size_t start = kThird.start_lba * 512, end = kThird.end() * 512;
+        EXPECT_TRUE(after.substr(0, start) == before.substr(0, start) &&
+                    after.substr(end) == before.substr(end))
+            << "written outside the partition";
+    }
 }
 
 }  // namespace
