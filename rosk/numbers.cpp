@@ -13,16 +13,7 @@ RubyValue numericResult(double value) {
 }
 
 bool parseIntegerString(const ek::string& text, int base, long long& value) {
-    char* end = nullptr;
-    ek_errno = 0;
-    const long long parsed = strtoll(text.c_str(), &end, base);
-    if (text.empty() || ek_errno != 0 || end != text.c_str() + text.size()) return false;
-
-    // Outside base 10 strtoll lets any 64 bits pass; those that do not fit come back with the wrong sign.
-    const bool hasMinus = text.find('-') != ek::string::npos;
-    if (hasMinus ? parsed > 0 : parsed < 0) return false;
-    value = parsed;
-    return true;
+    return ek::parse_long_long(text.c_str(), text.size(), base, value);
 }
 
 bool parseFloatString(const ek::string& text, double& value) {

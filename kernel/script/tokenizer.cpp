@@ -138,9 +138,19 @@ void classify_as(EsToken& token, const Spelling& spelling) {
     token.precedence = spelling.precedence;
 }
 
+// "$" and hex digits spell an address, never a name: one that does not fit 32 bits is refused as a word
+// that means nothing, as "0x" and too many digits are.
+bool spells_address(ek::string_view word) {
+    if (word.size() < 2 || word.front() != '$') return false;
+    for (char digit : word.substr(1)) {
+        if (!isxdigit(digit)) return false;
+    }
+    return true;
+}
+
 // These two fail only when the heap is exhausted.
 bool classify_word(EsToken& token) {
-    if (es_is_identifier(token.text)) {
+    if (es_is_identifier(token.text) && !spells_address(token.text)) {
         token.kind = Name;
         token.symbol = es_intern(token.text);
         if (!token.symbol) return false;

@@ -37,9 +37,11 @@ LuaValue tableToPublic(Table& table) {
     while (const Value* value = walk.next(key)) {
         LuaValue converted = LuaVM::Impl::valueToPublic(*value);
         if (isSequence) {
-            result.asArray().push_back(ek::move(converted));
+            if (!result.asArray().try_push_back(ek::move(converted))) failOutOfMemory(kCollectingValues);
         } else {
-            result.asMap()[key.toString()] = ek::move(converted);
+            LuaValue::Map& map = result.asMap();
+            if (!map.try_reserve(map.size() + 1)) failOutOfMemory(kCollectingValues);
+            map[key.toString()] = ek::move(converted);
         }
     }
     return result;
@@ -95,6 +97,7 @@ void LuaVM::Impl::bindFunction(const ek::string& name, HostFunction callback) {
     auto adapter = [name, callback = ek::move(callback)](LuaVM& vm, ValueSpan arguments,
                                                          unsigned int line) -> MultiValue {
         ek::vector<LuaValue> converted;
+        if (!converted.try_reserve(arguments.size())) failOutOfMemory(kCollectingValues);
         for (const Value& argument : arguments) converted.push_back(valueToPublic(argument));
         try {
             return of(vm).publicToValue(callback(vm, converted));

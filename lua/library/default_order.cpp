@@ -60,13 +60,15 @@ struct Least {
 
 class InsertionOrder {
 public:
-    explicit InsertionOrder(const ek::vector<SortKey>& keys) : keys(keys), nodes(keys.size()) {}
+    explicit InsertionOrder(const ek::vector<SortKey>& keys) : keys(keys) {
+        if (!nodes.try_resize(keys.size())) failOutOfMemory(kSortingTable);
+    }
 
     // Inserts each element in turn, as the insertion sort does.
     ek::vector<size_t> order() {
         for (size_t element = 0; element < keys.size(); ++element) insert(element);
         ek::vector<size_t> elements;
-        elements.reserve(keys.size());
+        if (!elements.try_reserve(keys.size())) failOutOfMemory(kSortingTable);
         ek::vector<size_t> path;
         for (size_t node = root; node != kNone || !path.empty();) {
             for (; node != kNone; node = nodes[node].left) path.push_back(node);

@@ -6,6 +6,7 @@
 
 #include "lua/syntax/parser.h"
 #include "runtime/base/cstdlib.h"
+#include "runtime/base/digits.h"
 
 namespace eskarn::lua {
 namespace {
@@ -112,11 +113,15 @@ ExprPtr Parser::parsePrimary() {
     }
 }
 
-// A hexadecimal literal is a bit pattern and wraps; a decimal one must fit.
+// A hexadecimal literal is a bit pattern of at most 64 bits, so sixteen digits f are -1; a decimal one
+// must fit the signed range. Either way a literal that does not fit is refused, never read as another
+// number.
 Value Parser::integerOf(const Token& token) const {
     const char* text = token.text.c_str();
     if (text[1] == 'x' || text[1] == 'X') {
-        return Value::makeInteger(static_cast<long long>(strtoull(text, nullptr, 16)));
+        const ek::DigitRun pattern = ek::read_digits(text + 2, token.text.end(), 16);
+        if (pattern.wrapped) errorAt(token, "integer literal is out of range");
+        return Value::makeInteger(static_cast<long long>(pattern.value));
     }
     ek_errno = 0;
     const long long value = strtoll(text, nullptr, 10);

@@ -47,6 +47,7 @@ inline constexpr char kBuildingString[] = "building a string";
 inline constexpr char kSortingTable[] = "sorting a table";
 inline constexpr char kGrowingTable[] = "growing a table";
 inline constexpr char kCompiling[] = "compiling";
+inline constexpr char kCollectingValues[] = "collecting values";
 
 class Value;
 

@@ -1,6 +1,7 @@
 // Lists of values: the arguments and the results of a call.
 #pragma once
 
+#include "lua/values/errors.h"
 #include "lua/values/value.h"
 #include "runtime/ek/span.h"
 #include "runtime/ek/vector.h"
@@ -10,27 +11,24 @@ namespace eskarn::lua {
 // A view of the arguments of a native call, valid until that call returns.
 using ValueSpan = ek::span<const Value>;
 
-// A list that keeps its first N values without allocating.
+// A list that keeps its first N values without allocating. How many values it gets is up to the script (a
+// call may return millions), so running out of memory for it is an ordinary error that pcall catches.
 template <size_t N>
 class SmallValueStore {
 public:
     SmallValueStore() = default;
     SmallValueStore(Value value) noexcept : inlineValues{ek::move(value)}, inlineCount(1) {}
-    SmallValueStore(std::initializer_list<Value> values) noexcept { append({values.begin(), values.size()}); }
+    SmallValueStore(std::initializer_list<Value> values) { append({values.begin(), values.size()}); }
 
-    void push(Value value) noexcept {
+    void push(Value value) {
         if (!spilled() && inlineCount < N) {
             inlineValues[inlineCount++] = ek::move(value);
             return;
         }
-        if (!spilled()) {
-            overflow.reserve(2 * N);
-            for (Value& held : inlineValues) overflow.push_back(ek::move(held));
-        }
-        overflow.push_back(ek::move(value));
+        pushWhileSpilling(ek::move(value));
     }
 
-    void append(ValueSpan values) noexcept {
+    void append(ValueSpan values) {
         for (const Value& value : values) push(value);
     }
 
@@ -42,6 +40,15 @@ public:
 
 private:
     bool spilled() const { return !overflow.empty(); }
+
+    // The list stays whole when there is no room for one more.
+    [[gnu::noinline]] void pushWhileSpilling(Value value) {
+        if (!spilled()) {
+            if (!overflow.try_reserve(2 * N)) failOutOfMemory(kCollectingValues);
+            for (Value& held : inlineValues) overflow.push_back(ek::move(held));
+        }
+        if (!overflow.try_push_back(ek::move(value))) failOutOfMemory(kCollectingValues);
+    }
 
     Value inlineValues[N];
     size_t inlineCount = 0;

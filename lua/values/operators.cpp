@@ -23,10 +23,7 @@ Value numericResult(double value) noexcept {
 }
 
 bool parseInteger(const char* text, size_t length, int base, long long& value) {
-    char* end = nullptr;
-    ek_errno = 0;
-    value = strtoll(text, &end, base);
-    return ek_errno == 0 && length > 0 && end == text + length;
+    return ek::parse_long_long(text, length, base, value);
 }
 
 Value negateNumber(const Value& a) noexcept {

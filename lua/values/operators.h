@@ -21,8 +21,8 @@ inline bool isNearZero(double value) noexcept {
 // An integer when `value` is whole and in range, else a float.
 Value numericResult(double value) noexcept;
 
-// Reads all of the zero-terminated `text`, after any blanks, as an integer. A decimal one must fit in 64
-// bits.
+// Reads all of the zero-terminated `text`, after any blanks, as an integer. It must fit the signed 64-bit
+// range, in every base.
 bool parseInteger(const char* text, size_t length, int base, long long& value);
 
 // The operands of these must be numbers, and the divisor not zero.

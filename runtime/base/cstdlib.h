@@ -28,6 +28,14 @@ unsigned long long strtoull(const char* text, char** end, int base) noexcept;
 double strtod(const char* text, char** end) noexcept;
 float strtof(const char* text, char** end) noexcept;
 
+}  // namespace libc
+
+// The whole of [text, text + length) as one number in the syntax of strtoll, refused when it is not, or when
+// its value lies outside the signed 64-bit range in any base: a text never reads as another number.
+bool parse_long_long(const char* text, size_t length, int base, long long& value) noexcept;
+
+inline namespace libc {
+
 // The most negative value is returned unchanged.
 constexpr int abs(int value) noexcept {
     return value < 0 ? static_cast<int>(0u - static_cast<unsigned>(value)) : value;

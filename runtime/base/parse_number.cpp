@@ -9,8 +9,9 @@ namespace ek {
 namespace {
 
 struct ParsedInteger {
-    uint64_t bits;  // modulo 2^64
-    bool out_of_range;
+    uint64_t bits;      // modulo 2^64
+    bool out_of_range;  // for strtoll, which lets the 64-bit patterns of other bases pass
+    bool beyond_signed;
 };
 
 const char* skip_space(const char* text) noexcept {
@@ -42,8 +43,9 @@ ParsedInteger parse_integer(const char* text, char** end, int base) noexcept {
 
     const DigitRun run = read_digits(at, end_of_number(at), base);
     set_end(end, run.end == at ? text : run.end);
-    const uint64_t signed_limit = uint64_t{INT64_MAX} + negative;
-    return {negative ? 0 - run.value : run.value, run.wrapped || (base == 10 && run.value > signed_limit)};
+    const bool beyond_signed = run.value > uint64_t{INT64_MAX} + negative;
+    return {negative ? 0 - run.value : run.value, run.wrapped || (base == 10 && beyond_signed),
+            run.wrapped || beyond_signed};
 }
 
 // Only the `long` forms look at their base; a base that is refused reads nothing.
@@ -86,4 +88,14 @@ float strtof(const char* text, char** end) noexcept {
 }
 
 }  // namespace libc
+
+bool parse_long_long(const char* text, size_t length, int base, long long& value) noexcept {
+    if (length == 0) return false;
+    char* end = nullptr;
+    const ParsedInteger parsed = parse_integer(text, &end, base);
+    if (parsed.beyond_signed || end != text + length) return false;
+    value = static_cast<long long>(parsed.bits);
+    return true;
+}
+
 }  // namespace ek

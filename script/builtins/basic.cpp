@@ -8,13 +8,29 @@
 namespace eskarn::script {
 namespace {
 
-// Keeps the low 32 bits, so that a bit pattern such as ffffffff can be written.
+// What the digits that end at `end` say, as a float, however many there are.
+float magnitudeInBase(const char* start, const char* end, int base) {
+    const char* first = end;
+    while (first != start && ek::digit_from_char(first[-1]) >= 0 && ek::digit_from_char(first[-1]) < base)
+        --first;
+    double magnitude = 0;
+    for (const char* digit = first; digit != end; ++digit)
+        magnitude = magnitude * base + ek::digit_from_char(*digit);
+    return static_cast<float>(magnitude);
+}
+
+// As decimal text does, a whole number too large for an int becomes a float, and one too large for a float
+// nil: the text never reads as another number.
 Variable parseInBase(const ek::shared_string& text, int base) {
-    ek_errno = 0;
     char* end = nullptr;
-    const long value = strtol(text.c_str(), &end, base);
-    if (text.empty() || end != text.end() || ek_errno != 0) return Variable();
-    return Variable(static_cast<int>(value));
+    (void)strtol(text.c_str(), &end, base);
+    if (text.empty() || end != text.end()) return Variable();
+    long long whole = 0;
+    if (ek::parse_long_long(text.c_str(), text.size(), base, whole) && whole == static_cast<int>(whole))
+        return Variable(static_cast<int>(whole));
+    const float magnitude = magnitudeInBase(text.c_str(), end, base);
+    if (isinf(magnitude)) return Variable();
+    return Variable(text.view().find('-') == ek::string_view::npos ? magnitude : -magnitude);
 }
 
 // A whole number too large for an int becomes a float, and one too large for a float nil.

@@ -1,6 +1,7 @@
 // The argument checks and error reports that all builtins share.
 #include "kernel/script/builtins/builtin.h"
 
+#include "kernel/core/display/console_log.h"
 #include "kernel/script/literals.h"
 
 namespace {
@@ -35,8 +36,9 @@ bool EsCall::out_of_memory(const char* activity) const {
     return fail("out of memory while %s", activity);
 }
 
+// As much of the value as one line of the log shows; a protected error keeps less (error.h).
 bool es_fail_with_value(const EsCall& call, const EsValue& message) {
-    EsStringBuilder text(sizeof(EsProtectedError::text));
+    EsStringBuilder text(kConsoleLogLineLimit);
     text.append_print_form(message);
     return text.failed() ? call.out_of_memory("building text") : call.fail("%s", text.c_str());
 }

@@ -3,6 +3,7 @@
 #include "kernel/script/bytecode.h"
 #include "kernel/script/decay.h"
 #include "kernel/script/function.h"
+#include "kernel/script/text.h"
 #include "kernel/storage/filesystem.h"
 #include "runtime/base/cstdio.h"
 
@@ -11,7 +12,7 @@ namespace {
 constexpr const char* kNoMemoryForChunk = "out of memory while loading script";
 
 // The loaders do not fail: they give nil and a message.
-bool es_make_error_result(EsCall& call, const char* message) {
+bool es_make_error_result(EsCall& call, ek::string_view message) {
     EsValue text;
     return (es_make_string(text, message) && es_make_value_pair(call.result, EsValue(), text)) ||
            call.fail("%s", kNoMemoryForChunk);
@@ -75,9 +76,11 @@ bool es_builtin_loadfile(EsCall& call) {
     const uint8_t* data;
     uint64_t file_size;
     if (!fs_read_file(path, &data, &file_size)) {
-        char message[304];
-        snprintf(message, sizeof message, "Failed to open script file: %s", path);
-        return es_make_error_result(call, message);
+        EsStringBuilder message;  // as long as the path, which a script may make long
+        message.append("Failed to open script file: ");
+        message.append(path);
+        return message.failed() ? call.fail("%s", kNoMemoryForChunk)
+                                : es_make_error_result(call, message.view());
     }
 
     const auto size = static_cast<size_t>(file_size);
