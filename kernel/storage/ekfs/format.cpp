@@ -49,7 +49,8 @@ bool ekfs64_superblock_geometry_is_valid(const Ekfs64Superblock& superblock, uin
     const uint64_t end = ekfs_used_sectors(superblock);
     return ekfs_superblock_is_recognised(superblock.head, kEkfs64Magic) &&
            regions_are_valid(superblock, superblock.data_start, available_sectors) &&
-           end <= superblock.total_sectors && superblock.total_sectors - end < superblock.head.sectors_per_cluster &&
+           end <= superblock.total_sectors &&
+           superblock.total_sectors - end < superblock.head.sectors_per_cluster &&
            superblock.entry_count <= kEkfs64MaxEntries &&
            superblock.directory_bytes == uint64_t{superblock.entry_count} * kEkfsSlotBytes;
 }

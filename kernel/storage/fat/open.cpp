@@ -288,8 +288,8 @@ private:
 
     // The folder whose records are being read; 0 for the root, as ".." names it.
     uint32_t open_folder_cluster() const {
-        const bool in_root = open_folders_.empty() || (volume_.kind == FilesystemKind::Fat32 &&
-                                                       open_folders_.size() == 1);
+        const bool in_root =
+            open_folders_.empty() || (volume_.kind == FilesystemKind::Fat32 && open_folders_.size() == 1);
         return in_root ? 0 : open_folders_.back();
     }
 
