@@ -292,8 +292,8 @@ void expect_held_read_only(Rig& rig, const Files& readable, const std::string& d
     ASSERT_TRUE(mount(1));
     for (const auto& [path, content] : readable) EXPECT_EQ(get(path), content) << path;
     EXPECT_TRUE(storage_device_is_read_only(device_at()));
-    EXPECT_FALSE(put("new", "would make the misreading permanent") ||
-                 fs_delete_file(readable.begin()->first.c_str()) || storage_defragment_device(1));
+    EXPECT_FALSE(put("new", "would make the misreading permanent") || storage_defragment_device(1));
+    for (const FileEntry& entry : gFilesystem.files) EXPECT_FALSE(fs_delete_file(entry.path)) << entry.path;
     EXPECT_EQ(rig.traffic.writes, 0u);
     EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; " + damage + "\n");
 }
@@ -311,16 +311,20 @@ uint32_t folder_sector(const char* path = nullptr) {
 // Where a folder begins, it names itself and its parent; when it does not, it was read from clusters that
 // are not its own, and so, most likely, was every file.
 TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
-    const Files files = {{"Top.txt", noise(3000, 1)}, {"Folder/Inner.txt", noise(5000, 2)}};
+    std::string lines;
+    for (int i = 0; i < 500; ++i) lines += "ten bytes\n";
+    const Files files = {{"Top.txt", noise(3000, 1)}, {"Folder/Inner.txt", lines}};
     const struct {
         const char* format;
         uint32_t sectors;
         size_t offset;
         uint32_t value, size;
+        const char* found;
     } damages[] = {
-        {"-F 16", 20'000, 17, 256, 2},  // the root's record count
-        {"-F 16", 20'000, 17, 513, 2},
-        {"-F 32 -s 1", 70'000, 44, 3, 4},  // the root's cluster, now the folder's
+        {"-F 16", 20'000, 17, 256, 2, "folder records out of place"},  // the root's record count
+        {"-F 16", 20'000, 17, 513, 2, "folder records out of place"},
+        {"-F 32 -s 1", 70'000, 44, 3, 4, "folder records out of place"},  // the root's cluster: the folder's,
+        {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names"},              // or a file's
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(testing::Message() << damage.format << ", " << damage.value << " at " << damage.offset);
@@ -328,7 +332,7 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         make_their_volume(rig.disk, damage.format, files, "mcopy -s -i $DISK Folder Top.txt ::");
         if (damage.size == 2) rig.disk.set<uint16_t>(0, damage.offset, static_cast<uint16_t>(damage.value));
         if (damage.size == 4) rig.disk.set(0, damage.offset, damage.value);
-        expect_held_read_only(rig, {}, "folder records out of place");
+        expect_held_read_only(rig, {}, damage.found);
     }
 }
 
