@@ -14,7 +14,8 @@ constexpr uint8_t kFatStandInForDeletedByte = 0x05;  // a first byte of 0xE5, wh
 // Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
 // pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
 // left over from a name that was changed or deleted without them, and the short name holds; so a rewrite
-// shows them the name that they showed.
+// shows them the name that they showed. Pieces of one name that count up instead are left over from nothing:
+// the name was scrambled, and the volume is held read-only.
 class LongName {
 public:
     // The long name of the short record that follows, or null when there is none.
@@ -27,8 +28,7 @@ public:
     bool lost_characters() const { return lost_characters_; }
     bool has_forbidden_character() const { return has_forbidden_character_; }
 
-    // Pieces of one name that do not count down: no writer leaves them so, and the name that they spell is
-    // lost at the next rewrite, which keeps only the short name.
+    // No writer leaves them so, and the next rewrite would keep only the short name.
     bool has_pieces_out_of_order() const { return pieces_out_of_order_; }
 
     // After a short or a deleted record, which end a run of pieces.
