@@ -92,7 +92,7 @@ bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {
     // could succeed.
     const bool written_in_place = volume.kind == FilesystemKind::Ekfs64;
     if (!directories_are_sound || damaged_files > 1 || (written_in_place && volume.damaged)) {
-        volume.volume_flags |= kVolumeReadOnly;
+        volume.hold_read_only(kDoubtChains);
     }
     return true;
 }

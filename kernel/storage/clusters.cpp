@@ -122,7 +122,9 @@ bool load_fat_cache(FilesystemState& volume) {
     if (!volume.fat_cache.empty()) return true;
 
     // The cache is whole sectors, so that any of them can be written straight from it.
-    const uint32_t start = is_fat(volume.kind) ? volume.fat.reserved_sectors : volume.ekfs.fat_start;
+    const FatGeometry& fat = volume.fat;
+    const uint32_t start = is_fat(volume.kind) ? fat.reserved_sectors + fat.active_table * fat.sectors_per_fat
+                                               : volume.ekfs.fat_start;
     ByteBuffer table;
     if (!try_allocate(table, allocation_table_sectors(volume.kind, volume.cluster_count) * kSectorBytes) ||
         !volume_read(volume, start, table.data(),

@@ -12,6 +12,17 @@ namespace {
 // Room kept at the end for the count of the files that the line has no room to name.
 constexpr size_t kRoomForTheRest = 24;
 
+// What the line says of damage that no single file carries. A damaged chain names its files instead.
+struct DoubtText {
+    VolumeDoubt doubt;
+    const char* text;
+};
+
+constexpr DoubtText kDoubtTexts[] = {
+    {kDoubtFolderRecords, "folder records out of place"},
+    {kDoubtNames, "malformed names"},
+};
+
 class Line {
 public:
     void add(const char* text) {
@@ -31,7 +42,7 @@ private:
 }  // namespace
 
 void storage_report_damage(const FilesystemState& volume, uint32_t device_id) {
-    if (!volume.damaged) return;
+    if (!volume.is_damaged()) return;
     char number[kRoomForTheRest];
     Line line;
     if (device_id == kNoDevice) {
@@ -45,6 +56,12 @@ void storage_report_damage(const FilesystemState& volume, uint32_t device_id) {
     if (volume.is_read_only()) {
         line.add(separator);
         line.add("mounted read-only");
+        separator = "; ";
+    }
+    for (const DoubtText& doubt : kDoubtTexts) {
+        if (!(volume.doubts & doubt.doubt)) continue;
+        line.add(separator);
+        line.add(doubt.text);
         separator = "; ";
     }
 

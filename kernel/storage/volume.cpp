@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr uint32_t kEkfs32SectorsPerCluster = 8;
 constexpr size_t kFreshVolumeMaxEntries = 256;
 
 WriteOutcome rewrite(FilesystemState& volume) {

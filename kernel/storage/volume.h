@@ -9,6 +9,18 @@
 #include "kernel/storage/kinds.h"
 
 constexpr uint32_t kVolumeReadOnly = 1;
+
+// What a mount read but could not trust. The next write would store what was read (a rewrite, or the
+// in-place writer into the layout it was given), making the misreading permanent, so each of these holds the
+// volume read-only; the files that read soundly stay readable. The first three are damage, which the mount's
+// line names; the last is a sound name that this system cannot store back unchanged.
+enum VolumeDoubt : uint32_t {
+    kDoubtChains = 1 << 0,         // a directory's chain, or more than one file's (see cluster_census.h)
+    kDoubtFolderRecords = 1 << 1,  // a folder without its own "." and "..", or such a record elsewhere
+    kDoubtNames = 1 << 2,          // a character that FAT forbids, or a long name's pieces out of order
+    kDoubtUnkeptName = 1 << 3,     // too long for a path, or with characters that a path cannot hold
+};
+constexpr uint32_t kDoubtsThatAreDamage = kDoubtChains | kDoubtFolderRecords | kDoubtNames;
 constexpr uint32_t kFirstCluster = 2;  // on every kind of volume
 
 struct Ekfs64Directory {
@@ -41,6 +53,9 @@ struct FatGeometry {
     uint32_t sectors_per_fat = 0;
     uint32_t root_entries = 0;  // 0 on FAT32, whose root is a cluster chain
     uint32_t root_cluster = 0;
+    // The copy of the table that is read. FAT32 can turn mirroring off and name one copy as the live one;
+    // the others may then be stale. A rewrite writes every copy alike.
+    uint32_t active_table = 0;
 
     // From the boot sector, so that a rewrite keeps what other systems know the volume by. One without a
     // serial gets a new one when it is first written, and so does every new volume.
@@ -65,6 +80,7 @@ struct FilesystemState {
 
     bool mounted = false;
     bool damaged = false;  // a chain was found damaged when the volume was opened
+    uint32_t doubts = 0;   // VolumeDoubt bits
     FilesystemKind kind = FilesystemKind::None;
     uint32_t volume_flags = 0;
     FileTable files;
@@ -83,6 +99,12 @@ struct FilesystemState {
     FatGeometry fat;
 
     bool is_read_only() const { return (volume_flags & kVolumeReadOnly) != 0; }
+    // The one way that a mount holds a volume read-only for what it found.
+    void hold_read_only(VolumeDoubt doubt) {
+        doubts |= doubt;
+        volume_flags |= kVolumeReadOnly;
+    }
+    bool is_damaged() const { return damaged || (doubts & kDoubtsThatAreDamage) != 0; }
     DriveExtent extent() const { return {drive, start_lba, available_sectors}; }
     uint32_t cluster_bytes() const { return sectors_per_cluster * kSectorBytes; }
     uint32_t clusters_for(uint64_t bytes) const {

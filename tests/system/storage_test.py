@@ -9,6 +9,7 @@ from tools.vm import IMAGE, IMAGE_TOOL
 
 PHOTO = random.Random(1).randbytes(1_500_001)  # more than one transfer through the firmware
 SECTOR = 512
+EFI_PARTITION_OFFSET = 1 << 20  # where the image tool puts its FAT16 volume
 
 
 def quietly(*calls):
@@ -185,6 +186,43 @@ class DamagedVolume(SystemTest):
             system.type("eskarnlua")
             self.assertEqual(system.type('print(io.open("a.txt"))', "exit"),
                              ["nil\tfailed to open file: a.txt", "RET 1"])
+
+
+def misread_both_volumes(image):
+    """Halves the EKFS64 volume's cluster size, and turns a file's record in the FAT root into a "." record."""
+    with open(image, "r+b") as disk:
+        disk.seek(BOOT_VOLUME_OFFSET + 16)
+        disk.write(struct.pack("<I", 4))
+        disk.seek(EFI_PARTITION_OFFSET)
+        boot_sector = disk.read(SECTOR)
+        reserved, tables = struct.unpack_from("<HB", boot_sector, 14)
+        table_sectors = struct.unpack_from("<H", boot_sector, 22)[0]
+        root = EFI_PARTITION_OFFSET + (reserved + tables * table_sectors) * SECTOR
+        disk.seek(root)
+        records = disk.read(16 * 32)
+        disk.seek(root + records.index(b"GONE    TXT"))
+        disk.write(b".          ")
+
+
+class MisreadVolume(SystemTest):
+    def test_a_volume_that_the_mount_would_misread_is_never_written(self):
+        second = self.folder / "second.img"
+        run(IMAGE_TOOL, "create", second, f"gone.txt={self.file('gone.txt', b'overwritten')}",
+            f"kept.txt={self.file('kept.txt', b'still here')}", "--", f"a.txt={self.file('a.txt', b'first note')}")
+        misread_both_volumes(second)
+        before = second.read_bytes()
+
+        refused = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
+        with Session(second_disk=second) as system:
+            system.type('ok = device("unmount", 3)', 'ok = device("list")', 'ok = device("mount", 5, "FAT16")',
+                        'ok = device("mount", 6, "EKFS64")')
+            self.assertEqual(system.type('ok = device("target", 5)', "dir()"),
+                             ["volume 5 is damaged: mounted read-only; folder records out of place", "TARGET 5",
+                              "kept.txt (10 bytes)"])
+            self.assertEqual(system.type('print(read("kept.txt"))'), ["still here"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], refused)
+            self.assertEqual(system.type('device("target", 6)')[0], "EskarnScript error: target failed")
+        self.assertTrue(second.read_bytes() == before)
 
 
 if __name__ == "__main__":

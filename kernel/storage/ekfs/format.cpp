@@ -35,6 +35,7 @@ bool ekfs_superblock_is_recognised(const EkfsSuperblockHead& head, uint64_t magi
 
 bool ekfs32_superblock_geometry_is_valid(const Ekfs32Superblock& superblock, uint32_t available_sectors) {
     return ekfs_superblock_is_recognised(superblock.head, kEkfs32Magic) &&
+           superblock.head.sectors_per_cluster == kEkfs32SectorsPerCluster &&
            regions_are_valid(superblock, superblock.directory_start, available_sectors) &&
            superblock.entry_count <= kEkfs32MaxEntries &&
            superblock.entry_count * kEkfsSlotBytes <= uint64_t{superblock.directory_sectors} * kSectorBytes &&
@@ -42,10 +43,14 @@ bool ekfs32_superblock_geometry_is_valid(const Ekfs32Superblock& superblock, uin
 }
 
 // A directory that is not the entries' size would be read as fewer entries, and the volume as emptier
-// than it is.
+// than it is. The writers give the clusters every sector after the table that a whole cluster fills, so
+// a cluster size that is off leaves the layout's end short of the total, or past it.
 bool ekfs64_superblock_geometry_is_valid(const Ekfs64Superblock& superblock, uint32_t available_sectors) {
+    const uint64_t end = ekfs_used_sectors(superblock);
     return ekfs_superblock_is_recognised(superblock.head, kEkfs64Magic) &&
            regions_are_valid(superblock, superblock.data_start, available_sectors) &&
+           end <= superblock.total_sectors &&
+           superblock.total_sectors - end < superblock.head.sectors_per_cluster &&
            superblock.entry_count <= kEkfs64MaxEntries &&
            superblock.directory_bytes == uint64_t{superblock.entry_count} * kEkfsSlotBytes;
 }

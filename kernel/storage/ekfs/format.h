@@ -11,6 +11,9 @@ constexpr uint32_t kEkfsVersion = 1;
 constexpr uint32_t kEkfs32MaxEntries = 256;
 constexpr uint32_t kEkfs64MaxEntries = 65535;
 constexpr uint32_t kEkfsFatStart = 1;  // where our writers put it; readers take it from the superblock
+// The one size that EKFS32 writers use. Nothing else on such a volume tells a cluster size that is off when
+// every file fits in a cluster, so a volume with another is not read.
+constexpr uint32_t kEkfs32SectorsPerCluster = 8;
 
 struct EkfsSuperblockHead {
     uint64_t magic;

@@ -47,10 +47,12 @@ bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
         if (record.name[0] == '\0') continue;
         if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
 
-        // A full-length name has no NUL.
+        // A full-length name has no NUL. Our writers store paths as they are kept, so any other name was
+        // read from the wrong sectors.
         const ek::string_view name(record.name, sizeof record.name);
+        const ek::string_view stored = name.substr(0, name.find('\0'));
         FileEntry entry;
-        if (!normalize_path(name.substr(0, name.find('\0')), entry.path)) return false;
+        if (!normalize_path(stored, entry.path) || stored != entry.path) return false;
         entry.size = record.size;
         entry.flags = record.flags & ~kFileDirectory;
         entry.first_cluster = record.first_cluster;

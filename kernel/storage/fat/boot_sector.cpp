@@ -37,6 +37,10 @@ constexpr uint8_t kFatVolumeIdSignature = 0x29;
 constexpr uint16_t kInfoSector = 1;
 constexpr uint16_t kBackupBootSector = 6;
 
+// FAT32's extended flags: with mirroring off, only the copy that they name is kept up to date.
+constexpr uint16_t kFatMirroringOff = 0x80;
+constexpr uint16_t kFatActiveTableMask = 0x0F;
+
 const FatVariant& variant_of(FilesystemKind kind) {
     return kVariants[static_cast<uint32_t>(kind) - static_cast<uint32_t>(FilesystemKind::Fat12)];
 }
@@ -153,6 +157,10 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
                               : geometry.root_entries != 0;
     if (!has_root || allocation_table_sectors(volume.kind, volume.cluster_count) > geometry.sectors_per_fat)
         return false;
+    if (volume.kind == FilesystemKind::Fat32 && (fat32.flags & kFatMirroringOff)) {
+        geometry.active_table = fat32.flags & kFatActiveTableMask;
+        if (geometry.active_table >= geometry.fat_count) return false;
+    }
     read_volume_id(sector, volume);
     return true;
 }

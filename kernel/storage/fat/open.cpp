@@ -7,10 +7,15 @@
 
 namespace {
 
+constexpr char kForbiddenInLongNames[] = "\"*/:<>?\\|";
+constexpr char kForbiddenInShortNames[] = "\"*+,./:;<=>?[\\]|";
+constexpr uint8_t kFatStandInForDeletedByte = 0x05;  // a first byte of 0xE5, which marks a deleted record
+
 // Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
 // pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
 // left over from a name that was changed or deleted without them, and the short name holds; so a rewrite
-// shows them the name that they showed.
+// shows them the name that they showed. Pieces of one name that count up instead are left over from nothing:
+// the name was scrambled, and the volume is held read-only.
 class LongName {
 public:
     // The long name of the short record that follows, or null when there is none.
@@ -21,17 +26,33 @@ public:
     // A name too long for any path is kept only as too long.
     bool is_too_long_for(const FatShortName& name) const { return belongs_to(name) && too_long_; }
     bool lost_characters() const { return lost_characters_; }
+    bool has_forbidden_character() const { return has_forbidden_character_; }
+
+    // No writer leaves them so, and the next rewrite would keep only the short name.
+    bool has_pieces_out_of_order() const { return pieces_out_of_order_; }
+
+    // After a short or a deleted record, which end a run of pieces.
+    void end_run() {
+        clear();
+        previous_piece_ = kNoPiece;
+    }
 
     void clear() {
         start_ = kMaxPathLength;
         next_piece_ = kNoPiece;
         lost_characters_ = false;
+        has_forbidden_character_ = false;
         too_long_ = false;
     }
 
     void prepend(const uint8_t* record) {
         const uint8_t piece = record[0] & kLongNamePieceNumber;
         const uint8_t checksum = record[kLongNameChecksumOffset];
+        if (previous_piece_ != kNoPiece && checksum == previous_checksum_ && piece >= previous_piece_) {
+            pieces_out_of_order_ = true;
+        }
+        previous_piece_ = piece;
+        previous_checksum_ = checksum;
         if (record[0] & kLongNameLastPiece) {
             clear();
             next_piece_ = piece;
@@ -61,6 +82,7 @@ private:
             if (unit == 0) break;
             if (unit == kLongNameFiller) continue;
             lost_characters_ |= unit > UINT8_MAX;
+            has_forbidden_character_ |= is_forbidden_in_long_name(unit);
             piece[length++] = unit > UINT8_MAX ? '?' : static_cast<char>(unit);
         }
         too_long_ |= length > start_;
@@ -69,13 +91,48 @@ private:
         memcpy(text_ + start_, piece, length);
     }
 
+    static bool is_forbidden_in_long_name(uint16_t unit) {
+        return unit < ' ' || (unit <= UINT8_MAX && strchr(kForbiddenInLongNames, unit) != nullptr);
+    }
+
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
     uint8_t next_piece_ = kNoPiece;  // the number that the next piece must carry
     uint8_t checksum_ = 0;
+    uint8_t previous_piece_ = kNoPiece;  // of the record before, in this run of pieces
+    uint8_t previous_checksum_ = 0;
     bool lost_characters_ = false;
+    bool has_forbidden_character_ = false;
     bool too_long_ = false;
+    bool pieces_out_of_order_ = false;  // anywhere in the folder
 };
+
+// A folder's first two records are "." and "..", naming the folder and its parent; the root has neither.
+// Where they are missing, the folder was read from clusters that are not its own; where one stands elsewhere,
+// it has taken the place of a file's record.
+struct FolderPlace {
+    bool is_root = true;
+    uint32_t own_cluster = 0;
+    uint32_t parent_cluster = 0;  // 0 for the root, as ".." names it
+};
+
+constexpr FatShortName kDotName = {{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+constexpr FatShortName kDotDotName = {{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
+
+bool is_dot_name(ek::string_view name) {
+    return name == "." || name == "..";
+}
+
+// A short name holds none of these, nor a control character; a dot stands only between base and extension,
+// which the record keeps apart.
+bool has_character_forbidden_in_short_names(const FatShortName& name) {
+    for (size_t i = 0; i < sizeof name.text; ++i) {
+        const auto c = static_cast<uint8_t>(name.text[i]);
+        if (i == 0 && c == kFatStandInForDeletedByte) continue;
+        if (c < ' ' || (c <= '~' && strchr(kForbiddenInShortNames, c) != nullptr)) return true;
+    }
+    return false;
+}
 
 // The recursion is bounded by the path length: a folder whose path is too long to name a file is not entered,
 // and a folder inside itself is damage.
@@ -85,12 +142,12 @@ public:
         : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
 
     bool read_root() {
-        if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "");
+        if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "", {});
         const uint32_t sectors = fat_root_sectors(volume_.fat);
         ByteBuffer records;
         return try_allocate(records, sectors * kSectorBytes) &&
                volume_read(volume_, volume_.data_start - sectors, records.data(), records.size()) &&
-               fat_load_directory_from_buffer(records, "");
+               fat_load_directory_from_buffer(records, "", {});
     }
 
 private:
@@ -98,14 +155,14 @@ private:
     // volume at most; a chain that loops is read only as far as the loop goes.
     static constexpr uint32_t kVolumePasses = 4;
 
-    bool read_directory(uint32_t first_cluster, const char* path) {
+    bool read_directory(uint32_t first_cluster, const char* path, const FolderPlace& place) {
         for (const uint32_t open : open_folders_) {
             if (open == first_cluster) return false;
         }
         if (!open_folders_.try_push_back(first_cluster)) return false;
         ByteBuffer records;
         const bool is_read = fat_load_cluster_chain_bytes(first_cluster, records) &&
-                             fat_load_directory_from_buffer(records, path);
+                             fat_load_directory_from_buffer(records, path, place);
         open_folders_.pop_back();
         return is_read;
     }
@@ -117,9 +174,19 @@ private:
         return read_chain(volume_, first_cluster, uint64_t{clusters} * volume_.cluster_bytes(), bytes);
     }
 
-    bool fat_load_directory_from_buffer(const ByteBuffer& records, const char* parent) {
+    // A folder whose own records are missing is left out with all that it seems to hold.
+    bool fat_load_directory_from_buffer(const ByteBuffer& records, const char* parent,
+                                        const FolderPlace& place) {
+        size_t offset = 0;
+        if (!place.is_root) {
+            if (!begins_with_own_records(records, place)) {
+                volume_.hold_read_only(kDoubtFolderRecords);
+                return true;
+            }
+            offset = kOwnRecords * kFatRecordBytes;
+        }
         LongName long_name;
-        for (size_t offset = 0; offset < records.size(); offset += kFatRecordBytes) {
+        for (; offset < records.size(); offset += kFatRecordBytes) {
             const uint8_t* bytes = records.data() + offset;
             if (bytes[0] == kFatEndOfDirectory) break;
             const auto record = ek::load_le<FatRecord>(bytes);
@@ -131,9 +198,33 @@ private:
             if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
-            long_name.clear();
+            long_name.end_run();
         }
+        if (long_name.has_pieces_out_of_order()) volume_.hold_read_only(kDoubtNames);
         return true;
+    }
+
+    static constexpr size_t kOwnRecords = 2;
+
+    bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
+        if (records.size() < kOwnRecords * kFatRecordBytes) return false;
+        const auto dot = ek::load_le<FatRecord>(records.data());
+        const auto dot_dot = ek::load_le<FatRecord>(records.data() + kFatRecordBytes);
+        // Some writers name a FAT32 root by its cluster rather than by 0.
+        const uint32_t root_cluster = volume_.kind == FilesystemKind::Fat32 ? volume_.fat.root_cluster : 0;
+        const uint32_t parent = first_cluster_of(dot_dot);
+        return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster &&
+               is_own_record(dot_dot, kDotDotName) &&
+               (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
+    }
+
+    static bool is_own_record(const FatRecord& record, const FatShortName& name) {
+        return record.name == name && (record.attributes & kFatDirectory) &&
+               !(record.attributes & kFatVolumeLabel);
+    }
+
+    static uint32_t first_cluster_of(const FatRecord& record) {
+        return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
     void keep_root_label(const FatRecord& record) {
@@ -146,14 +237,24 @@ private:
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
         // Left out, and kept as it is, like a path too long to name a file.
         if (long_name.is_too_long_for(record.name)) {
-            volume_.volume_flags |= kVolumeReadOnly;
+            volume_.hold_read_only(kDoubtUnkeptName);
             return true;
         }
         FatShortNameText short_name;
         fat_short_name_to_path(record.name, short_name);
         const char* own_long_name = long_name.name_of(record.name);
         const ek::string_view name = own_long_name ? own_long_name : short_name;
-        if (name == "." || name == "..") return true;
+        // A folder's own records were passed over, so this one stands where a file's should.
+        if (is_dot_name(short_name) || is_dot_name(name)) {
+            volume_.hold_read_only(kDoubtFolderRecords);
+            return true;
+        }
+        // The folder would be made up, or the name lost.
+        if (own_long_name ? long_name.has_forbidden_character()
+                          : has_character_forbidden_in_short_names(record.name)) {
+            volume_.hold_read_only(kDoubtNames);
+            return true;
+        }
 
         char path[2 * sizeof(PathBuffer)];
         size_t length = strlen(strcpy(path, parent));
@@ -163,16 +264,16 @@ private:
         // The next rewrite would store an altered name for good, or lose a file that the table cannot hold.
         FileEntry entry;
         if (!normalize_path(path, entry.path)) {
-            volume_.volume_flags |= kVolumeReadOnly;
+            volume_.hold_read_only(kDoubtUnkeptName);
             return true;
         }
         const bool misread =
             own_long_name ? long_name.lost_characters() : !fat_short_name_is_ascii(record.name);
-        if (misread || strcmp(path, entry.path) != 0) volume_.volume_flags |= kVolumeReadOnly;
+        if (misread || strcmp(path, entry.path) != 0) volume_.hold_read_only(kDoubtUnkeptName);
         strcpy(path, entry.path);  // what the folder's own files are found under
 
         const bool is_directory = record.attributes & kFatDirectory;
-        const uint32_t first_cluster = uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
+        const uint32_t first_cluster = first_cluster_of(record);
         entry.flags =
             (record.attributes & kFatReadOnly ? kFileReadOnly : 0) | (is_directory ? kFileDirectory : 0);
         entry.size = is_directory ? 0 : record.size;
@@ -181,7 +282,15 @@ private:
                                            : volume_.clusters_for(entry.size);
         entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
-        return !is_directory || first_cluster < kFirstCluster || read_directory(first_cluster, path);
+        return !is_directory || first_cluster < kFirstCluster ||
+               read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster()});
+    }
+
+    // The folder whose records are being read; 0 for the root, as ".." names it.
+    uint32_t open_folder_cluster() const {
+        const bool in_root =
+            open_folders_.empty() || (volume_.kind == FilesystemKind::Fat32 && open_folders_.size() == 1);
+        return in_root ? 0 : open_folders_.back();
     }
 
     FilesystemState& volume_;

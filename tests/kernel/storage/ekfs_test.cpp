@@ -34,6 +34,31 @@ TEST(Ekfs32, IsLaidOutTightly) {
     EXPECT_EQ(text(rig.disk, 4 + 2 * 8), "hello");
 }
 
+// Halved or doubled, the cluster size would read each file from the wrong sectors, and the next write would
+// make that so. It is the one field that no other contradicts on a small EKFS32 volume, which our writers
+// always give clusters of 8 sectors.
+TEST(EkfsMount, RefusesAClusterSizeThatIsOff) {
+    for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64}) {
+        for (const uint32_t sectors_per_cluster : {4u, 16u}) {
+            SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << ", " << sectors_per_cluster);
+            Rig rig(3000);
+            const Files files = {{"a.txt", "ten bytes."}, {"b.txt", "eleven byte"}, {"c", noise(9000, 1)}};
+            ASSERT_TRUE(make_volume({kBootDrive, 0, 3000}, kind, files) && rig.remount());
+            ASSERT_TRUE(put("n.txt", "new"));
+            const std::string sound = rig.disk.snapshot();
+
+            rig.disk.set(0, 16, sectors_per_cluster);
+            rig.traffic = {};
+            EXPECT_FALSE(rig.remount());
+            EXPECT_FALSE(put("m.txt", "lost") || get("a.txt") || get("c"));
+            EXPECT_EQ(rig.traffic.writes, 0u);
+
+            rig.disk.set(0, 16, 8);
+            EXPECT_TRUE(rig.disk.snapshot() == sound);
+        }
+    }
+}
+
 // 124 clusters from sector 2: the directory in cluster 2, then "a" in 3 and 4, "b" in 5 and "c" in 6.
 class Ekfs64 : public testing::Test {
 protected:

@@ -3,6 +3,8 @@
 #include <fstream>
 #include <functional>
 
+#include "kernel/storage/clusters.h"
+#include "kernel/storage/fat/format.h"
 #include "tests/kernel/storage/testing.h"
 
 namespace storage_test {
@@ -279,6 +281,179 @@ TEST(Interop, ANameTooLongForAPathLeavesOutOnlyItsFile) {
                 EXPECT_EQ(rig.traffic.writes, 0u);
             }
         }
+    }
+}
+
+// What a volume that the mount did not wholly understand must be: mounted, every file that still reads
+// soundly readable, nothing written, and the mount line naming the damage.
+void expect_held_read_only(Rig& rig, const Files& readable, const std::string& damage) {
+    rig.traffic = {};
+    rig.log.clear();
+    ASSERT_TRUE(mount(1));
+    for (const auto& [path, content] : readable) EXPECT_EQ(get(path), content) << path;
+    EXPECT_TRUE(storage_device_is_read_only(device_at()));
+    EXPECT_FALSE(put("new", "would make the misreading permanent") || storage_defragment_device(1));
+    for (const FileEntry& entry : gFilesystem.files) EXPECT_FALSE(fs_delete_file(entry.path)) << entry.path;
+    EXPECT_EQ(rig.traffic.writes, 0u);
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; " + damage + "\n");
+}
+
+// The records of one of their folders: the root, or the folder that `path` names.
+uint32_t folder_sector(const char* path = nullptr) {
+    EXPECT_TRUE(mount(1));
+    if (!path) {
+        if (gFilesystem.kind == Kind::Fat32) return gFilesystem.cluster_sector(gFilesystem.fat.root_cluster);
+        return gFilesystem.data_start - fat_root_sectors(gFilesystem.fat);
+    }
+    return gFilesystem.cluster_sector(gFilesystem.files[fs_find_file(path)].first_cluster);
+}
+
+// Where a folder begins, it names itself and its parent; when it does not, it was read from clusters that
+// are not its own, and so, most likely, was every file.
+TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
+    std::string lines;
+    for (int i = 0; i < 500; ++i) lines += "ten bytes\n";
+    const Files files = {{"Top.txt", noise(3000, 1)}, {"Folder/Inner.txt", lines}};
+    const struct {
+        const char* format;
+        uint32_t sectors;
+        size_t offset;
+        uint32_t value, size;
+        const char* found;
+    } damages[] = {
+        {"-F 16", 20'000, 17, 256, 2, "folder records out of place"},  // the root's record count
+        {"-F 16", 20'000, 17, 513, 2, "folder records out of place"},
+        {"-F 32 -s 1", 70'000, 44, 3, 4, "folder records out of place"},  // the root's cluster: the folder's,
+        {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names"},              // or a file's
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(testing::Message() << damage.format << ", " << damage.value << " at " << damage.offset);
+        Rig rig(damage.sectors);
+        make_their_volume(rig.disk, damage.format, files, "mcopy -s -i $DISK Folder Top.txt ::");
+        if (damage.size == 2) rig.disk.set<uint16_t>(0, damage.offset, static_cast<uint16_t>(damage.value));
+        if (damage.size == 4) rig.disk.set(0, damage.offset, damage.value);
+        expect_held_read_only(rig, {}, damage.found);
+    }
+}
+
+// A record named "." or ".." stands where a file's did, in the root or past a folder's own two.
+TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
+    for (const char* folder : {"", "Folder/"}) {
+        for (const char* name : {".          ", "..         "}) {
+            SCOPED_TRACE(testing::Message() << "'" << name << "' in '" << folder << "'");
+            Rig rig(2880);
+            const std::string into = std::string(" ::") + folder;
+            make_their_volume(rig.disk, "-F 12", {{"GONE.TXT", "overwritten"}, {"KEPT.TXT", "still read"}},
+                              (*folder ? "mmd -i $DISK ::Folder && " : "") +
+                                  std::string("mcopy -i $DISK GONE.TXT") + into +
+                                  " && mcopy -i $DISK KEPT.TXT" + into);
+            const uint32_t sector = *folder ? folder_sector("Folder") : folder_sector();
+            const size_t first = *folder ? 2 : 0;
+            rig.disk.set_text(sector, first * 32, name);
+            expect_held_read_only(rig, {{std::string(folder) + "kept.txt", "still read"}},
+                                  "folder records out of place");
+        }
+    }
+}
+
+// A name that no rewrite could keep: one that would name a folder that is not there, or a long name that
+// their tools do not show, which a rewrite would drop for the short one.
+TEST(Interop, AMalformedNameHoldsTheVolumeReadOnly) {
+    const std::string long_name = "A name of 26 characters.md";
+    const Files files = {{"PLAIN.TXT", "short"}, {long_name, "long"}, {"KEPT.TXT", "kept"}};
+    const struct {
+        const char* what;
+        std::function<void(Disk&, uint32_t)> damage;
+    } damages[] = {
+        {"a slash in a short name", [](Disk& disk, uint32_t root) { disk.set_text(root, 0, "P/AIN   TXT"); }},
+        {"a control character", [](Disk& disk, uint32_t root) { disk.set_text(root, 0, "PL\x01IN   TXT"); }},
+        {"a slash in a long name",
+         [](Disk& disk, uint32_t root) { disk.set<uint16_t>(root, 32 + 32 + 1, '/'); }},
+        {"pieces out of order",
+         [](Disk& disk, uint32_t root) {
+             const std::string last(reinterpret_cast<const char*>(disk.at(root, 32)), 32);
+             std::memmove(disk.at(root, 32), disk.at(root, 64), 32);
+             disk.set_text(root, 64, last);
+         }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        Rig rig(2880);
+        make_their_volume(
+            rig.disk, "-F 12", files,
+            "mcopy -i $DISK PLAIN.TXT ::; mcopy -i $DISK '" + long_name + "' ::; mcopy -i $DISK KEPT.TXT ::");
+        damage.damage(rig.disk, folder_sector());
+        expect_held_read_only(rig, {{"kept.txt", "kept"}}, "malformed names");
+    }
+}
+
+// With mirroring off, only the active copy of the table is kept up to date. The rewrite writes every copy
+// alike, so their tools read the files as before.
+TEST(Interop, WeReadTheActiveTableOfFat32) {
+    Rig rig(70'000);
+    const Files files = {{"one.txt", noise(20'000, 1)}};
+    make_their_volume(rig.disk, "-F 32 -s 1", files, "mcopy -i $DISK one.txt ::");
+    ASSERT_TRUE(mount(1));
+    const uint32_t first = gFilesystem.files[fs_find_file("one.txt")].first_cluster;
+    const uint32_t reserved = rig.disk.get<uint16_t>(0, 14);
+    rig.disk.set<uint16_t>(0, 40, 0x81);  // mirroring off, the second copy active
+    fat_entry_set(rig.disk.at(reserved), Kind::Fat32, first + 2, 0x0FFFFFFF);  // the first copy is stale
+    ASSERT_TRUE(holds(files, copied_out(rig.disk)));
+
+    ASSERT_TRUE(mount(1));
+    EXPECT_TRUE(holds(files));
+    ASSERT_TRUE(put("two.txt", "after one"));
+    Files after = files;
+    after["two.txt"] = "after one";
+    EXPECT_TRUE(holds(after, copied_out(rig.disk)));
+    expect_fsck_to_find_nothing_new(rig.disk);
+}
+
+// Every volume that their tools and ours make in good order mounts writable and without a word.
+TEST(Interop, HealthyVolumesStayWritable) {
+    const std::pair<const char*, uint32_t> formats[] = {
+        {"-F 12", 2880},   {"-F 12 -s 1 -r 16", 2880},     {"-F 12 -s 4 -a", 8000},
+        {"-F 16", 20'000}, {"-F 16 -s 1 -r 1024", 40'000}, {"-F 16 -s 16 -f 1 -a", 200'000},
+        {"-F 32", 70'000}, {"-F 32 -s 1 -a", 70'000},      {"-F 32 -s 8 -f 1", 600'000},
+    };
+    const Files files = sample_files();
+    const std::string fill = "mcopy -s -i $DISK D* E* A* ::";
+    const std::string empty =
+        "mdeltree -i $DISK ::Documents && mdel -i $DISK ::Empty '::A name of 26 characters.md'";
+    for (const auto& [options, sectors] : formats) {
+        for (const std::string& commands : {std::string("true"), fill, fill + " && " + empty}) {
+            SCOPED_TRACE(testing::Message() << options << ": " << commands);
+            Rig rig(sectors);
+            make_their_volume(rig.disk, options, files, commands);
+            rig.log.clear();
+            ASSERT_TRUE(mount(1));
+            EXPECT_FALSE(storage_device_is_read_only(device_at()));
+            EXPECT_TRUE(put("ours.txt", "written") && get("ours.txt") == "written");
+            EXPECT_EQ(rig.log, "");
+        }
+    }
+    const std::pair<const char*, uint32_t> their_other_formats[] = {
+        {"-f 1440", 2880}, {"-T 20000 -h 4 -s 32", 20'000}, {"-F -T 70000", 70'000}};
+    for (const auto& [options, sectors] : their_other_formats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        const Folder folder;
+        folder.fill(files);
+        run(rig.disk,
+            std::string("mformat -i $DISK ") + options + " :: && cd " + folder.path.string() + " && " + fill);
+        ASSERT_TRUE(mount(1));
+        EXPECT_TRUE(holds(files));
+        EXPECT_TRUE(put("ours.txt", "written") && rig.log.empty());
+    }
+    for (const Kind kind : {Kind::Fat12, Kind::Fat16, Kind::Fat32, Kind::Ekfs32, Kind::Ekfs64}) {
+        SCOPED_TRACE(storage_fs_name(kind));
+        const uint32_t sectors = kind == Kind::Fat32 ? 70'000 : 20'000;
+        Rig rig(sectors);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && rig.remount());
+        EXPECT_TRUE(holds(files));
+        for (const char* path : {"Empty", "Documents/Quarterly report 3"}) EXPECT_TRUE(fs_delete_file(path));
+        EXPECT_TRUE(put("Documents/Folder/new", "written") && rig.remount() && put("again", "x"));
+        EXPECT_EQ(rig.log, "");
     }
 }
 
