@@ -35,6 +35,9 @@ struct EkfsLayout {
     Ekfs64Undo undo;
 };
 
+// A long name has at most 255 characters, 13 to each 32-byte record.
+constexpr size_t kFatMaxLongNameBytes = 20 * 32;
+
 struct FatGeometry {
     uint32_t reserved_sectors = 0;
     uint32_t fat_count = 0;
@@ -49,10 +52,13 @@ struct FatGeometry {
     bool has_label = false;
     char label[11] = {};
 
-    // The label record of the root directory, which some systems show in place of the boot sector's.
+    // The label record of the root directory, which some systems show in place of the boot sector's, and the
+    // long-name records before it, which others keep for a label in mixed case.
     bool has_root_label = false;
     char root_label[11] = {};
     FatStamps root_label_stamps;
+    uint32_t root_label_long_name_bytes = 0;
+    uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
 };
 
 struct FilesystemState {

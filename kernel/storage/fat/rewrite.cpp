@@ -56,8 +56,7 @@ void append_long_name(FatTreeNode& directory, const FatTreeNode& child) {
 
 void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, const FatStamps& stamps,
                               uint32_t size) {
-    const uint8_t attributes =
-        (child.is_directory ? kFatDirectory : kFatArchive) | (child.is_read_only ? kFatReadOnly : 0);
+    const uint8_t attributes = fat_record_attributes(stamps, child.is_directory, child.is_read_only);
     append_long_name(directory, child);
     append_record(directory, child.short_name, attributes,
                   fat_name_case(stamps, child.long_name_records != 0), stamps, child.first_cluster, size);
@@ -108,7 +107,9 @@ private:
     }
 
     bool assign_clusters() {
-        if (volume_.fat.has_root_label) ++root().record_count;
+        const FatGeometry& geometry = volume_.fat;
+        if (geometry.has_root_label)
+            root().record_count += 1 + geometry.root_label_long_name_bytes / kFatRecordBytes;
         if (has_fixed_root() && root().record_count > volume_.fat.root_entries) return false;
         for (FatTreeNode& node : tree_.nodes) {
             if (!node.is_directory || (&node == &root() && has_fixed_root())) continue;
@@ -148,9 +149,11 @@ private:
 
     void append_root_label() {
         const FatGeometry& geometry = volume_.fat;
+        memcpy(root().next_record, geometry.root_label_long_name, geometry.root_label_long_name_bytes);
+        root().next_record += geometry.root_label_long_name_bytes;
         FatShortName name;
         memcpy(name.text, geometry.root_label, sizeof name.text);
-        append_record(root(), name, kFatVolumeLabel, 0, geometry.root_label_stamps, 0, 0);
+        append_record(root(), name, geometry.root_label_stamps.attributes, 0, geometry.root_label_stamps, 0, 0);
     }
 
     void encode_node(FatTreeNode& node) {

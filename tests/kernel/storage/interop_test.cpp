@@ -23,12 +23,18 @@ std::string run(const Disk& disk, const std::string& command, bool must_succeed 
     return output;
 }
 
-// Our boot sector has a label that the root does not repeat, and we keep no count of free clusters.
-void expect_fsck_to_find_nothing_new(const Disk& disk) {
-    std::istringstream lines(run(disk, "fsck.fat -n $DISK", false));
+std::string fsck(const Disk& disk) {
+    return run(disk, "fsck.fat -n $DISK", false);
+}
+
+// Our boot sector has a label that the root does not repeat, and we keep no count of free clusters. What the
+// checker said of their volume before we wrote it is no news either.
+void expect_fsck_to_find_nothing_new(const Disk& disk, const std::string& said_before = "") {
+    std::istringstream lines(fsck(disk));
     int summaries = 0;
     for (std::string line; std::getline(lines, line);) {
         summaries += line.ends_with(" clusters");
+        if (!line.empty() && said_before.find(line + "\n") != std::string::npos) continue;
         EXPECT_THAT(line, testing::MatchesRegex("|fsck.fat [0-9].*|Label in boot sector is .*|"
                                                 "  Auto-removing label from boot sector.|"
                                                 "Free cluster summary uninitialized .*|"
@@ -165,6 +171,50 @@ TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
     EXPECT_EQ(seen_by_them(rig.disk), before);
 }
 
+// Other systems look a name up by its 8.3 record too, so a name that such a record says as it stands, capitals
+// and all, must have that record: a stand-in for a longer name that took it would be found in its place.
+TEST(Interop, AnEightThreeNameKeepsItsRecordFromStandIns) {
+    const struct {
+        const char* format;
+        uint32_t sectors;
+        std::vector<std::string> theirs;  // written with their tool before the mount
+        std::vector<std::string> ours;    // then by us, in this order
+        std::string folder, name, record;
+    } cases[] = {
+        {"-F 16", 20'000, {}, {"averylongname.txt", "AVERYL~1.TXT"}, "", "AVERYL~1.TXT", "AVERYL~1 TXT"},
+        {"-F 16", 20'000, {"averylongname.txt"}, {"AVERYL~1.TXT"}, "", "AVERYL~1.TXT", "AVERYL~1 TXT"},
+        {"-F 16", 20'000, {}, {"averylongname.txt", "averylongname2.txt", "AVERYL~2.TXT"}, "", "AVERYL~2.TXT",
+         "AVERYL~2 TXT"},
+        {"-F 12", 2880, {}, {"Folder/averylongname.txt", "Folder/AVERYL~1.TXT"}, "Folder", "AVERYL~1.TXT",
+         "AVERYL~1 TXT"},
+        {"-F 32 -s 1", 70'000, {"Folder/averylongname.txt"}, {"Folder/AVERYL~1.TXT"}, "Folder", "AVERYL~1.TXT",
+         "AVERYL~1 TXT"},
+        {"-F 32 -s 1", 70'000, {}, {"Long folder name/a", "LONGFO~1/b"}, "", "LONGFO~1", "LONGFO~1    "},
+        {"-F 12", 2880, {}, {"averylongname.txt", "Averyl~1.Txt"}, "", "Averyl~1.Txt", "AVERYL~1 TXT"},
+    };
+    for (const auto& [format, sectors, theirs, ours, folder, name, record] : cases) {
+        SCOPED_TRACE(testing::Message() << format << ", " << folder << "/" << name);
+        Rig rig(sectors);
+        // Each file is as long as its place in the list, so that a listing tells them apart.
+        Files files;
+        std::string commands = "true";
+        for (const auto& path : theirs) {
+            files[path] = std::string(100 + files.size(), 't');
+            commands += " && mcopy -s -i $DISK '" + path.substr(0, path.find('/')) + "' ::";
+        }
+        make_their_volume(rig.disk, format, files, commands);
+        ASSERT_TRUE(mount(1));
+        for (const auto& path : ours) ASSERT_TRUE(put(path, files[path] = std::string(100 + files.size(), 'o')));
+
+        std::istringstream lines(run(rig.disk, "mdir -i $DISK '::/" + folder + "'"));
+        std::string line;
+        while (std::getline(lines, line) && !line.starts_with(record)) continue;
+        EXPECT_THAT(line, testing::EndsWith("  " + name));
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
 // Pieces of a long name that do not lead to their short record are what is left of a name changed or
 // deleted without them. They read the short name there, and so must we, or a rewrite renames the file.
 TEST(Interop, ALongNameLeftBehindIsNotRevived) {
@@ -190,6 +240,127 @@ TEST(Interop, ALongNameLeftBehindIsNotRevived) {
         EXPECT_TRUE(holds({{damage.name, "x"}}));
         ASSERT_TRUE(storage_defragment_device(1));
         EXPECT_EQ(seen_by_them(rig.disk), before);
+    }
+}
+
+// A write and a delete of another file leave every volume as they saw it before.
+void write_and_delete_another_file() {
+    ASSERT_TRUE(put("another.txt", "for a moment"));
+    ASSERT_TRUE(fs_delete_file("another.txt"));
+}
+
+// Their label tool keeps a label in mixed case as a long name before the root's label record.
+TEST(Interop, OurRewriteKeepsTheLongFormOfTheirLabel) {
+    const std::pair<const char*, uint32_t> formats[] = {
+        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
+    for (const auto& [options, sectors] : formats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, options, {{"kept.txt", "kept"}},
+                          "mcopy -i $DISK kept.txt :: && mlabel -i $DISK '::Lab El 1'");
+        const std::string before = seen_by_them(rig.disk);
+        ASSERT_THAT(before, HasSubstr("Volume in drive : is Lab El 1"));
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        write_and_delete_another_file();
+        EXPECT_EQ(seen_by_them(rig.disk), before);
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
+// Backup tools read the archive bit to tell what changed, and a hidden or system file is not an ordinary one.
+TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
+    const std::pair<const char*, uint32_t> formats[] = {
+        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
+    const struct {
+        const char* path;
+        const char* attributes;  // theirs, given to mattrib
+        const char* afterwards;  // as mattrib shows them once we wrote the file, or null when we did not
+    } files[] = {
+        {"noarc.txt", "-a", nullptr},
+        {"hidden.txt", "+h", nullptr},
+        {"system.sys", "+s", nullptr},
+        {"all.txt", "+h +s +r -a", nullptr},
+        {"Hidden folder", "+h", nullptr},
+        {"Hidden folder/in.txt", "-a", nullptr},
+        {"rewritten.txt", "+h -a", "  A   H      ::/rewritten.txt"},
+        {"Folder/rewritten.txt", "+s -a", "  A  S       ::/Folder/rewritten.txt"},
+    };
+    for (const auto& [options, sectors] : formats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        std::string commands = "mcopy -s -i $DISK * ::";
+        for (const auto& file : files) {
+            commands += std::string(" && mattrib -i $DISK ") + file.attributes + " '::" + file.path + "'";
+        }
+        make_their_volume(rig.disk, options,
+                          {{"noarc.txt", "1"}, {"hidden.txt", "2"}, {"system.sys", "3"}, {"all.txt", "4"},
+                           {"Hidden folder/in.txt", "5"}, {"rewritten.txt", "6"}, {"Folder/rewritten.txt", "7"}},
+                          commands);
+        const std::string before = run(rig.disk, "mattrib -/ -i $DISK ::");
+
+        ASSERT_TRUE(mount(1));
+        write_and_delete_another_file();
+        EXPECT_EQ(run(rig.disk, "mattrib -/ -i $DISK ::"), before);
+        for (const auto& file : files) {
+            if (file.afterwards) ASSERT_TRUE(put(file.path, "written"));
+        }
+        ASSERT_TRUE(put("new.txt", "new"));
+        const std::string after = run(rig.disk, "mattrib -/ -i $DISK ::");
+        std::istringstream lines(before);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("rewritten") == std::string::npos) EXPECT_THAT(after, HasSubstr(line + "\n"));
+        }
+        for (const auto& file : files) {
+            if (file.afterwards) EXPECT_THAT(after, HasSubstr(std::string(file.afterwards) + "\n"));
+        }
+        EXPECT_THAT(after, HasSubstr("  A          ::/new.txt\n"));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
+// Where their boot sector records how to boot, and a partition records where it lies. Only what describes
+// the layout is ours, and it does not change when the layout stays; the counts of free clusters do, which we
+// say we do not know.
+TEST(Interop, OurRewriteKeepsTheirBootSector) {
+    const struct {
+        const char* what;
+        const char* options;
+        uint32_t sectors;
+        int32_t partition;
+        const char* commands;  // after mkfs.fat
+    } cases[] = {
+        {"a floppy, whose media byte is F0", "-F 12", 2880, 0, "mcopy -i $DISK kept.txt ::"},
+        {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 1,
+         "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK"},
+        {"FAT32 with its backup and a loader", "-F 32 -s 1", 70'000, 0,
+         "mcopy -i $DISK kept.txt :: && printf 'a loader' | dd of=$DISK seek=2 conv=notrunc status=none && "
+         "printf 'more of it' | dd of=$DISK seek=12 conv=notrunc status=none"},
+    };
+    for (const auto& [what, options, sectors, partition, commands] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, options, {{"kept.txt", "kept"}}, commands);
+        const uint32_t start = partition == 0 ? 0 : 2048;
+        const uint32_t reserved = rig.disk.get<uint16_t>(start, 14);
+        const auto reserved_sectors = [&] {
+            std::string bytes(reinterpret_cast<const char*>(rig.disk.at(start)), reserved * 512);
+            for (const uint32_t info : {1, 7}) {
+                if (reserved > info) bytes.replace(info * 512 + 488, 8, 8, '?');
+            }
+            return bytes;
+        };
+        const std::string before = reserved_sectors();
+        const std::string seen = partition == 0 ? seen_by_them(rig.disk) : "";
+
+        ASSERT_TRUE(mount(id_of(partition)));
+        write_and_delete_another_file();
+        EXPECT_TRUE(reserved_sectors() == before);
+        if (partition == 0) {
+            EXPECT_EQ(seen_by_them(rig.disk), seen);
+            expect_fsck_to_find_nothing_new(rig.disk);
+        }
     }
 }
 
