@@ -45,12 +45,11 @@ struct FatGeometry {
     uint32_t root_entries = 0;  // 0 on FAT32, whose root is a cluster chain
     uint32_t root_cluster = 0;
 
-    // From the boot sector, so that a rewrite keeps what other systems know the volume by. One without a
-    // serial gets a new one when it is first written, and so does every new volume.
-    bool has_serial = false;
-    char serial[4] = {};
-    bool has_label = false;
-    char label[11] = {};
+    // The boot sector as the mount read it, or as the last rewrite wrote it; none while a new volume is being
+    // formatted, which gets a serial of its own. A rewrite changes only the fields that describe its layout,
+    // so that the serial and label, the boot code, the partition's place and all else stay as they were.
+    bool has_boot_sector = false;
+    uint8_t boot_sector[kSectorBytes] = {};
 
     // The label record of the root directory, which some systems show in place of the boot sector's, and the
     // long-name records before it, which others keep for a label in mixed case.

@@ -64,10 +64,10 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool 
     return index;
 }
 
-// Other systems find a file by its 8.3 record as well as by its long name. So every name that has the 8.3 form
-// as it stands, capitals included, gets that record before any stand-in for a longer name is chosen, which
-// would be found in its place. Of two names that want one record, the one that needs no long name keeps it:
-// that is how other systems know it. No two of those share a record.
+// Other systems find a file by its 8.3 record as well as by its long name. So every name that has the 8.3
+// form as it stands, capitals included, gets that record before any stand-in for a longer name is chosen,
+// which would be found in its place. Of two names that want one record, the one that needs no long name keeps
+// it: that is how other systems know it. No two of those share a record.
 void FatTree::name_nodes() {
     FatShortName own;
     for (const bool shown_by_record_alone : {true, false}) {

@@ -77,6 +77,15 @@ Files sample_files() {
     return files;
 }
 
+struct TheirFormat {
+    const char* options;
+    uint32_t sectors;
+};
+
+constexpr TheirFormat kTheirFat12 = {"-F 12", 2880}, kTheirFat16 = {"-F 16 -s 4", 20'000},
+                      kTheirFat32 = {"-F 32 -s 1", 70'000};
+constexpr TheirFormat kTheirFormats[] = {kTheirFat12, kTheirFat16, kTheirFat32};
+
 // Formats the disk with their tool, then runs `commands` in a folder that holds `files`.
 void make_their_volume(const Disk& disk, const std::string& format, const Files& files,
                        const std::string& commands) {
@@ -115,20 +124,20 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
 }
 
 // What other systems see of a volume: its label and serial, and every name with its case, size and times.
-std::string seen_by_them(const Disk& disk) {
-    return run(disk, "blkid -p -o export $DISK | grep -E '^(LABEL|LABEL_FATBOOT|UUID)='") +
-           run(disk, "mdir -/ -a -i $DISK ::") + run(disk, "mattrib -/ -i $DISK ::");
+std::string seen_by_them(const Disk& disk, uint32_t start = 0) {
+    const std::string offset = std::to_string(uint64_t{start} * 512);
+    return run(disk, "blkid -p -O " + offset + " -o export $DISK | grep -E '^(LABEL|LABEL_FATBOOT|UUID)='") +
+           run(disk, "mdir -/ -a -i $DISK@@" + offset + " ::") +
+           run(disk, "mattrib -/ -i $DISK@@" + offset + " ::");
 }
 
 TEST(Interop, OurRewriteKeepsWhatTheySee) {
-    const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
     const Files files = {{"notes.txt", "lower case by its flags"},
                          {"UP.TXT", "upper case without them"},
                          {"lower.TXT", "the base alone in lower case"},
                          {"Mixed.Txt", "a long name"},
                          {"Folder/inner.txt", "below"}};
-    for (const auto& [options, sectors] : formats) {
+    for (const auto& [options, sectors] : kTheirFormats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         make_their_volume(rig.disk, std::string("-n 'THEIR DISK' -i 1234ABCD ") + options, files,
@@ -171,30 +180,38 @@ TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
     EXPECT_EQ(seen_by_them(rig.disk), before);
 }
 
-// Other systems look a name up by its 8.3 record too, so a name that such a record says as it stands, capitals
-// and all, must have that record: a stand-in for a longer name that took it would be found in its place.
+// How their listing shows the 8.3 record that a name has as it stands: "AVERYL~1 TXT".
+std::string listed_record(const std::string& name) {
+    const size_t dot = std::min(name.rfind('.'), name.size());
+    std::string record = name.substr(0, dot);
+    record.resize(8, ' ');
+    record += ' ' + (dot < name.size() ? name.substr(dot + 1) : "");
+    record.resize(12, ' ');
+    for (char& c : record) c = static_cast<char>(std::toupper(c));
+    return record;
+}
+
+// Other systems look a name up by its 8.3 record too, so a name that such a record says as it stands,
+// capitals and all, must have that record: a stand-in for a longer name that took it would be found in its
+// place.
 TEST(Interop, AnEightThreeNameKeepsItsRecordFromStandIns) {
     const struct {
-        const char* format;
-        uint32_t sectors;
+        TheirFormat format;
         std::vector<std::string> theirs;  // written with their tool before the mount
         std::vector<std::string> ours;    // then by us, in this order
-        std::string folder, name, record;
+        std::string looked_up;            // a name of ours, or the folder of one
     } cases[] = {
-        {"-F 16", 20'000, {}, {"averylongname.txt", "AVERYL~1.TXT"}, "", "AVERYL~1.TXT", "AVERYL~1 TXT"},
-        {"-F 16", 20'000, {"averylongname.txt"}, {"AVERYL~1.TXT"}, "", "AVERYL~1.TXT", "AVERYL~1 TXT"},
-        {"-F 16", 20'000, {}, {"averylongname.txt", "averylongname2.txt", "AVERYL~2.TXT"}, "", "AVERYL~2.TXT",
-         "AVERYL~2 TXT"},
-        {"-F 12", 2880, {}, {"Folder/averylongname.txt", "Folder/AVERYL~1.TXT"}, "Folder", "AVERYL~1.TXT",
-         "AVERYL~1 TXT"},
-        {"-F 32 -s 1", 70'000, {"Folder/averylongname.txt"}, {"Folder/AVERYL~1.TXT"}, "Folder", "AVERYL~1.TXT",
-         "AVERYL~1 TXT"},
-        {"-F 32 -s 1", 70'000, {}, {"Long folder name/a", "LONGFO~1/b"}, "", "LONGFO~1", "LONGFO~1    "},
-        {"-F 12", 2880, {}, {"averylongname.txt", "Averyl~1.Txt"}, "", "Averyl~1.Txt", "AVERYL~1 TXT"},
+        {kTheirFat16, {}, {"averylongname.txt", "AVERYL~1.TXT"}, "AVERYL~1.TXT"},
+        {kTheirFat16, {"averylongname.txt"}, {"AVERYL~1.TXT"}, "AVERYL~1.TXT"},
+        {kTheirFat16, {}, {"averylongname.txt", "averylongname2.txt", "AVERYL~2.TXT"}, "AVERYL~2.TXT"},
+        {kTheirFat12, {}, {"Folder/averylongname.txt", "Folder/AVERYL~1.TXT"}, "Folder/AVERYL~1.TXT"},
+        {kTheirFat32, {"Folder/averylongname.txt"}, {"Folder/AVERYL~1.TXT"}, "Folder/AVERYL~1.TXT"},
+        {kTheirFat32, {}, {"Long folder name/a", "LONGFO~1/b"}, "LONGFO~1"},
+        {kTheirFat12, {}, {"averylongname.txt", "Averyl~1.Txt"}, "Averyl~1.Txt"},
     };
-    for (const auto& [format, sectors, theirs, ours, folder, name, record] : cases) {
-        SCOPED_TRACE(testing::Message() << format << ", " << folder << "/" << name);
-        Rig rig(sectors);
+    for (const auto& [format, theirs, ours, looked_up] : cases) {
+        SCOPED_TRACE(testing::Message() << format.options << ", " << looked_up);
+        Rig rig(format.sectors);
         // Each file is as long as its place in the list, so that a listing tells them apart.
         Files files;
         std::string commands = "true";
@@ -202,13 +219,16 @@ TEST(Interop, AnEightThreeNameKeepsItsRecordFromStandIns) {
             files[path] = std::string(100 + files.size(), 't');
             commands += " && mcopy -s -i $DISK '" + path.substr(0, path.find('/')) + "' ::";
         }
-        make_their_volume(rig.disk, format, files, commands);
+        make_their_volume(rig.disk, format.options, files, commands);
         ASSERT_TRUE(mount(1));
-        for (const auto& path : ours) ASSERT_TRUE(put(path, files[path] = std::string(100 + files.size(), 'o')));
+        for (const auto& path : ours)
+            ASSERT_TRUE(put(path, files[path] = std::string(100 + files.size(), 'o')));
 
-        std::istringstream lines(run(rig.disk, "mdir -i $DISK '::/" + folder + "'"));
+        const size_t slash = looked_up.rfind('/') + 1;
+        const std::string name = looked_up.substr(slash);
+        std::istringstream lines(run(rig.disk, "mdir -i $DISK '::/" + looked_up.substr(0, slash) + "'"));
         std::string line;
-        while (std::getline(lines, line) && !line.starts_with(record)) continue;
+        while (std::getline(lines, line) && !line.starts_with(listed_record(name))) continue;
         EXPECT_THAT(line, testing::EndsWith("  " + name));
         EXPECT_TRUE(holds(files, copied_out(rig.disk)));
         expect_fsck_to_find_nothing_new(rig.disk);
@@ -251,9 +271,7 @@ void write_and_delete_another_file() {
 
 // Their label tool keeps a label in mixed case as a long name before the root's label record.
 TEST(Interop, OurRewriteKeepsTheLongFormOfTheirLabel) {
-    const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
-    for (const auto& [options, sectors] : formats) {
+    for (const auto& [options, sectors] : kTheirFormats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         make_their_volume(rig.disk, options, {{"kept.txt", "kept"}},
@@ -271,8 +289,6 @@ TEST(Interop, OurRewriteKeepsTheLongFormOfTheirLabel) {
 
 // Backup tools read the archive bit to tell what changed, and a hidden or system file is not an ordinary one.
 TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
-    const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
     const struct {
         const char* path;
         const char* attributes;  // theirs, given to mattrib
@@ -287,7 +303,7 @@ TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
         {"rewritten.txt", "+h -a", "  A   H      ::/rewritten.txt"},
         {"Folder/rewritten.txt", "+s -a", "  A  S       ::/Folder/rewritten.txt"},
     };
-    for (const auto& [options, sectors] : formats) {
+    for (const auto& [options, sectors] : kTheirFormats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         std::string commands = "mcopy -s -i $DISK * ::";
@@ -295,8 +311,13 @@ TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
             commands += std::string(" && mattrib -i $DISK ") + file.attributes + " '::" + file.path + "'";
         }
         make_their_volume(rig.disk, options,
-                          {{"noarc.txt", "1"}, {"hidden.txt", "2"}, {"system.sys", "3"}, {"all.txt", "4"},
-                           {"Hidden folder/in.txt", "5"}, {"rewritten.txt", "6"}, {"Folder/rewritten.txt", "7"}},
+                          {{"noarc.txt", "1"},
+                           {"hidden.txt", "2"},
+                           {"system.sys", "3"},
+                           {"all.txt", "4"},
+                           {"Hidden folder/in.txt", "5"},
+                           {"rewritten.txt", "6"},
+                           {"Folder/rewritten.txt", "7"}},
                           commands);
         const std::string before = run(rig.disk, "mattrib -/ -i $DISK ::");
 
@@ -320,47 +341,65 @@ TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
     }
 }
 
-// Where their boot sector records how to boot, and a partition records where it lies. Only what describes
-// the layout is ours, and it does not change when the layout stays; the counts of free clusters do, which we
-// say we do not know.
+// The reserved sectors of a FAT volume, with the counts of free clusters in the information sector and its
+// backup left out: a rewrite changes them, and says that it does not know them.
+std::string reserved_sectors_but_counts(const Disk& disk, uint32_t start) {
+    const uint32_t reserved = disk.get<uint16_t>(start, 14);
+    std::string bytes(reinterpret_cast<const char*>(disk.at(start)), size_t{reserved} * 512);
+    const bool is_fat32 = disk.get<uint16_t>(start, 22) == 0;
+    const uint32_t info = disk.get<uint16_t>(start, 48), backup = disk.get<uint16_t>(start, 50);
+    for (const uint32_t sector : {info, backup + info}) {
+        if (is_fat32 && sector < reserved) bytes.replace(size_t{sector} * 512 + 488, 8, 8, '?');
+    }
+    return bytes;
+}
+
+std::string first_difference(const std::string& before, const std::string& after) {
+    const size_t at = std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin();
+    if (at == before.size()) return "none";
+    return "sector " + std::to_string(at / 512) + ", byte " + std::to_string(at % 512);
+}
+
+// Their boot sector may hold the code that boots the machine, the place of its partition and the media byte
+// that the tables repeat; the sectors after it more boot code and the backup boot sector. Only the fields
+// that describe the layout are ours, and they stay as they were while the layout does.
 TEST(Interop, OurRewriteKeepsTheirBootSector) {
     const struct {
         const char* what;
         const char* options;
         uint32_t sectors;
-        int32_t partition;
-        const char* commands;  // after mkfs.fat
+        uint32_t start;  // of the partition, or 0 for a volume without a table
+        const char* commands;
     } cases[] = {
         {"a floppy, whose media byte is F0", "-F 12", 2880, 0, "mcopy -i $DISK kept.txt ::"},
-        {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 1,
-         "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK"},
-        {"FAT32 with its backup and a loader", "-F 32 -s 1", 70'000, 0,
+        {"FAT16 with a small total in 32 bits", "-F 16 -s 4 -M 0xF9", 20'000, 0,
+         "mcopy -i $DISK kept.txt :: && printf '\\0\\0' | dd of=$DISK bs=1 seek=19 conv=notrunc status=none "
+         "&& "
+         "printf '\\040\\116' | dd of=$DISK bs=1 seek=32 conv=notrunc status=none"},
+        {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 2048,
+         "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK && mcopy -i $DISK@@1M "
+         "kept.txt ::"},
+        {"FAT32 with a loader after its boot sector", "-F 32 -s 1", 70'000, 0,
          "mcopy -i $DISK kept.txt :: && printf 'a loader' | dd of=$DISK seek=2 conv=notrunc status=none && "
          "printf 'more of it' | dd of=$DISK seek=12 conv=notrunc status=none"},
+        {"FAT32 with its backup at sector 3", "-F 32 -s 1 -b 3", 70'000, 0, "mcopy -i $DISK kept.txt ::"},
     };
-    for (const auto& [what, options, sectors, partition, commands] : cases) {
+    for (const auto& [what, options, sectors, start, commands] : cases) {
         SCOPED_TRACE(what);
         Rig rig(sectors);
         make_their_volume(rig.disk, options, {{"kept.txt", "kept"}}, commands);
-        const uint32_t start = partition == 0 ? 0 : 2048;
-        const uint32_t reserved = rig.disk.get<uint16_t>(start, 14);
-        const auto reserved_sectors = [&] {
-            std::string bytes(reinterpret_cast<const char*>(rig.disk.at(start)), reserved * 512);
-            for (const uint32_t info : {1, 7}) {
-                if (reserved > info) bytes.replace(info * 512 + 488, 8, 8, '?');
-            }
-            return bytes;
-        };
-        const std::string before = reserved_sectors();
-        const std::string seen = partition == 0 ? seen_by_them(rig.disk) : "";
+        const std::string before = reserved_sectors_but_counts(rig.disk, start);
+        const std::string seen = seen_by_them(rig.disk, start);
+        const std::string blkid = run(rig.disk, "blkid -p -O " + std::to_string(start * 512) + " $DISK");
+        const std::string checked = start == 0 ? fsck(rig.disk) : "";
 
-        ASSERT_TRUE(mount(id_of(partition)));
+        ASSERT_TRUE(mount(id_of(start == 0 ? 0 : 1)));
         write_and_delete_another_file();
-        EXPECT_TRUE(reserved_sectors() == before);
-        if (partition == 0) {
-            EXPECT_EQ(seen_by_them(rig.disk), seen);
-            expect_fsck_to_find_nothing_new(rig.disk);
-        }
+        EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+        EXPECT_EQ(seen_by_them(rig.disk, start), seen);
+        EXPECT_EQ(run(rig.disk, "blkid -p -O " + std::to_string(start * 512) + " $DISK"), blkid);
+        if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        EXPECT_TRUE(rig.remount(start == 0 ? 0 : 1));  // which checks that the tables repeat the media byte
     }
 }
 
