@@ -376,6 +376,8 @@ TEST(Interop, OurRewriteKeepsTheirBootSector) {
          "mcopy -i $DISK kept.txt :: && printf '\\0\\0' | dd of=$DISK bs=1 seek=19 conv=notrunc status=none "
          "&& "
          "printf '\\040\\116' | dd of=$DISK bs=1 seek=32 conv=notrunc status=none"},
+        {"FAT16 with a loader in more reserved sectors", "-F 16 -s 4 -R 8", 20'000, 0,
+         "mcopy -i $DISK kept.txt :: && printf 'a loader' | dd of=$DISK seek=5 conv=notrunc status=none"},
         {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 2048,
          "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK && mcopy -i $DISK@@1M "
          "kept.txt ::"},
