@@ -360,46 +360,51 @@ std::string first_difference(const std::string& before, const std::string& after
     return "sector " + std::to_string(at / 512) + ", byte " + std::to_string(at % 512);
 }
 
+// A command line that writes `text`, in printf's notation, over the disk from that byte on.
+std::string overwrite(uint64_t byte, const std::string& text) {
+    return "printf '" + text + "' | dd of=$DISK bs=1 seek=" + std::to_string(byte) +
+           " conv=notrunc status=none";
+}
+
 // Their boot sector may hold the code that boots the machine, the place of its partition and the media byte
 // that the tables repeat; the sectors after it more boot code and the backup boot sector. Only the fields
 // that describe the layout are ours, and they stay as they were while the layout does.
 TEST(Interop, OurRewriteKeepsTheirBootSector) {
+    const std::string copy = "mcopy -i $DISK kept.txt ::";
     const struct {
         const char* what;
         const char* options;
         uint32_t sectors;
         uint32_t start;  // of the partition, or 0 for a volume without a table
-        const char* commands;
+        std::string commands;
     } cases[] = {
-        {"a floppy, whose media byte is F0", "-F 12", 2880, 0, "mcopy -i $DISK kept.txt ::"},
+        {"a floppy, whose media byte is F0", "-F 12", 2880, 0, copy},
         {"FAT16 with a small total in 32 bits", "-F 16 -s 4 -M 0xF9", 20'000, 0,
-         "mcopy -i $DISK kept.txt :: && printf '\\0\\0' | dd of=$DISK bs=1 seek=19 conv=notrunc status=none "
-         "&& "
-         "printf '\\040\\116' | dd of=$DISK bs=1 seek=32 conv=notrunc status=none"},
+         copy + " && " + overwrite(19, "\\0\\0") + " && " + overwrite(32, "\\040\\116")},
         {"FAT16 with a loader in more reserved sectors", "-F 16 -s 4 -R 8", 20'000, 0,
-         "mcopy -i $DISK kept.txt :: && printf 'a loader' | dd of=$DISK seek=5 conv=notrunc status=none"},
+         copy + " && " + overwrite(5 * 512, "a loader")},
         {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 2048,
          "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK && mcopy -i $DISK@@1M "
          "kept.txt ::"},
         {"FAT32 with a loader after its boot sector", "-F 32 -s 1", 70'000, 0,
-         "mcopy -i $DISK kept.txt :: && printf 'a loader' | dd of=$DISK seek=2 conv=notrunc status=none && "
-         "printf 'more of it' | dd of=$DISK seek=12 conv=notrunc status=none"},
-        {"FAT32 with its backup at sector 3", "-F 32 -s 1 -b 3", 70'000, 0, "mcopy -i $DISK kept.txt ::"},
+         copy + " && " + overwrite(2 * 512, "a loader") + " && " + overwrite(12 * 512, "more of it")},
+        {"FAT32 with its backup at sector 3", "-F 32 -s 1 -b 3", 70'000, 0, copy},
     };
     for (const auto& [what, options, sectors, start, commands] : cases) {
         SCOPED_TRACE(what);
         Rig rig(sectors);
         make_their_volume(rig.disk, options, {{"kept.txt", "kept"}}, commands);
+        const std::string probe = "blkid -p -O " + std::to_string(start * 512) + " $DISK";
+        const auto blkid = [&] { return run(rig.disk, probe); };
         const std::string before = reserved_sectors_but_counts(rig.disk, start);
-        const std::string seen = seen_by_them(rig.disk, start);
-        const std::string blkid = run(rig.disk, "blkid -p -O " + std::to_string(start * 512) + " $DISK");
+        const std::string seen = seen_by_them(rig.disk, start) + blkid();
         const std::string checked = start == 0 ? fsck(rig.disk) : "";
 
         ASSERT_TRUE(mount(id_of(start == 0 ? 0 : 1)));
         write_and_delete_another_file();
         EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
-        EXPECT_EQ(seen_by_them(rig.disk, start), seen);
-        EXPECT_EQ(run(rig.disk, "blkid -p -O " + std::to_string(start * 512) + " $DISK"), blkid);
+        EXPECT_EQ(seen_by_them(rig.disk, start) + blkid(), seen);
+        // The checker takes no partition.
         if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
         EXPECT_TRUE(rig.remount(start == 0 ? 0 : 1));  // which checks that the tables repeat the media byte
     }
