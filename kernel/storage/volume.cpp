@@ -6,6 +6,7 @@
 #include "kernel/storage/ekfs/format.h"
 #include "kernel/storage/ekfs/update.h"
 #include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/stamps.h"
 #include "runtime/base/byte_cursor.h"
 
 namespace {
@@ -157,10 +158,7 @@ bool volume_write_file(FilesystemState& volume, const char* path, const void* da
 
     if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index))
         return false;
-    // The name stays as other systems see it, and so does the time it was made. When it changed, we cannot
-    // say.
-    entry.stamps = files[index].stamps;
-    entry.stamps.accessed_date = entry.stamps.modified_date = entry.stamps.modified_time = 0;
+    entry.stamps = fat_stamps_after_write(files[index].stamps);
     FileEntry old = ek::move(files[index]);
     files[index] = ek::move(entry);
     return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},

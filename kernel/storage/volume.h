@@ -47,6 +47,9 @@ struct EkfsLayout {
     Ekfs64Undo undo;
 };
 
+// A long name has at most 255 characters, 13 to each 32-byte record.
+constexpr size_t kFatMaxLongNameBytes = 20 * 32;
+
 struct FatGeometry {
     uint32_t reserved_sectors = 0;
     uint32_t fat_count = 0;
@@ -57,17 +60,19 @@ struct FatGeometry {
     // the others may then be stale. A rewrite writes every copy alike.
     uint32_t active_table = 0;
 
-    // From the boot sector, so that a rewrite keeps what other systems know the volume by. One without a
-    // serial gets a new one when it is first written, and so does every new volume.
-    bool has_serial = false;
-    char serial[4] = {};
-    bool has_label = false;
-    char label[11] = {};
+    // The boot sector as the mount read it, or as the last rewrite wrote it; none while a new volume is being
+    // formatted, which gets a serial of its own. A rewrite changes only the fields that describe its layout,
+    // so that the serial and label, the boot code, the partition's place and all else stay as they were.
+    bool has_boot_sector = false;
+    uint8_t boot_sector[kSectorBytes] = {};
 
-    // The label record of the root directory, which some systems show in place of the boot sector's.
+    // The label record of the root directory, which some systems show in place of the boot sector's, and the
+    // long-name records before it, which others keep for a label in mixed case.
     bool has_root_label = false;
     char root_label[11] = {};
     FatStamps root_label_stamps;
+    uint32_t root_label_long_name_bytes = 0;
+    uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
 };
 
 struct FilesystemState {

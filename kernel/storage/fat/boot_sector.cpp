@@ -31,8 +31,7 @@ constexpr FatVariant kVariants[] = {
 constexpr uint32_t kMaxSectorsPerCluster = 128;
 constexpr char kFreshLabel[] = "REZORARAR  ";
 
-// The volume id has a serial from the first signature on, and a label and type from the second.
-constexpr uint8_t kFatSerialSignature = 0x28;
+// The volume id has a serial, a label and a type.
 constexpr uint8_t kFatVolumeIdSignature = 0x29;
 constexpr uint16_t kInfoSector = 1;
 constexpr uint16_t kBackupBootSector = 6;
@@ -69,61 +68,76 @@ size_t volume_id_offset(FilesystemKind kind) {
     return sizeof(FatBootSector) + (kind == FilesystemKind::Fat32 ? sizeof(Fat32Fields) : 0);
 }
 
-void encode_boot_sector(const FilesystemState& volume, uint8_t* sector) {
-    const FatGeometry& geometry = volume.fat;
-    const bool is_fat32 = volume.kind == FilesystemKind::Fat32;
-    const bool is_small = volume.total_sectors <= UINT16_MAX;
-
+// What a boot sector of ours says besides the layout.
+void encode_fresh_boot_sector(const FilesystemState& volume, uint32_t serial, uint8_t* sector) {
     FatBootSector boot = {
         .jump = {0xEB, 0x3C, 0x90},
-        .bytes_per_sector = kSectorBytes,
-        .sectors_per_cluster = static_cast<uint8_t>(volume.sectors_per_cluster),
-        .reserved_sectors = static_cast<uint16_t>(geometry.reserved_sectors),
-        .fat_count = static_cast<uint8_t>(geometry.fat_count),
-        .root_entries = static_cast<uint16_t>(geometry.root_entries),
-        .total_sectors_16 = static_cast<uint16_t>(is_small ? volume.total_sectors : 0),
         .media = kFixedDiskMedia,
-        .sectors_per_fat_16 = static_cast<uint16_t>(is_fat32 ? 0 : geometry.sectors_per_fat),
         .sectors_per_track = 63,
         .heads = 255,
-        .total_sectors_32 = is_small ? 0 : volume.total_sectors,
     };
     memcpy(boot.maker, "ZIDIDEDI", sizeof boot.maker);
     ek::store_le(sector, boot);
 
-    if (is_fat32) {
-        const bool has_backup = geometry.reserved_sectors > kBackupBootSector;
+    if (volume.kind == FilesystemKind::Fat32) {
+        const bool has_backup = volume.fat.reserved_sectors > kBackupBootSector;
         ek::store_le(sector + sizeof boot,
-                     Fat32Fields{.sectors_per_fat = geometry.sectors_per_fat,
-                                 .root_cluster = kFirstCluster,
-                                 .info_sector = kInfoSector,
+                     Fat32Fields{.info_sector = kInfoSector,
                                  .backup_boot_sector = has_backup ? kBackupBootSector : uint16_t{0}});
     }
 
     FatVolumeId id = {.drive_number = kFirstDiskDrive, .signature = kFatVolumeIdSignature};
-    memcpy(id.serial, geometry.serial, sizeof id.serial);
-    memcpy(id.label, geometry.has_label ? geometry.label : kFreshLabel, sizeof id.label);
+    ek::store_le(id.serial, serial);
+    memcpy(id.label, kFreshLabel, sizeof id.label);
     memcpy(id.type, variant_of(volume.kind).type_text, sizeof id.type);
     ek::store_le(sector + volume_id_offset(volume.kind), id);
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
 }
 
-void read_volume_id(const Sector& sector, FilesystemState& volume) {
-    FatGeometry& geometry = volume.fat;
-    const auto id = ek::load_le<FatVolumeId>(sector.bytes + volume_id_offset(volume.kind));
-    geometry.has_serial = id.signature == kFatSerialSignature || id.signature == kFatVolumeIdSignature;
-    geometry.has_label = id.signature == kFatVolumeIdSignature;
-    if (geometry.has_serial) memcpy(geometry.serial, id.serial, sizeof id.serial);
-    if (geometry.has_label) memcpy(geometry.label, id.label, sizeof id.label);
+// The fields that say where everything lies, each where the sector has it: a total that fits in 16 bits but
+// is given in 32 stays there.
+void encode_layout(const FilesystemState& volume, uint8_t* sector) {
+    const FatGeometry& geometry = volume.fat;
+    const bool is_fat32 = volume.kind == FilesystemKind::Fat32;
+    auto boot = ek::load_le<FatBootSector>(sector);
+    boot.bytes_per_sector = kSectorBytes;
+    boot.sectors_per_cluster = static_cast<uint8_t>(volume.sectors_per_cluster);
+    boot.reserved_sectors = static_cast<uint16_t>(geometry.reserved_sectors);
+    boot.fat_count = static_cast<uint8_t>(geometry.fat_count);
+    boot.root_entries = static_cast<uint16_t>(geometry.root_entries);
+    boot.sectors_per_fat_16 = static_cast<uint16_t>(is_fat32 ? 0 : geometry.sectors_per_fat);
+    const bool in_16_bits =
+        volume.total_sectors <= UINT16_MAX && (boot.total_sectors_16 != 0 || boot.total_sectors_32 == 0);
+    boot.total_sectors_16 = static_cast<uint16_t>(in_16_bits ? volume.total_sectors : 0);
+    if (!in_16_bits) boot.total_sectors_32 = volume.total_sectors;
+    ek::store_le(sector, boot);
+
+    if (is_fat32) {
+        auto fields = ek::load_le<Fat32Fields>(sector + sizeof boot);
+        fields.sectors_per_fat = geometry.sectors_per_fat;
+        fields.root_cluster = kFirstCluster;  // a rewrite puts the root first
+        ek::store_le(sector + sizeof boot, fields);
+    }
 }
 
-// Says only that the free count and the next free cluster are unknown.
-void encode_info_sector(uint8_t* sector) {
-    constexpr size_t kSecondSignatureOffset = 484;
-    constexpr size_t kCountsOffset = 488;
-    memcpy(sector, "RRaA", 4);
-    memcpy(sector + kSecondSignatureOffset, "rrAa", 4);
-    ek::store_le(sector + kCountsOffset, UINT64_MAX);
+constexpr char kInfoSignature[] = "RRaA";
+constexpr char kInfoSecondSignature[] = "rrAa";
+constexpr size_t kInfoSecondSignatureOffset = 484;
+constexpr size_t kInfoCountsOffset = 488;
+
+bool has_info_signatures(const uint8_t* sector) {
+    return memcmp(sector, kInfoSignature, 4) == 0 &&
+           memcmp(sector + kInfoSecondSignatureOffset, kInfoSecondSignature, 4) == 0;
+}
+
+// The free count and the next free cluster change with every rewrite; we say that they are unknown.
+void encode_info_counts(uint8_t* sector) {
+    ek::store_le(sector + kInfoCountsOffset, UINT64_MAX);
+}
+
+void encode_fresh_info_sector(uint8_t* sector) {
+    memcpy(sector, kInfoSignature, 4);
+    memcpy(sector + kInfoSecondSignatureOffset, kInfoSecondSignature, 4);
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
 }
 
@@ -161,7 +175,8 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
         geometry.active_table = fat32.flags & kFatActiveTableMask;
         if (geometry.active_table >= geometry.fat_count) return false;
     }
-    read_volume_id(sector, volume);
+    geometry.has_boot_sector = true;
+    memcpy(geometry.boot_sector, sector.bytes, sizeof geometry.boot_sector);
     return true;
 }
 
@@ -202,11 +217,29 @@ bool fat_choose_geometry(FilesystemState& volume) {
     return false;
 }
 
-void fat_encode_reserved_sectors(const FilesystemState& volume, uint8_t* image) {
-    encode_boot_sector(volume, image);
-    if (volume.kind != FilesystemKind::Fat32) return;
-    if (volume.fat.reserved_sectors > kInfoSector) encode_info_sector(image + kInfoSector * kSectorBytes);
-    if (volume.fat.reserved_sectors > kBackupBootSector) {
-        memcpy(image + kBackupBootSector * kSectorBytes, image, kSectorBytes);
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint8_t* image) {
+    const FatGeometry& geometry = volume.fat;
+    if (geometry.has_boot_sector) {
+        memcpy(image, geometry.boot_sector, kSectorBytes);
+    } else {
+        encode_fresh_boot_sector(volume, fresh_serial, image);
     }
+    encode_layout(volume, image);
+    if (volume.kind != FilesystemKind::Fat32) return;
+
+    // The backup boot sector begins a copy of the sectors from the boot sector on, which holds the
+    // information sector too. Both copies of that keep their signatures and all else but the counts.
+    const auto fields = ek::load_le<Fat32Fields>(image + sizeof(FatBootSector));
+    const auto reserved_sector = [&](uint32_t sector) {
+        return sector != 0 && sector < geometry.reserved_sectors ? image + sector * kSectorBytes : nullptr;
+    };
+    uint8_t* info = reserved_sector(fields.info_sector);
+    uint8_t* backup = reserved_sector(fields.backup_boot_sector);
+    uint8_t* backup_info =
+        info && backup ? reserved_sector(fields.backup_boot_sector + fields.info_sector) : nullptr;
+    if (info && !geometry.has_boot_sector) encode_fresh_info_sector(info);
+    for (uint8_t* sector : {info, backup_info}) {
+        if (sector && has_info_signatures(sector)) encode_info_counts(sector);
+    }
+    if (backup) memcpy(backup, image, kSectorBytes);
 }

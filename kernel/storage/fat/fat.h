@@ -12,8 +12,9 @@
 // Fills in the geometry for a volume's kind and total sectors, with the smallest clusters that fit.
 [[nodiscard]] bool fat_choose_geometry(FilesystemState& volume);
 
-// Writes the volume's reserved sectors into zeroed memory.
-void fat_encode_reserved_sectors(const FilesystemState& volume, uint8_t* image);
+// Brings the volume's reserved sectors in memory up to its layout. They hold what the disk holds, or zeros
+// for a new volume, whose boot sector gets this serial.
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint8_t* image);
 
 // Reads the whole directory tree. A volume with a name that we could not store back unchanged is opened
 // read-only.

@@ -25,6 +25,7 @@ public:
 
     // A name too long for any path is kept only as too long.
     bool is_too_long_for(const FatShortName& name) const { return belongs_to(name) && too_long_; }
+
     bool lost_characters() const { return lost_characters_; }
     bool has_forbidden_character() const { return has_forbidden_character_; }
 
@@ -35,6 +36,11 @@ public:
     void end_run() {
         clear();
         previous_piece_ = kNoPiece;
+    }
+
+    // How many bytes of records before the short record at `short_record` hold its long name.
+    size_t record_bytes_of(const FatShortName& name, const uint8_t* short_record) const {
+        return belongs_to(name) ? static_cast<size_t>(short_record - first_record_) : 0;
     }
 
     void clear() {
@@ -57,6 +63,7 @@ public:
             clear();
             next_piece_ = piece;
             checksum_ = checksum;
+            first_record_ = record;
         }
         if (piece == 0 || piece != next_piece_ || checksum != checksum_) {
             clear();
@@ -97,6 +104,7 @@ private:
 
     PathBuffer text_ = {};
     size_t start_ = kMaxPathLength;
+    const uint8_t* first_record_ = nullptr;
     uint8_t next_piece_ = kNoPiece;  // the number that the next piece must carry
     uint8_t checksum_ = 0;
     uint8_t previous_piece_ = kNoPiece;  // of the record before, in this run of pieces
@@ -195,7 +203,8 @@ private:
                 long_name.prepend(bytes);
                 continue;
             }
-            if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0') keep_root_label(record);
+            if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0')
+                keep_root_label(record, bytes, long_name.record_bytes_of(record.name, bytes));
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
             long_name.end_run();
@@ -227,11 +236,15 @@ private:
         return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
-    void keep_root_label(const FatRecord& record) {
+    // Its long name is kept as it lies, for only the system that wrote it knows what it means for a label.
+    void keep_root_label(const FatRecord& record, const uint8_t* at, size_t long_name_bytes) {
         FatGeometry& geometry = volume_.fat;
         geometry.has_root_label = true;
         memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
         geometry.root_label_stamps = fat_read_stamps(record, true);
+        if (long_name_bytes > sizeof geometry.root_label_long_name) long_name_bytes = 0;
+        geometry.root_label_long_name_bytes = static_cast<uint32_t>(long_name_bytes);
+        memcpy(geometry.root_label_long_name, at - long_name_bytes, long_name_bytes);
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {

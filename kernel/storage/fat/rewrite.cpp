@@ -56,8 +56,7 @@ void append_long_name(FatTreeNode& directory, const FatTreeNode& child) {
 
 void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, const FatStamps& stamps,
                               uint32_t size) {
-    const uint8_t attributes =
-        (child.is_directory ? kFatDirectory : kFatArchive) | (child.is_read_only ? kFatReadOnly : 0);
+    const uint8_t attributes = fat_record_attributes(stamps, child.is_directory, child.is_read_only);
     append_long_name(directory, child);
     append_record(directory, child.short_name, attributes,
                   fat_name_case(stamps, child.long_name_records != 0), stamps, child.first_cluster, size);
@@ -72,8 +71,9 @@ public:
             !try_allocate(image_, volume_.cluster_sector(next_cluster_) * kSectorBytes)) {
             return WriteOutcome::Refused;
         }
-        give_serial_if_missing();
-        fat_encode_reserved_sectors(volume_, image_.data());
+        if (!read_reserved_sectors()) return WriteOutcome::Refused;
+        fat_encode_reserved_sectors(volume_, volume_.fat.has_boot_sector ? 0 : es_next_random(),
+                                    image_.data());
         encode_allocation_tables();
         encode_tree();
         if (!volume_write(volume_, 0, image_.data(), image_.size())) return WriteOutcome::Torn;
@@ -87,11 +87,12 @@ private:
     uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
     uint8_t* cluster_at(uint32_t cluster) { return sector_at(volume_.cluster_sector(cluster)); }
 
-    void give_serial_if_missing() {
-        FatGeometry& geometry = volume_.fat;
-        if (geometry.has_serial) return;
-        ek::store_le(geometry.serial, es_next_random());
-        geometry.has_serial = true;
+    // What lies there besides the boot sector is not ours: a loader's code, the information sector and the
+    // backup boot sector. A new volume has nothing there yet.
+    bool read_reserved_sectors() {
+        const uint32_t sectors = volume_.fat.reserved_sectors;
+        return !volume_.fat.has_boot_sector || sectors <= 1 ||
+               volume_read(volume_, 1, sector_at(1), uint64_t{sectors - 1} * kSectorBytes);
     }
 
     // We write the table size of FAT12 and FAT16 into the boot sector's 16-bit field only.
@@ -108,7 +109,9 @@ private:
     }
 
     bool assign_clusters() {
-        if (volume_.fat.has_root_label) ++root().record_count;
+        const FatGeometry& geometry = volume_.fat;
+        if (geometry.has_root_label)
+            root().record_count += 1 + geometry.root_label_long_name_bytes / kFatRecordBytes;
         if (has_fixed_root() && root().record_count > volume_.fat.root_entries) return false;
         for (FatTreeNode& node : tree_.nodes) {
             if (!node.is_directory || (&node == &root() && has_fixed_root())) continue;
@@ -124,6 +127,7 @@ private:
         const FatGeometry& geometry = volume_.fat;
         uint8_t* table = sector_at(geometry.reserved_sectors);
         start_allocation_table(table, volume_.kind);
+        table[0] = ek::load_le<FatBootSector>(image_.data()).media;  // which the table repeats
         for (const FatTreeNode& node : tree_.nodes) {
             link_contiguous_chain(table, volume_.kind, node.first_cluster, node.cluster_count);
         }
@@ -148,9 +152,12 @@ private:
 
     void append_root_label() {
         const FatGeometry& geometry = volume_.fat;
+        memcpy(root().next_record, geometry.root_label_long_name, geometry.root_label_long_name_bytes);
+        root().next_record += geometry.root_label_long_name_bytes;
         FatShortName name;
         memcpy(name.text, geometry.root_label, sizeof name.text);
-        append_record(root(), name, kFatVolumeLabel, 0, geometry.root_label_stamps, 0, 0);
+        const FatStamps& stamps = geometry.root_label_stamps;
+        append_record(root(), name, stamps.attributes, 0, stamps, 0, 0);
     }
 
     void encode_node(FatTreeNode& node) {
@@ -177,6 +184,8 @@ private:
             volume_.files[node.file_index].cluster_count = node.cluster_count;
         }
         volume_.fat.root_cluster = root().first_cluster;
+        volume_.fat.has_boot_sector = true;
+        memcpy(volume_.fat.boot_sector, image_.data(), kSectorBytes);
         if (!volume_.fat_cache.empty()) {
             memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors),
                    volume_.fat_cache.size());

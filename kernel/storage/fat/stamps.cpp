@@ -20,6 +20,8 @@ uint16_t valid_date(uint16_t date) {
 FatStamps fat_read_stamps(const FatRecord& record, bool short_name_only) {
     return {.has_name_case = short_name_only,
             .name_case = static_cast<uint8_t>(short_name_only ? record.name_case & kLowerCase : 0),
+            .has_attributes = true,
+            .attributes = record.attributes,
             .created_hundredths = record.created_hundredths,
             .created_time = record.created_time,
             .created_date = record.created_date,
@@ -35,6 +37,18 @@ void fat_write_times(const FatStamps& stamps, FatRecord& record) {
     record.accessed_date = valid_date(stamps.accessed_date);
     record.modified_time = stamps.modified_time;
     record.modified_date = valid_date(stamps.modified_date);
+}
+
+FatStamps fat_stamps_after_write(const FatStamps& stamps) {
+    FatStamps written = stamps;
+    written.accessed_date = written.modified_date = written.modified_time = 0;
+    written.attributes |= kFatArchive;
+    return written;
+}
+
+uint8_t fat_record_attributes(const FatStamps& stamps, bool is_directory, bool is_read_only) {
+    if (stamps.has_attributes) return stamps.attributes;
+    return (is_directory ? kFatDirectory : kFatArchive) | (is_read_only ? kFatReadOnly : 0);
 }
 
 uint8_t fat_name_case(const FatStamps& stamps, bool has_long_name) {

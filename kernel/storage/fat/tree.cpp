@@ -17,9 +17,9 @@ uint32_t fat_required_lfn_entries(ek::string_view name, const FatShortName& shor
     return name == read_back ? 0 : static_cast<uint32_t>(divide_rounding_up(name.size(), kLongNameUnits));
 }
 
-// The name is its 8.3 name in path form, which other systems can be shown without a long name.
-bool has_own_short_name(ek::string_view name, FatShortName& short_name) {
-    return fat_plain_short_name(name, short_name) && fat_required_lfn_entries(name, short_name) == 0;
+// Other systems show such a name without a long name, as its 8.3 record and the record's case flags say.
+bool is_shown_by_record_alone(ek::string_view name, const FatShortName& short_name) {
+    return fat_required_lfn_entries(name, short_name) == 0;
 }
 
 }  // namespace
@@ -64,16 +64,25 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool 
     return index;
 }
 
-// A name that its 8.3 record alone can say is shown by other systems as that record, case flags and all, so
-// it gets that record before any stand-in for a longer name can take it. No two such names share one.
+// Other systems find a file by its 8.3 record as well as by its long name. So every name that has the 8.3
+// form as it stands, capitals included, gets that record before any stand-in for a longer name is chosen,
+// which would be found in its place. Of two names that want one record, the one that needs no long name keeps
+// it: that is how other systems know it. No two of those share a record.
 void FatTree::name_nodes() {
     FatShortName own;
-    for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
-        if (has_own_short_name(nodes[index].name, own)) give_short_name(index, own);
+    for (const bool shown_by_record_alone : {true, false}) {
+        for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
+            const FatTreeNode& node = nodes[index];
+            if (!node.has_short_name() && fat_plain_short_name(node.name, own) &&
+                is_shown_by_record_alone(node.name, own) == shown_by_record_alone &&
+                find_short_name(node.parent, own) == kAbsent) {
+                give_short_name(index, own);
+            }
+        }
     }
     for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
-        if (!has_own_short_name(nodes[index].name, own))
-            give_short_name(index, choose_short_name(nodes[index].parent, nodes[index].name));
+        if (!nodes[index].has_short_name())
+            give_short_name(index, choose_stand_in(nodes[index].parent, nodes[index].name));
     }
 }
 
@@ -91,13 +100,9 @@ uint32_t FatTree::find_short_name(uint32_t parent, const FatShortName& name) con
     });
 }
 
-FatShortName FatTree::choose_short_name(uint32_t parent, ek::string_view name) {
-    FatShortName candidate;
-    if (fat_plain_short_name(name, candidate) && find_short_name(parent, candidate) == kAbsent)
-        return candidate;
-
+FatShortName FatTree::choose_stand_in(uint32_t parent, ek::string_view name) {
     // The holder of "~1" remembers how far its look-alikes have counted, so none of them starts over.
-    candidate = fat_numbered_short_name(name, 1);
+    FatShortName candidate = fat_numbered_short_name(name, 1);
     const uint32_t holder = find_short_name(parent, candidate);
     while (find_short_name(parent, candidate) != kAbsent) {
         candidate = fat_numbered_short_name(name, ++nodes[holder].next_number);

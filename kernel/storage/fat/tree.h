@@ -9,13 +9,15 @@ struct FatTreeNode {
     size_t file_index = kNoFile;  // none for a directory that only other paths imply
     bool is_directory = true;
     bool is_read_only = false;
-    FatShortName short_name = {};
+    FatShortName short_name = {};  // all zeros until it is chosen
     uint32_t long_name_records = 0;
     uint32_t record_count = 0;  // of a directory: its children's, "." and "..", and the end mark
     uint32_t next_number = 1;   // for siblings whose first stand-in is this node's short name
     uint32_t first_cluster = 0;
     uint32_t cluster_count = 0;
     uint8_t* next_record = nullptr;  // of a directory, while it is written
+
+    bool has_short_name() const { return short_name.text[0] != '\0'; }
 };
 
 // Parents come before their children.
@@ -35,7 +37,7 @@ private:
     void name_nodes();
     void give_short_name(uint32_t index, const FatShortName& short_name);
     uint32_t find_short_name(uint32_t parent, const FatShortName& name) const;
-    FatShortName choose_short_name(uint32_t parent, ek::string_view name);
+    FatShortName choose_stand_in(uint32_t parent, ek::string_view name);
 
     HashIndex by_name_;
     HashIndex by_short_name_;

@@ -26,12 +26,18 @@ std::string run(const Disk& disk, const std::string& command, bool must_succeed 
     return output;
 }
 
-// Our boot sector has a label that the root does not repeat, and we keep no count of free clusters.
-void expect_fsck_to_find_nothing_new(const Disk& disk) {
-    std::istringstream lines(run(disk, "fsck.fat -n $DISK", false));
+std::string fsck(const Disk& disk) {
+    return run(disk, "fsck.fat -n $DISK", false);
+}
+
+// Our boot sector has a label that the root does not repeat, and we keep no count of free clusters. What the
+// checker said of their volume before we wrote it is no news either.
+void expect_fsck_to_find_nothing_new(const Disk& disk, const std::string& said_before = "") {
+    std::istringstream lines(fsck(disk));
     int summaries = 0;
     for (std::string line; std::getline(lines, line);) {
         summaries += line.ends_with(" clusters");
+        if (!line.empty() && said_before.find(line + "\n") != std::string::npos) continue;
         EXPECT_THAT(line, testing::MatchesRegex("|fsck.fat [0-9].*|Label in boot sector is .*|"
                                                 "  Auto-removing label from boot sector.|"
                                                 "Free cluster summary uninitialized .*|"
@@ -74,6 +80,15 @@ Files sample_files() {
     return files;
 }
 
+struct TheirFormat {
+    const char* options;
+    uint32_t sectors;
+};
+
+constexpr TheirFormat kTheirFat12 = {"-F 12", 2880}, kTheirFat16 = {"-F 16 -s 4", 20'000},
+                      kTheirFat32 = {"-F 32 -s 1", 70'000};
+constexpr TheirFormat kTheirFormats[] = {kTheirFat12, kTheirFat16, kTheirFat32};
+
 // Formats the disk with their tool, then runs `commands` in a folder that holds `files`.
 void make_their_volume(const Disk& disk, const std::string& format, const Files& files,
                        const std::string& commands) {
@@ -112,20 +127,20 @@ TEST(Interop, WeReadAndChangeTheirFatVolumes) {
 }
 
 // What other systems see of a volume: its label and serial, and every name with its case, size and times.
-std::string seen_by_them(const Disk& disk) {
-    return run(disk, "blkid -p -o export $DISK | grep -E '^(LABEL|LABEL_FATBOOT|UUID)='") +
-           run(disk, "mdir -/ -a -i $DISK ::") + run(disk, "mattrib -/ -i $DISK ::");
+std::string seen_by_them(const Disk& disk, uint32_t start = 0) {
+    const std::string offset = std::to_string(uint64_t{start} * 512);
+    return run(disk, "blkid -p -O " + offset + " -o export $DISK | grep -E '^(LABEL|LABEL_FATBOOT|UUID)='") +
+           run(disk, "mdir -/ -a -i $DISK@@" + offset + " ::") +
+           run(disk, "mattrib -/ -i $DISK@@" + offset + " ::");
 }
 
 TEST(Interop, OurRewriteKeepsWhatTheySee) {
-    const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880}, {"-F 16 -s 4", 20'000}, {"-F 32 -s 1", 70'000}};
     const Files files = {{"notes.txt", "lower case by its flags"},
                          {"UP.TXT", "upper case without them"},
                          {"lower.TXT", "the base alone in lower case"},
                          {"Mixed.Txt", "a long name"},
                          {"Folder/inner.txt", "below"}};
-    for (const auto& [options, sectors] : formats) {
+    for (const auto& [options, sectors] : kTheirFormats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         make_their_volume(rig.disk, std::string("-n 'THEIR DISK' -i 1234ABCD ") + options, files,
@@ -168,6 +183,61 @@ TEST(Interop, OurStandInsTakeNoNameOfTheirs) {
     EXPECT_EQ(seen_by_them(rig.disk), before);
 }
 
+// How their listing shows the 8.3 record that a name has as it stands: "AVERYL~1 TXT".
+std::string listed_record(const std::string& name) {
+    const size_t dot = std::min(name.rfind('.'), name.size());
+    std::string record = name.substr(0, dot);
+    record.resize(8, ' ');
+    record += ' ' + (dot < name.size() ? name.substr(dot + 1) : "");
+    record.resize(12, ' ');
+    for (char& c : record) c = static_cast<char>(std::toupper(c));
+    return record;
+}
+
+// Other systems look a name up by its 8.3 record too, so a name that such a record says as it stands,
+// capitals and all, must have that record: a stand-in for a longer name that took it would be found in its
+// place.
+TEST(Interop, AnEightThreeNameKeepsItsRecordFromStandIns) {
+    const struct {
+        TheirFormat format;
+        std::vector<std::string> theirs;  // written with their tool before the mount
+        std::vector<std::string> ours;    // then by us, in this order
+        std::string looked_up;            // a name of ours, or the folder of one
+    } cases[] = {
+        {kTheirFat16, {}, {"averylongname.txt", "AVERYL~1.TXT"}, "AVERYL~1.TXT"},
+        {kTheirFat16, {"averylongname.txt"}, {"AVERYL~1.TXT"}, "AVERYL~1.TXT"},
+        {kTheirFat16, {}, {"averylongname.txt", "averylongname2.txt", "AVERYL~2.TXT"}, "AVERYL~2.TXT"},
+        {kTheirFat12, {}, {"Folder/averylongname.txt", "Folder/AVERYL~1.TXT"}, "Folder/AVERYL~1.TXT"},
+        {kTheirFat32, {"Folder/averylongname.txt"}, {"Folder/AVERYL~1.TXT"}, "Folder/AVERYL~1.TXT"},
+        {kTheirFat32, {}, {"Long folder name/a", "LONGFO~1/b"}, "LONGFO~1"},
+        {kTheirFat12, {}, {"averylongname.txt", "Averyl~1.Txt"}, "Averyl~1.Txt"},
+    };
+    for (const auto& [format, theirs, ours, looked_up] : cases) {
+        SCOPED_TRACE(testing::Message() << format.options << ", " << looked_up);
+        Rig rig(format.sectors);
+        // Each file is as long as its place in the list, so that a listing tells them apart.
+        Files files;
+        std::string commands = "true";
+        for (const auto& path : theirs) {
+            files[path] = std::string(100 + files.size(), 't');
+            commands += " && mcopy -s -i $DISK '" + path.substr(0, path.find('/')) + "' ::";
+        }
+        make_their_volume(rig.disk, format.options, files, commands);
+        ASSERT_TRUE(mount(1));
+        for (const auto& path : ours)
+            ASSERT_TRUE(put(path, files[path] = std::string(100 + files.size(), 'o')));
+
+        const size_t slash = looked_up.rfind('/') + 1;
+        const std::string name = looked_up.substr(slash);
+        std::istringstream lines(run(rig.disk, "mdir -i $DISK '::/" + looked_up.substr(0, slash) + "'"));
+        std::string line;
+        while (std::getline(lines, line) && !line.starts_with(listed_record(name))) continue;
+        EXPECT_THAT(line, testing::EndsWith("  " + name));
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
 // Pieces of a long name that do not lead to their short record are what is left of a name changed or
 // deleted without them. They read the short name there, and so must we, or a rewrite renames the file.
 TEST(Interop, ALongNameLeftBehindIsNotRevived) {
@@ -193,6 +263,153 @@ TEST(Interop, ALongNameLeftBehindIsNotRevived) {
         EXPECT_TRUE(holds({{damage.name, "x"}}));
         ASSERT_TRUE(storage_defragment_device(1));
         EXPECT_EQ(seen_by_them(rig.disk), before);
+    }
+}
+
+// A write and a delete of another file leave every volume as they saw it before.
+void write_and_delete_another_file() {
+    ASSERT_TRUE(put("another.txt", "for a moment"));
+    ASSERT_TRUE(fs_delete_file("another.txt"));
+}
+
+// Their label tool keeps a label in mixed case as a long name before the root's label record.
+TEST(Interop, OurRewriteKeepsTheLongFormOfTheirLabel) {
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, options, {{"kept.txt", "kept"}},
+                          "mcopy -i $DISK kept.txt :: && mlabel -i $DISK '::Lab El 1'");
+        const std::string before = seen_by_them(rig.disk);
+        ASSERT_THAT(before, HasSubstr("Volume in drive : is Lab El 1"));
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        write_and_delete_another_file();
+        EXPECT_EQ(seen_by_them(rig.disk), before);
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
+// Backup tools read the archive bit to tell what changed, and a hidden or system file is not an ordinary one.
+TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
+    const struct {
+        const char* path;
+        const char* attributes;  // theirs, given to mattrib
+        const char* afterwards;  // as mattrib shows them once we wrote the file, or null when we did not
+    } files[] = {
+        {"noarc.txt", "-a", nullptr},
+        {"hidden.txt", "+h", nullptr},
+        {"system.sys", "+s", nullptr},
+        {"all.txt", "+h +s +r -a", nullptr},
+        {"Hidden folder", "+h", nullptr},
+        {"Hidden folder/in.txt", "-a", nullptr},
+        {"rewritten.txt", "+h -a", "  A   H      ::/rewritten.txt"},
+        {"Folder/rewritten.txt", "+s -a", "  A  S       ::/Folder/rewritten.txt"},
+    };
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        std::string commands = "mcopy -s -i $DISK * ::";
+        for (const auto& file : files) {
+            commands += std::string(" && mattrib -i $DISK ") + file.attributes + " '::" + file.path + "'";
+        }
+        make_their_volume(rig.disk, options,
+                          {{"noarc.txt", "1"},
+                           {"hidden.txt", "2"},
+                           {"system.sys", "3"},
+                           {"all.txt", "4"},
+                           {"Hidden folder/in.txt", "5"},
+                           {"rewritten.txt", "6"},
+                           {"Folder/rewritten.txt", "7"}},
+                          commands);
+        const std::string before = run(rig.disk, "mattrib -/ -i $DISK ::");
+
+        ASSERT_TRUE(mount(1));
+        write_and_delete_another_file();
+        EXPECT_EQ(run(rig.disk, "mattrib -/ -i $DISK ::"), before);
+        for (const auto& file : files) {
+            if (file.afterwards) ASSERT_TRUE(put(file.path, "written"));
+        }
+        ASSERT_TRUE(put("new.txt", "new"));
+        const std::string after = run(rig.disk, "mattrib -/ -i $DISK ::");
+        std::istringstream lines(before);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("rewritten") == std::string::npos) EXPECT_THAT(after, HasSubstr(line + "\n"));
+        }
+        for (const auto& file : files) {
+            if (file.afterwards) EXPECT_THAT(after, HasSubstr(std::string(file.afterwards) + "\n"));
+        }
+        EXPECT_THAT(after, HasSubstr("  A          ::/new.txt\n"));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
+// The reserved sectors of a FAT volume, with the counts of free clusters in the information sector and its
+// backup left out: a rewrite changes them, and says that it does not know them.
+std::string reserved_sectors_but_counts(const Disk& disk, uint32_t start) {
+    const uint32_t reserved = disk.get<uint16_t>(start, 14);
+    std::string bytes(reinterpret_cast<const char*>(disk.at(start)), size_t{reserved} * 512);
+    const bool is_fat32 = disk.get<uint16_t>(start, 22) == 0;
+    const uint32_t info = disk.get<uint16_t>(start, 48), backup = disk.get<uint16_t>(start, 50);
+    for (const uint32_t sector : {info, backup + info}) {
+        if (is_fat32 && sector < reserved) bytes.replace(size_t{sector} * 512 + 488, 8, 8, '?');
+    }
+    return bytes;
+}
+
+std::string first_difference(const std::string& before, const std::string& after) {
+    const size_t at = std::mismatch(before.begin(), before.end(), after.begin()).first - before.begin();
+    if (at == before.size()) return "none";
+    return "sector " + std::to_string(at / 512) + ", byte " + std::to_string(at % 512);
+}
+
+// A command line that writes `text`, in printf's notation, over the disk from that byte on.
+std::string overwrite(uint64_t byte, const std::string& text) {
+    return "printf '" + text + "' | dd of=$DISK bs=1 seek=" + std::to_string(byte) +
+           " conv=notrunc status=none";
+}
+
+// Their boot sector may hold the code that boots the machine, the place of its partition and the media byte
+// that the tables repeat; the sectors after it more boot code and the backup boot sector. Only the fields
+// that describe the layout are ours, and they stay as they were while the layout does.
+TEST(Interop, OurRewriteKeepsTheirBootSector) {
+    const std::string copy = "mcopy -i $DISK kept.txt ::";
+    const struct {
+        const char* what;
+        const char* options;
+        uint32_t sectors;
+        uint32_t start;  // of the partition, or 0 for a volume without a table
+        std::string commands;
+    } cases[] = {
+        {"a floppy, whose media byte is F0", "-F 12", 2880, 0, copy},
+        {"FAT16 with a small total in 32 bits", "-F 16 -s 4 -M 0xF9", 20'000, 0,
+         copy + " && " + overwrite(19, "\\0\\0") + " && " + overwrite(32, "\\040\\116")},
+        {"FAT16 with a loader in more reserved sectors", "-F 16 -s 4 -R 8", 20'000, 0,
+         copy + " && " + overwrite(5 * 512, "a loader")},
+        {"a partition at 2048", "-F 16 -s 4 -h 2048 --offset=2048", 30'000, 2048,
+         "printf 'label: dos\\n2048,,6\\n' | sfdisk -q -w never -W never $DISK && mcopy -i $DISK@@1M "
+         "kept.txt ::"},
+        {"FAT32 with a loader after its boot sector", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(2 * 512, "a loader") + " && " + overwrite(12 * 512, "more of it")},
+        {"FAT32 with its backup at sector 3", "-F 32 -s 1 -b 3", 70'000, 0, copy},
+    };
+    for (const auto& [what, options, sectors, start, commands] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, options, {{"kept.txt", "kept"}}, commands);
+        const std::string probe = "blkid -p -O " + std::to_string(start * 512) + " $DISK";
+        const auto blkid = [&] { return run(rig.disk, probe); };
+        const std::string before = reserved_sectors_but_counts(rig.disk, start);
+        const std::string seen = seen_by_them(rig.disk, start) + blkid();
+        const std::string checked = start == 0 ? fsck(rig.disk) : "";
+
+        ASSERT_TRUE(mount(id_of(start == 0 ? 0 : 1)));
+        write_and_delete_another_file();
+        EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+        EXPECT_EQ(seen_by_them(rig.disk, start) + blkid(), seen);
+        // The checker takes no partition.
+        if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        EXPECT_TRUE(rig.remount(start == 0 ? 0 : 1));  // which checks that the tables repeat the media byte
     }
 }
 
