@@ -109,12 +109,15 @@ private:
     bool is_open_ = false;
 };
 
-// A table that cannot be rewritten fails even when nothing would move, so that no success is reported for it.
+// A GPT that cannot be rewritten fails even when nothing would move, so that no success is reported for a
+// table whose checksums leave it in doubt. An EBPT is never rewritten either, but it is sound: when it is
+// packed already, there is nothing to do.
 bool pack_partitions(const DriveExtent& disk) {
-    PartitionEditor probe;
     StoragePartitionTable table;
-    if (!probe.open(disk.drive, disk.sector_count) ||
-        !storage_read_partition_table(disk.drive, disk.sector_count, table)) {
+    PartitionEditor probe;
+    if (!storage_read_partition_table(disk.drive, disk.sector_count, table) ||
+        table.kind == StorageTableKind::Raw || table.hides_gpt ||
+        (table.kind == StorageTableKind::Gpt && !probe.open(disk.drive, disk.sector_count))) {
         return false;
     }
     ek::sort(table.partitions.begin(), table.partitions.end(),

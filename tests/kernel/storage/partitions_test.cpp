@@ -124,6 +124,15 @@ TEST(Tables, EbptIsListedAndRenamedButNeverRearranged) {
     EXPECT_THAT(listing(), ElementsAre("BOOT DEVICE 0+1000"));
 }
 
+// Nothing to move is no reason to fail, on a table that is never rewritten too.
+TEST(Tables, APackedEbptDefragmentsWithoutAWrite) {
+    Rig rig(1000);
+    write_ebpt(rig.disk, {{66, 200, 0}, {266, 100, 0}});
+    const std::string before = rig.disk.snapshot();
+    EXPECT_TRUE(storage_defragment_device(1));
+    EXPECT_TRUE(rig.disk.snapshot() == before);
+}
+
 TEST(Tables, AnMbrInFrontOfAGptIsLeftAlone) {
     Rig rig(1000);
     ASSERT_TRUE(make_table(Table::Gpt, {{100, 50}, {690, 100}}));
