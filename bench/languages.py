@@ -5,17 +5,18 @@ A language supplies a folder with one script for each workload, named like it, i
 size; it must print what the Python one prints. Any other script in the folder is timed for scaling only,
 and gives its size in its name: gsub.200000.es.
 
-Every figure is CPU time, the best of a few runs, less that of starting and leaving.
+Every figure is CPU time as bench/measure.py takes it, less that of starting and leaving.
 """
 
 import argparse
 import pathlib
-import resource
 import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True
+from bench.measure import SAMPLES, process_seconds
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 SIZES = {"calls": 200, "loop": 5_000_000, "table": 300_000, "appends": 2_000_000, "strings": 1_000_000}
 SCALING_TARGET = 15  # for ten times the data
@@ -27,30 +28,21 @@ AUTORUN_FILES = {
 }
 
 
-def children_cpu_time():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-
-
 class Interpreter:
     """Runs a source text in a folder of its own."""
 
-    def __init__(self, runs, prepare):
-        self.runs = runs
+    def __init__(self, samples, prepare):
+        self.samples = samples
         self.prepare = prepare
         self.overhead = 0
         self.overhead = self.measure("\n")[0]
 
     def measure(self, source):
         """The time, and the lines that were printed."""
-        times = []
         with tempfile.TemporaryDirectory() as folder:
             command = self.prepare(pathlib.Path(folder), source)
-            for _ in range(self.runs):
-                before = children_cpu_time()
-                done = subprocess.run(command, input=b"", cwd=folder, stdout=subprocess.PIPE, check=True)
-                times.append(children_cpu_time() - before)
-        return max(min(times) - self.overhead, 1e-4), done.stdout.decode("latin-1").splitlines()
+            seconds, printed = process_seconds(command, self.samples, input=b"", cwd=folder)
+        return max(seconds - self.overhead, 1e-4), printed.decode("latin-1").splitlines()
 
     def run(self, script, size):
         return self.measure(script.read_text().replace("@N@", str(size)))
@@ -100,11 +92,11 @@ def main():
     parser.add_argument("binary", type=lambda text: pathlib.Path(text).resolve(), help="a program in build/host")
     parser.add_argument("scripts", type=pathlib.Path, help="the language's folder, or one script in it")
     parser.add_argument("target", type=float, help="the highest acceptable ratio to python3")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--samples", type=int, default=SAMPLES)
     options = parser.parse_args()
 
-    language = Interpreter(options.runs, prepare_language(options.binary))
-    python = Interpreter(options.runs, prepare_python)
+    language = Interpreter(options.samples, prepare_language(options.binary))
+    python = Interpreter(options.samples, prepare_python)
     scripts = options.scripts.glob("*.*") if options.scripts.is_dir() else [options.scripts]
     for script in sorted(scripts, key=lambda path: (path.name.count("."), path.name)):
         if script.name != "CMakeLists.txt":
