@@ -13,12 +13,25 @@ SAMPLE_SECONDS = 0.1  # how long a sample lasts at least
 SAMPLES = 7  # and how many of them give a figure
 
 
-def best_of_samples(sample, samples=SAMPLES):
-    """The seconds of one call, from `sample(calls)`, which gives the seconds that so many calls take. A first
-    call, not counted, warms the caches and tells how many calls a sample needs."""
+def calls_per_sample(sample):
+    """How many calls a sample needs, from a first call that is not counted and warms the caches."""
     first = sample(1)
-    calls = 1 if first >= SAMPLE_SECONDS else int(SAMPLE_SECONDS / max(first, 1e-7)) + 1
-    return min(sample(calls) / calls for _ in range(samples))
+    return 1 if first >= SAMPLE_SECONDS else int(SAMPLE_SECONDS / max(first, 1e-7)) + 1
+
+
+def best_of_samples_together(samplers, samples=SAMPLES):
+    """The seconds of one call of each of several works. `sample(calls)` gives the seconds that so many calls of
+    one take. The works take turns sample by sample, so that a change in the machine's load meets them alike."""
+    calls = [calls_per_sample(sample) for sample in samplers]
+    best = [float("inf")] * len(samplers)
+    for _ in range(samples):
+        for at, sample in enumerate(samplers):
+            best[at] = min(best[at], sample(calls[at]) / calls[at])
+    return best
+
+
+def best_of_samples(sample, samples=SAMPLES):
+    return best_of_samples_together([sample], samples)[0]
 
 
 def seconds(work, samples=SAMPLES):
@@ -38,15 +51,18 @@ def children_cpu_time():
     return usage.ru_utime + usage.ru_stime
 
 
-def process_seconds(command, samples=SAMPLES, **options):
-    """The seconds of one run of a command, which must succeed, and what it printed the last time."""
-    printed = None
+def processes_seconds(runs, samples=SAMPLES):
+    """The seconds of one run of each of several commands, with what each printed the last time. A run is given as
+    the keyword arguments of subprocess.run, the command as `args`; it must succeed."""
+    printed = [b""] * len(runs)
 
-    def sample(calls):
-        nonlocal printed
-        before = children_cpu_time()
-        for _ in range(calls):
-            printed = subprocess.run(command, stdout=subprocess.PIPE, check=True, **options).stdout
-        return children_cpu_time() - before
+    def sampler(at):
+        def sample(calls):
+            before = children_cpu_time()
+            for _ in range(calls):
+                printed[at] = subprocess.run(stdout=subprocess.PIPE, check=True, **runs[at]).stdout
+            return children_cpu_time() - before
 
-    return best_of_samples(sample, samples), printed
+        return sample
+
+    return list(zip(best_of_samples_together([sampler(at) for at in range(len(runs))], samples), printed))
