@@ -5,17 +5,19 @@ A language supplies a folder with one script for each workload, named like it, i
 size; it must print what the Python one prints. Any other script in the folder is timed for scaling only,
 and gives its size in its name: gsub.200000.es.
 
-Every figure is CPU time, the best of a few runs, less that of starting and leaving.
+Every figure is CPU time as bench/measure.py takes it, less that of starting and leaving. The runs behind one
+script's lines, those of starting and leaving included, take turns, so that they meet the same machine.
 """
 
 import argparse
 import pathlib
-import resource
 import subprocess
 import sys
 import tempfile
 
 sys.dont_write_bytecode = True
+from bench.measure import SAMPLES, processes_seconds
+
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 SIZES = {"calls": 200, "loop": 5_000_000, "table": 300_000, "appends": 2_000_000, "strings": 1_000_000}
 SCALING_TARGET = 15  # for ten times the data
@@ -27,33 +29,17 @@ AUTORUN_FILES = {
 }
 
 
-def children_cpu_time():
-    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return usage.ru_utime + usage.ru_stime
-
-
-class Interpreter:
-    """Runs a source text in a folder of its own."""
-
-    def __init__(self, runs, prepare):
-        self.runs = runs
-        self.prepare = prepare
-        self.overhead = 0
-        self.overhead = self.measure("\n")[0]
-
-    def measure(self, source):
-        """The time, and the lines that were printed."""
-        times = []
-        with tempfile.TemporaryDirectory() as folder:
-            command = self.prepare(pathlib.Path(folder), source)
-            for _ in range(self.runs):
-                before = children_cpu_time()
-                done = subprocess.run(command, input=b"", cwd=folder, stdout=subprocess.PIPE, check=True)
-                times.append(children_cpu_time() - before)
-        return max(min(times) - self.overhead, 1e-4), done.stdout.decode("latin-1").splitlines()
-
-    def run(self, script, size):
-        return self.measure(script.read_text().replace("@N@", str(size)))
+def measure(runs, samples):
+    """The seconds of each of several runs, and the lines that each printed. A run is a pair: a function that
+    puts a source text into a folder and gives the command that runs it there, and that text."""
+    with tempfile.TemporaryDirectory() as name:
+        commands = []
+        for number, (prepare, source) in enumerate(runs):
+            folder = pathlib.Path(name, str(number))
+            folder.mkdir()
+            commands.append({"args": prepare(folder, source), "cwd": folder, "input": b""})
+        return [(seconds, printed.decode("latin-1").splitlines())
+                for seconds, printed in processes_seconds(commands, samples)]
 
 
 def prepare_python(folder, source):
@@ -79,20 +65,31 @@ def report(what, seconds, yardstick_name, yardstick, target):
           f"ratio {ratio:.2f} (target <= {target:g}){'' if ratio <= target else '  MISSED'}", flush=True)
 
 
-def time_script(script, language, python, options):
+def less_start(seconds, start):
+    return max(seconds - start, 1e-4)
+
+
+def time_script(script, language, options):
     name, *given_size, _ = script.name.split(".")
     size = int(given_size[0]) if given_size else SIZES[name]
-    seconds, printed = language.run(script, size)
+    source = script.read_text()
+    runs = [(language, source.replace("@N@", str(size))), (language, source.replace("@N@", str(size // 10))),
+            (language, "\n")]
+    if not given_size:
+        workload = (ROOT / f"bench/workloads/{name}.py").read_text()
+        runs += [(prepare_python, workload.replace("@N@", str(size))), (prepare_python, "\n")]
+    measured = measure(runs, options.samples)
+    (full, printed), (tenth, _), (start, _) = measured[:3]
     if any("autorun failed" in line or "error" in line.lower() for line in printed):
         sys.exit("\n".join([f"{script} failed:", *printed]))
 
     what = f"{options.binary.name} {name} ({size:,})"
     if not given_size:
-        yardstick, expected = python.run(ROOT / f"bench/workloads/{name}.py", size)
+        (yardstick, expected), (python_start, _) = measured[3:]
         if expected[0] not in printed:
             sys.exit("\n".join([f"{script} should print {expected[0]}, not:", *printed]))
-        report(what, seconds, "python3", yardstick, options.target)
-    report(what, seconds, "a tenth of the data", language.run(script, size // 10)[0], SCALING_TARGET)
+        report(what, less_start(full, start), "python3", less_start(yardstick, python_start), options.target)
+    report(what, less_start(full, start), "a tenth of the data", less_start(tenth, start), SCALING_TARGET)
 
 
 def main():
@@ -100,15 +97,14 @@ def main():
     parser.add_argument("binary", type=lambda text: pathlib.Path(text).resolve(), help="a program in build/host")
     parser.add_argument("scripts", type=pathlib.Path, help="the language's folder, or one script in it")
     parser.add_argument("target", type=float, help="the highest acceptable ratio to python3")
-    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--samples", type=int, default=SAMPLES)
     options = parser.parse_args()
 
-    language = Interpreter(options.runs, prepare_language(options.binary))
-    python = Interpreter(options.runs, prepare_python)
+    language = prepare_language(options.binary)
     scripts = options.scripts.glob("*.*") if options.scripts.is_dir() else [options.scripts]
     for script in sorted(scripts, key=lambda path: (path.name.count("."), path.name)):
         if script.name != "CMakeLists.txt":
-            time_script(script, language, python, options)
+            time_script(script, language, options)
 
 
 if __name__ == "__main__":

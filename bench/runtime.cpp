@@ -33,15 +33,11 @@ void fill_and_erase_keys(uint32_t count) {
 
 // Only the erasing is timed.
 double seconds_erasing_newest_first(uint32_t count) {
-    double best = 1e9;
-    for (int run = 0; run < 5; ++run) {
-        Map map = filled_map(count);
-        const double start = bench::cpu_seconds();
-        for (uint32_t key = count; key-- > 0;) map.erase(key);
-        best = std::min(best, bench::cpu_seconds() - start);
-        bench::keep(map);
-    }
-    return best;
+    return bench::seconds([&] { return filled_map(count); },
+                          [&](Map& map) {
+                              for (uint32_t key = count; key-- > 0;) map.erase(key);
+                              bench::keep(map);
+                          });
 }
 
 void sort_items(uint32_t count) {

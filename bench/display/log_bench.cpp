@@ -15,17 +15,15 @@ std::string long_line(size_t number) {
     return std::string(kConsoleLogLineLimit, 'a' + number % 26);
 }
 
-// The quickest of many, each after the log has been brought to the given size.
+// Each line is logged after the log has been brought to the given size.
 double seconds_per_line(size_t lines_in_log) {
-    double best = 1;
-    for (int run = 0; run < 200; ++run) {
+    auto fill_log = [&] {
         gLogCount = 0;
         for (size_t back = lines_in_log; back > 0; --back) console_log(long_line(back).c_str());
         render_ui();
-        const std::string line = long_line(0);
-        best = std::min(best, bench::seconds([&] { ek_kernel_host_log(line.c_str()); }, 1));
-    }
-    return best;
+        return long_line(0);
+    };
+    return bench::seconds(fill_log, [](const std::string& line) { ek_kernel_host_log(line.c_str()); });
 }
 
 }  // namespace

@@ -3,10 +3,10 @@
 import io
 import subprocess
 import sys
-import time
-import timeit
 
 from PIL import Image, ImageChops
+
+from bench.measure import seconds
 
 SIZE = (2448, 1634)
 TARGET = 1.5
@@ -26,7 +26,7 @@ def photograph():
 
 png = photograph()
 ours = float(subprocess.run([sys.argv[1]], input=png, stdout=subprocess.PIPE, check=True).stdout)
-pillow = min(timeit.repeat(lambda: Image.open(io.BytesIO(png)).load(), timer=time.process_time, number=1))
+pillow = seconds(lambda: Image.open(io.BytesIO(png)).load())
 print(
     f"4-megapixel PNG: {ours * 1e3:.3f} ms  vs Pillow {pillow * 1e3:.3f} ms",
     f" ratio {ours / pillow:.2f} (target <= {TARGET}){'' if ours <= TARGET * pillow else '  MISS'}",

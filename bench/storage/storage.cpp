@@ -67,13 +67,13 @@ double rewrite_long_names(int count) {
     mount_filled(rig, Kind::Fat16, {});
     for (int i = 0; i < count; ++i)
         require(put("Folder/A long name that many share " + std::to_string(i), ""));
-    return bench::seconds([] { require(fs_flush()); }, 50);
+    return bench::seconds([] { require(fs_flush()); });
 }
 
 // The directory is read and every chain followed once, so the time grows with the files and no faster.
 double mount_files(Rig& rig, int count) {
     mount_filled(rig, Kind::Ekfs64, numbered_files(count, 1));
-    return bench::seconds([&] { require(rig.remount()); }, 20);
+    return bench::seconds([&] { require(rig.remount()); });
 }
 
 void bench_mounting() {

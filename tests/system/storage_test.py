@@ -2,10 +2,12 @@
 
 import random
 import struct
+import subprocess
 import unittest
 
-from tests.system.harness import BOOT_VOLUME_OFFSET, Session, SystemTest, read_from_image, run
-from tools.vm import IMAGE, IMAGE_TOOL
+from tests.system.harness import (BOOT_VOLUME_OFFSET, Session, SystemTest, code_blocks, guide_section,
+                                  read_from_image, run)
+from tools.vm import IMAGE, IMAGE_TOOL, ROOT
 
 PHOTO = random.Random(1).randbytes(1_500_001)  # more than one transfer through the firmware
 SECTOR = 512
@@ -16,7 +18,40 @@ def quietly(*calls):
     return [f"ok = {call}" for call in calls]
 
 
+def answers(log):
+    """Each line typed at the shell's prompt, with what it printed."""
+    typed = []
+    for line in log:
+        if line.startswith("@ "):
+            typed.append((line[2:], []))
+        elif typed:
+            typed[-1][1].append(line)
+    return typed
+
+
 class SecondDisk(SystemTest):
+    def test_the_storage_guide_attaches_a_blank_disk_and_copies_onto_it(self):
+        """Both blocks of the guide's section as written: the commands, and the lines typed at the machine."""
+        commands, lines = code_blocks(guide_section(ROOT / "docs/storage.md", "A second disk"))
+        (self.folder / "tools").symlink_to(ROOT / "tools")
+        *preparations, console = commands
+        for command in preparations:
+            subprocess.run(command, shell=True, cwd=self.folder, check=True)
+        done = subprocess.run(console, shell=True, cwd=self.folder, input="".join(f"{line}\n" for line in lines),
+                              capture_output=True, text=True, encoding="latin-1")
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+        typed = answers(done.stdout.splitlines())
+        self.assertEqual([line for line, _ in typed], lines)
+        for line, printed in typed:
+            self.assertFalse([text for text in printed if "error" in text.lower()], line)
+        said = {line.partition("@@")[0].strip(): printed for line, printed in typed}
+        self.assertIn("       4: drive $81 whole disk unknown WHOLE DISK 16 MB", said['device("list")'])
+        self.assertEqual(said['device("wipe", 5, "FAT16")'], ["WIPE 5 FAT16"])
+        startup = read_from_image(IMAGE, "startup.es")
+        self.assertEqual(said["dir()"], [f"startup.es ({len(startup)} bytes)"])
+        self.assertEqual(run("mtype", "-i", f"{self.folder / 'second.img'}@@1M", "::startup.es"), startup)
+
     def test_files_travel_between_disks_and_survive_a_reboot(self):
         second = self.blank_disk(48)
         with Session(put=[self.file("photo", PHOTO)], second_disk=second) as system:
