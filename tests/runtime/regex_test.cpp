@@ -144,6 +144,22 @@ TEST(Regex, RunningOutOfMemoryForTheCapturesIsAnError) {
     EXPECT_TRUE(match.empty());
 }
 
+// A copy is as long as the pattern, and so fails like compiling when memory is short; the original stays.
+TEST(Regex, RunningOutOfMemoryForACopyIsAnError) {
+    const ek::regex expression(view(std::string(1000, 'a') + "(b)"));
+    try {
+        const host::AllocationLimit limit(1000);
+        const ek::regex copy(expression);
+        ADD_FAILURE() << "the copy found room";
+    } catch (const ek::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "out of memory while copying a pattern");
+    }
+    const std::string text = std::string(1000, 'a') + "b";
+    ek::cmatch match;
+    ASSERT_TRUE(ek::regex_search(view(text), match, expression));
+    EXPECT_TRUE(match.str(1) == "b");
+}
+
 constexpr ek::PercentDialect kWide = {"adlpsuwxADLPSUWX", "adlpsuwxADLPSUWX", false, false};
 constexpr ek::PercentDialect kNarrow = {"adA", "ad", true, true};
 
