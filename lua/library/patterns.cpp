@@ -2,6 +2,7 @@
 
 #include "lua/library/patterns.h"
 
+#include "lua/values/errors.h"
 #include "runtime/ek/percent_pattern.h"
 
 namespace eskarn::lua {
@@ -16,10 +17,13 @@ ek::string translateLuaPatternToRegex(ek::string_view pattern) {
 
 }  // namespace
 
+// Compiling a long pattern can run out of memory, and so it happens before the map takes the result: nothing
+// may throw inside the map.
 const ek::regex& PatternCache::compile(ek::string_view pattern) {
     if (const ek::regex* known = compiled.get(pattern)) return *known;
+    ek::regex fresh(translateLuaPatternToRegex(pattern));
     if (compiled.size() == kCapacity) compiled.clear();
-    return compiled.emplace(pattern, translateLuaPatternToRegex(pattern)).first->second;
+    return compiled.emplace(pattern, ek::move(fresh)).first->second;
 }
 
 bool findPattern(ek::string_view subject, const ek::regex& pattern, size_t start, PatternMatch& match) {
@@ -29,6 +33,7 @@ bool findPattern(ek::string_view subject, const ek::regex& pattern, size_t start
     match.start = start + found.position();
     match.text = found[0].view();
     match.captures.clear();
+    if (!match.captures.try_reserve(found.size() - 1)) failOutOfMemory(kCollectingValues);
     for (size_t i = 1; i < found.size(); ++i) match.captures.push_back(found[i].view());
     return true;
 }

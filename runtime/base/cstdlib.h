@@ -30,8 +30,9 @@ float strtof(const char* text, char** end) noexcept;
 
 }  // namespace libc
 
-// The whole of [text, text + length) as one number in the syntax of strtoll, refused when it is not, or when
-// its value lies outside the signed 64-bit range in any base: a text never reads as another number.
+// The whole of the zero-terminated `text`, `length` bytes long, as one number in the syntax of strtoll;
+// refused when it is not, or when its value lies outside the signed 64-bit range in any base: a text never
+// reads as another number. A zero byte within the text leaves bytes over, and so is refused.
 bool parse_long_long(const char* text, size_t length, int base, long long& value) noexcept;
 
 inline namespace libc {

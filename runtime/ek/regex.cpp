@@ -174,8 +174,13 @@ bool regex::search(const char* first, const char* last, cmatch& results) const {
         size_t end = start;
         if (!matcher.match(end)) continue;
 
+        // As many captures as the pattern holds, which may be more than memory does.
+        if (!results.parts_.try_resize(capture_count_ + 1)) {
+            results.begin_ = nullptr;
+            results.parts_.clear();
+            throw runtime_error("out of memory while matching a pattern");
+        }
         results.begin_ = first;
-        results.parts_.resize(capture_count_ + 1);
         results.parts_[0] = {first + start, first + end, true};
         if (capture_count_ != 0) matcher.fill_captures(results.parts_.data());
         return true;

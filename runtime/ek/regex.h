@@ -9,8 +9,8 @@
 //   ( )           a capture, numbered by its opening parenthesis
 //
 // There is no alternation and a group cannot be repeated. No pattern is malformed: a bracket, parenthesis
-// or repeat mark that has no such meaning where it stands is an ordinary byte. Compiling and searching throw
-// `runtime_error` only for a pattern that is too long for memory.
+// or repeat mark that has no such meaning where it stands is an ordinary byte. Compiling, copying and
+// searching throw `runtime_error` only for a pattern that is too long for memory.
 #pragma once
 
 #include <stddef.h>
@@ -98,6 +98,10 @@ public:
 
     regex() = default;
     explicit regex(string_view pattern, uint32_t flags = 0);
+    regex(const regex& other);
+    regex(regex&&) noexcept = default;
+    regex& operator=(const regex& other);
+    regex& operator=(regex&&) noexcept = default;
 
     // Finds the leftmost match in [first, last). Stack use does not depend on the text or the pattern.
     bool search(const char* first, const char* last, cmatch& results) const;

@@ -184,4 +184,15 @@ regex::regex(string_view pattern, uint32_t flags) : anchored_(!pattern.empty() &
     capture_count_ = Compiler(pattern.substr(anchored_ ? 1 : 0), (flags & icase) != 0, steps_).compile();
 }
 
+regex::regex(const regex& other) : capture_count_(other.capture_count_), anchored_(other.anchored_) {
+    if (!steps_.try_reserve(other.steps_.size()))
+        throw runtime_error("out of memory while copying a pattern");
+    for (const RegexStep& step : other.steps_) steps_.push_back(step);
+}
+
+regex& regex::operator=(const regex& other) {
+    regex copy(other);
+    return *this = move(copy);
+}
+
 }  // namespace ek

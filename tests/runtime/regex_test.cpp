@@ -6,7 +6,9 @@
 #include <cctype>
 #include <string>
 
+#include "runtime/ek/exception.h"
 #include "runtime/ek/percent_pattern.h"
+#include "tests/host/checked_heap.h"
 
 namespace {
 
@@ -124,6 +126,38 @@ TEST(Regex, TriesNoStepTwiceAtOnePlace) {
     EXPECT_EQ(matches(ek::regex(view(optional + "b")), text), "");
     EXPECT_EQ(matches(ek::regex(view("(" + optional + ")(" + text + ")")), text + "a"),
               "0:" + text + "a,a," + text);
+}
+
+// A pattern decides how many captures a match has, so memory may run out for them as for its steps.
+TEST(Regex, RunningOutOfMemoryForTheCapturesIsAnError) {
+    std::string captures;
+    for (int i = 0; i < 1000; ++i) captures += "()";
+    const ek::regex expression(view(captures));
+    ek::cmatch match;
+    const host::AllocationLimit limit(1000, /*granted=*/1);  // the steps' trials, but not the captures
+    try {
+        ek::regex_search("", match, expression);
+        ADD_FAILURE() << "the search found room for its captures";
+    } catch (const ek::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "out of memory while matching a pattern");
+    }
+    EXPECT_TRUE(match.empty());
+}
+
+// A copy is as long as the pattern, and so fails like compiling when memory is short; the original stays.
+TEST(Regex, RunningOutOfMemoryForACopyIsAnError) {
+    const ek::regex expression(view(std::string(1000, 'a') + "(b)"));
+    try {
+        const host::AllocationLimit limit(1000);
+        const ek::regex copy(expression);
+        ADD_FAILURE() << "the copy found room";
+    } catch (const ek::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "out of memory while copying a pattern");
+    }
+    const std::string text = std::string(1000, 'a') + "b";
+    ek::cmatch match;
+    ASSERT_TRUE(ek::regex_search(view(text), match, expression));
+    EXPECT_TRUE(match.str(1) == "b");
 }
 
 constexpr ek::PercentDialect kWide = {"adlpsuwxADLPSUWX", "adlpsuwxADLPSUWX", false, false};
