@@ -242,7 +242,11 @@ private:
         geometry.has_root_label = true;
         memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
         geometry.root_label_stamps = fat_read_stamps(record, true);
-        if (long_name_bytes > sizeof geometry.root_label_long_name) long_name_bytes = 0;
+        // More pieces than any name has: the next rewrite could not write them back.
+        if (long_name_bytes > sizeof geometry.root_label_long_name) {
+            volume_.hold_read_only(kDoubtUnkeptName);
+            long_name_bytes = 0;
+        }
         geometry.root_label_long_name_bytes = static_cast<uint32_t>(long_name_bytes);
         memcpy(geometry.root_label_long_name, at - long_name_bytes, long_name_bytes);
     }

@@ -5,6 +5,7 @@
 
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/fat/format.h"
+#include "kernel/storage/fat/short_name.h"
 #include "tests/kernel/storage/testing.h"
 
 namespace storage_test {
@@ -287,6 +288,43 @@ TEST(Interop, OurRewriteKeepsTheLongFormOfTheirLabel) {
         write_and_delete_another_file();
         EXPECT_EQ(seen_by_them(rig.disk), before);
         expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
+// A label's long name that counts down from more pieces than any name has is more than we keep, and the
+// volume is held read-only rather than lose it; one of the most that a name has is kept as it lies.
+TEST(Interop, ALabelLongNameTooLongToKeepHoldsTheVolumeReadOnly) {
+    for (const size_t pieces : {20, 21}) {
+        SCOPED_TRACE(testing::Message() << pieces << " pieces");
+        Rig rig(2880);
+        // The label's record and the file's, which their tool puts first and second in the root.
+        make_their_volume(rig.disk, "-F 12 -n 'LAB EL 1'", {{"kept.txt", "kept"}},
+                          "mcopy -i $DISK kept.txt ::");
+        const uint32_t root = rig.disk.get<uint16_t>(0, 14) + 2 * rig.disk.get<uint16_t>(0, 22);
+        std::memmove(rig.disk.at(root, pieces * 32), rig.disk.at(root), 2 * 32);
+        FatShortName label;
+        std::memcpy(label.text, rig.disk.at(root, pieces * 32), sizeof label.text);
+        for (size_t piece = pieces; piece > 0; --piece) {
+            uint8_t* record = rig.disk.at(root, (pieces - piece) * 32);
+            std::memset(record, 0, 32);
+            record[0] = static_cast<uint8_t>(piece | (piece == pieces ? 0x40 : 0));
+            record[11] = kFatLongName;
+            record[kLongNameChecksumOffset] = fat_short_name_checksum(label);
+            for (const uint8_t offset : kLongNameUnitOffsets) ek::store_le<uint16_t>(record + offset, 'a');
+        }
+        const std::string records(reinterpret_cast<const char*>(rig.disk.at(root)), (pieces + 1) * 32);
+
+        rig.traffic = {};
+        ASSERT_TRUE(mount(1));
+        EXPECT_EQ(get("kept.txt"), "kept");
+        if (pieces == 21) {
+            EXPECT_TRUE(storage_device_is_read_only(device_at()));
+            EXPECT_FALSE(put("new", "would drop the label's long name"));
+            EXPECT_EQ(rig.traffic.writes, 0u);
+        } else {
+            write_and_delete_another_file();
+        }
+        EXPECT_TRUE(std::memcmp(rig.disk.at(root), records.data(), records.size()) == 0);
     }
 }
 
