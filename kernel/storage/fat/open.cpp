@@ -10,6 +10,8 @@ namespace {
 constexpr char kForbiddenInLongNames[] = "\"*/:<>?\\|";
 constexpr char kForbiddenInShortNames[] = "\"*+,./:;<=>?[\\]|";
 constexpr uint8_t kFatStandInForDeletedByte = 0x05;  // a first byte of 0xE5, which marks a deleted record
+constexpr uint8_t kFirstByteBeyondAscii = 0x80;
+constexpr uint8_t kLowestSecondByte = 0x40;  // of a letter in a double-byte code page
 
 // Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
 // pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
@@ -124,12 +126,18 @@ bool is_dot_name(ek::string_view name) {
 }
 
 // A short name holds none of these, nor a control character; a dot stands only between base and extension,
-// which the record keeps apart.
+// which the record keeps apart. In the double-byte code pages of East Asia a byte beyond ASCII begins a
+// letter whose second byte may be '[', '\', ']' or '|', so that byte is no character of its own. Such a
+// name is held read-only for its code page.
 bool has_character_forbidden_in_short_names(const FatShortName& name) {
+    bool begins_letter = false;  // the byte before began a letter that may have a second byte
     for (size_t i = 0; i < sizeof name.text; ++i) {
         const auto c = static_cast<uint8_t>(name.text[i]);
-        if (i == 0 && c == kFatStandInForDeletedByte) continue;
-        if (c < ' ' || (c <= '~' && strchr(kForbiddenInShortNames, c) != nullptr)) return true;
+        const bool is_second_byte = begins_letter && c >= kLowestSecondByte;
+        begins_letter =
+            !is_second_byte && (c >= kFirstByteBeyondAscii || (i == 0 && c == kFatStandInForDeletedByte));
+        if (is_second_byte || begins_letter) continue;
+        if (c < ' ' || strchr(kForbiddenInShortNames, c) != nullptr) return true;
     }
     return false;
 }
