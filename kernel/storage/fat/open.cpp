@@ -343,6 +343,29 @@ FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cl
     return {before_loop + loop_clusters, true};
 }
 
+namespace {
+
+// The value below those that end a chain, which marks a cluster that no chain may use.
+constexpr uint32_t kBadClusterBelowEnd = 8;
+
+// A root read from the wrong place, from the first cluster of a file whose bytes begin with 0 as those of
+// many formats do, names nothing, while the table still holds the clusters of every file; the next write
+// would free them all. Where no folder or file names a cluster, none but the root's is in use.
+bool holds_clusters_that_nothing_names(const FilesystemState& volume, uint32_t root_clusters) {
+    for (const FileEntry& entry : volume.files) {
+        if (entry.first_cluster >= kFirstCluster) return false;
+    }
+    const uint32_t bad = end_of_chain(volume.kind) - kBadClusterBelowEnd;
+    uint32_t in_use = 0;
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
+        const uint32_t link = cluster_link(volume, cluster);
+        in_use += link != kFreeCluster && link != bad;
+    }
+    return in_use > root_clusters;
+}
+
+}  // namespace
+
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
                      uint32_t volume_flags) {
     volume = FilesystemState(extent, volume_flags);
@@ -354,10 +377,12 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     }
     volume.available_sectors = volume.total_sectors;
     const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
+    if (!load_fat_cache(volume) || !TreeReader(volume).read_root()) return false;
     const uint32_t root = volume.fat.root_cluster;
-    volume.mounted =
-        load_fat_cache(volume) && TreeReader(volume).read_root() &&
-        check_cluster_chains(volume,
-                             {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0});
+    const FatChainLength root_chain = has_root_chain ? fat_chain_length(volume, root) : FatChainLength{};
+    volume.mounted = check_cluster_chains(volume, {root, root_chain.links_to_check()});
+    if (volume.mounted && holds_clusters_that_nothing_names(volume, root_chain.clusters)) {
+        volume.hold_read_only(kDoubtChains);
+    }
     return volume.mounted;
 }
