@@ -10,6 +10,8 @@ namespace {
 constexpr char kForbiddenInLongNames[] = "\"*/:<>?\\|";
 constexpr char kForbiddenInShortNames[] = "\"*+,./:;<=>?[\\]|";
 constexpr uint8_t kFatStandInForDeletedByte = 0x05;  // a first byte of 0xE5, which marks a deleted record
+constexpr uint8_t kFirstByteBeyondAscii = 0x80;
+constexpr uint8_t kLowestSecondByte = 0x40;  // of a letter in a double-byte code page
 
 // Collects the pieces of a long name, which arrive last first. Other systems show a long name only when its
 // pieces count down to 1 and carry the checksum of the short record that follows them. Pieces that do not are
@@ -132,12 +134,18 @@ bool is_dot_name(ek::string_view name) {
 }
 
 // A short name holds none of these, nor a control character; a dot stands only between base and extension,
-// which the record keeps apart.
+// which the record keeps apart. In the double-byte code pages of East Asia a byte beyond ASCII begins a
+// letter whose second byte may be '[', '\', ']' or '|', so that byte is no character of its own. Such a
+// name is held read-only for its code page.
 bool has_character_forbidden_in_short_names(const FatShortName& name) {
+    bool begins_letter = false;  // the byte before began a letter that may have a second byte
     for (size_t i = 0; i < sizeof name.text; ++i) {
         const auto c = static_cast<uint8_t>(name.text[i]);
-        if (i == 0 && c == kFatStandInForDeletedByte) continue;
-        if (c < ' ' || (c <= '~' && strchr(kForbiddenInShortNames, c) != nullptr)) return true;
+        const bool is_second_byte = begins_letter && c >= kLowestSecondByte;
+        begins_letter =
+            !is_second_byte && (c >= kFirstByteBeyondAscii || (i == 0 && c == kFatStandInForDeletedByte));
+        if (is_second_byte || begins_letter) continue;
+        if (c < ' ' || strchr(kForbiddenInShortNames, c) != nullptr) return true;
     }
     return false;
 }
@@ -352,6 +360,29 @@ FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cl
     return {before_loop + loop_clusters, true};
 }
 
+namespace {
+
+// The value below those that end a chain, which marks a cluster that no chain may use.
+constexpr uint32_t kBadClusterBelowEnd = 8;
+
+// A root read from the wrong place, from the first cluster of a file whose bytes begin with 0 as those of
+// many formats do, names nothing, while the table still holds the clusters of every file; the next write
+// would free them all. Where no folder or file names a cluster, none but the root's is in use.
+bool holds_clusters_that_nothing_names(const FilesystemState& volume, uint32_t root_clusters) {
+    for (const FileEntry& entry : volume.files) {
+        if (entry.first_cluster >= kFirstCluster) return false;
+    }
+    const uint32_t bad = end_of_chain(volume.kind) - kBadClusterBelowEnd;
+    uint32_t in_use = 0;
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
+        const uint32_t link = cluster_link(volume, cluster);
+        in_use += link != kFreeCluster && link != bad;
+    }
+    return in_use > root_clusters;
+}
+
+}  // namespace
+
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
                      uint32_t volume_flags) {
     volume = FilesystemState(extent, volume_flags);
@@ -363,10 +394,12 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     }
     volume.available_sectors = volume.total_sectors;
     const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
+    if (!load_fat_cache(volume) || !TreeReader(volume).read_root()) return false;
     const uint32_t root = volume.fat.root_cluster;
-    volume.mounted =
-        load_fat_cache(volume) && TreeReader(volume).read_root() &&
-        check_cluster_chains(volume,
-                             {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0});
+    const FatChainLength root_chain = has_root_chain ? fat_chain_length(volume, root) : FatChainLength{};
+    volume.mounted = check_cluster_chains(volume, {root, root_chain.links_to_check()});
+    if (volume.mounted && holds_clusters_that_nothing_names(volume, root_chain.clusters)) {
+        volume.hold_read_only(kDoubtChains);
+    }
     return volume.mounted;
 }

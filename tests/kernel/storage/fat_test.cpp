@@ -184,6 +184,14 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
     ASSERT_TRUE(rig.remount());
     EXPECT_EQ(get("pric\x90"), "5");
     EXPECT_FALSE(put("other", ""));
+
+    // "データ" in a double-byte code page, whose second bytes include '[': a sound name, not a malformed one.
+    rig.disk.set_text(kRoot, 32, "\x83\x66\x81\x5B\x83\x5E");
+    rig.log.clear();
+    ASSERT_TRUE(rig.remount());
+    EXPECT_EQ(get("\x83\x66\x81[\x83^"), "5");
+    EXPECT_FALSE(put("other", ""));
+    EXPECT_EQ(rig.log, "");
 }
 
 TEST_F(Fat12, DamagedChainsAreContained) {

@@ -591,6 +591,38 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
     }
 }
 
+// Read from the first cluster of a file whose bytes begin with 0, as a movie's do, the root names nothing,
+// and the next write would free the clusters of every file. A cluster marked bad is no file's.
+TEST(Interop, ARootThatNamesNothingWhileClustersAreInUseHoldsTheVolumeReadOnly) {
+    std::string movie = noise(5000, 1);
+    movie.replace(0, 8,
+                  std::string("\0\0\0\x18"
+                              "ftyp",
+                              8));
+    Rig rig(70'000);
+    make_their_volume(rig.disk, "-F 32 -s 1", {{"Movie.mp4", movie}, {"Top.txt", "top"}},
+                      "mcopy -i $DISK Movie.mp4 Top.txt ::");
+    ASSERT_TRUE(mount(1));
+    const uint32_t movie_cluster = gFilesystem.files[fs_find_file("Movie.mp4")].first_cluster;
+    const std::string sound = rig.disk.snapshot();
+    rig.disk.set(0, 44, movie_cluster);
+    rig.traffic = {};
+    rig.log.clear();
+    ASSERT_TRUE(mount(1));
+    EXPECT_TRUE(storage_device_is_read_only(device_at()));
+    EXPECT_FALSE(put("new", "would lose every file"));
+    EXPECT_EQ(rig.traffic.writes, 0u);
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only\n");
+
+    rig.disk.restore(sound);
+    ASSERT_TRUE(mount(1) && fs_delete_file("Movie.mp4") && fs_delete_file("Top.txt"));
+    const TableCopies tables(gFilesystem);
+    tables.set_link(rig.disk, 1000, 0x0FFFFFF7);
+    rig.log.clear();
+    ASSERT_TRUE(mount(1));
+    EXPECT_TRUE(put("new", "written") && rig.log.empty());
+}
+
 // A record named "." or ".." stands where a file's did, in the root or past a folder's own two.
 TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
     for (const char* folder : {"", "Folder/"}) {
