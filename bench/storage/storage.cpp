@@ -1,5 +1,6 @@
-// What storage asks of a drive, in sectors and in calls, and how a FAT rewrite scales.
+// What storage asks of a drive, in sectors and in calls, and how a FAT rewrite and EKFS64 deletes scale.
 #include <cstdlib>
+#include <functional>
 
 #include "bench/measure.h"
 #include "kernel/storage/clusters.h"
@@ -82,10 +83,55 @@ void bench_mounting() {
     bench::report("mounting an EKFS64 volume of 20000 files", many, "of 2000", few, 15);
 }
 
+// The quickest of a few runs of `work`, each on a volume of `count` one-byte files, mounted afresh.
+double seconds_on_fresh_volume(int count, const std::function<void()>& work) {
+    constexpr int kRuns = 3;
+    Rig rig(200'000);
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        mount_filled(rig, Kind::Ekfs64, numbered_files(count, 1));
+        const double start = bench::cpu_seconds();
+        work();
+        best = std::min(best, bench::cpu_seconds() - start);
+    }
+    return best;
+}
+
+void delete_file(int number) {
+    require(fs_delete_file(("f" + std::to_string(number)).c_str()));
+}
+
+// A delete touches one slot of the directory and the file's own links, however many files there are.
+void bench_deleting() {
+    const auto oldest_first = [](int count) {
+        return seconds_on_fresh_volume(count, [count] {
+            for (int i = 0; i < count; ++i) delete_file(i);
+        });
+    };
+    const auto newest_first = [](int count) {
+        return seconds_on_fresh_volume(count, [count] {
+            for (int i = count; i-- > 0;) delete_file(i);
+        });
+    };
+    const auto every_other_then_defragment = [](int count) {
+        return seconds_on_fresh_volume(count, [count] {
+            for (int i = 0; i < count; i += 2) delete_file(i);
+            require(storage_defragment_device(id_of()));
+        });
+    };
+    bench::report("deleting 20000 EKFS64 files, oldest first", oldest_first(20'000), "2000",
+                  oldest_first(2'000), 15);
+    bench::report("deleting 20000 EKFS64 files, newest first", newest_first(20'000), "2000",
+                  newest_first(2'000), 15);
+    bench::report("deleting every other of 20000 EKFS64 files, then defragmenting",
+                  every_other_then_defragment(20'000), "of 2000", every_other_then_defragment(2'000), 15);
+}
+
 }  // namespace
 
 int main() {
     bench_mounting();
+    bench_deleting();
     bench_small_writes();
     for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})
         bench_reading_everything(kind);

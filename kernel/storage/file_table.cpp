@@ -10,14 +10,14 @@ size_t FileTable::find(const char* path) const {
 }
 
 bool FileTable::append(FileEntry entry) {
-    if (entry.path[0] == '\0' || size() >= max_entries_ || find(entry.path) != kNoFile) return false;
+    if (entry.path[0] == '\0' || slot_count() >= max_entries_ || find(entry.path) != kNoFile) return false;
     if (!index_.has_room_for(size() + 1)) {
         if (!index_.reset(size() + 1)) return false;
         index_all();
     }
     const uint32_t hash = fs_hash_path(entry.path);
     if (!entries_.try_push_back(ek::move(entry))) return false;
-    index_.insert(hash, size() - 1);
+    index_.insert(hash, slot_count() - 1);
     return true;
 }
 
@@ -28,14 +28,47 @@ FileEntry FileTable::remove(size_t index) {
     return entry;
 }
 
+FileEntry FileTable::vacate(size_t index) {
+    index_.erase(hash_at(index), index, [&](uint32_t other) { return hash_at(other); });
+    FileEntry entry = ek::move(entries_[index]);
+    entries_[index] = FileEntry();
+    for (++gaps_; !entries_.empty() && is_gap(slot_count() - 1); --gaps_) entries_.pop_back();
+    return entry;
+}
+
 void FileTable::put_back(size_t index, FileEntry entry) {
     entries_.insert(entries_.begin() + index, ek::move(entry));
     index_all();
 }
 
+// The gaps that vacate() dropped from the end come back, in the room that they left.
+void FileTable::refill(size_t index, FileEntry entry) {
+    if (index < slot_count()) {
+        --gaps_;
+    } else {
+        gaps_ += index - slot_count();
+        entries_.resize(index + 1);
+    }
+    entries_[index] = ek::move(entry);
+    index_.insert(hash_at(index), index);
+}
+
+void FileTable::close_gaps() {
+    if (gaps_ == 0) return;
+    size_t kept = 0;
+    for (size_t index = 0; index < slot_count(); ++index) {
+        if (is_gap(index)) continue;
+        if (kept != index) entries_[kept] = ek::move(entries_[index]);
+        ++kept;
+    }
+    while (slot_count() > kept) entries_.pop_back();
+    gaps_ = 0;
+    index_all();
+}
+
 void FileTable::index_all() {
     index_.clear();
-    for (size_t index = 0; index < size(); ++index) {
-        index_.insert(fs_hash_path(entries_[index].path), index);
+    for (size_t index = 0; index < slot_count(); ++index) {
+        if (!is_gap(index)) index_.insert(hash_at(index), index);
     }
 }
