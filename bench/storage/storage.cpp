@@ -63,6 +63,21 @@ void bench_reading_everything(Kind kind) {
                  1);
 }
 
+// Deletes the first file, whose slot comes before every other.
+Traffic first_delete(int file_count) {
+    Rig rig(200'000);
+    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, 1));
+    require(fs_delete_file("f0"));
+    return rig.traffic;
+}
+
+void bench_first_delete() {
+    const Traffic few = first_delete(48), many = first_delete(4800);
+    report_count("sectors moved by deleting the first of 4800 EKFS64 files",
+                 many.sectors_read + many.sectors_written, "of 48", few.sectors_read + few.sectors_written,
+                 1.1);
+}
+
 double rewrite_long_names(int count) {
     Rig rig(4300);
     mount_filled(rig, Kind::Fat16, {});
@@ -133,6 +148,7 @@ int main() {
     bench_mounting();
     bench_deleting();
     bench_small_writes();
+    bench_first_delete();
     for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})
         bench_reading_everything(kind);
     bench::report("writing a FAT directory of 500 long names", rewrite_long_names(500), "50 names",

@@ -24,6 +24,7 @@ bool FileTable::append(FileEntry entry) {
 FileEntry FileTable::remove(size_t index) {
     FileEntry entry = ek::move(entries_[index]);
     entries_.erase(entries_.begin() + index);
+    drop_final_gaps();
     index_all();
     return entry;
 }
@@ -32,25 +33,33 @@ FileEntry FileTable::vacate(size_t index) {
     index_.erase(hash_at(index), index, [&](uint32_t other) { return hash_at(other); });
     FileEntry entry = ek::move(entries_[index]);
     entries_[index] = FileEntry();
-    for (++gaps_; !entries_.empty() && is_gap(slot_count() - 1); --gaps_) entries_.pop_back();
+    ++gaps_;
+    drop_final_gaps();
     return entry;
 }
 
 void FileTable::put_back(size_t index, FileEntry entry) {
+    bring_back_final_gaps(index);
     entries_.insert(entries_.begin() + index, ek::move(entry));
     index_all();
 }
 
-// The gaps that vacate() dropped from the end come back, in the room that they left.
 void FileTable::refill(size_t index, FileEntry entry) {
-    if (index < slot_count()) {
-        --gaps_;
-    } else {
-        gaps_ += index - slot_count();
-        entries_.resize(index + 1);
-    }
+    bring_back_final_gaps(index + 1);
     entries_[index] = ek::move(entry);
+    --gaps_;
     index_.insert(hash_at(index), index);
+}
+
+void FileTable::drop_final_gaps() {
+    for (; !entries_.empty() && is_gap(slot_count() - 1); --gaps_) entries_.pop_back();
+}
+
+// As far as `end`, in the room that they left, so that nothing is allocated.
+void FileTable::bring_back_final_gaps(size_t end) {
+    if (end <= slot_count()) return;
+    gaps_ += end - slot_count();
+    entries_.resize(end);
 }
 
 void FileTable::close_gaps() {

@@ -102,6 +102,8 @@ public:
     void close_gaps();
 
 private:
+    void drop_final_gaps();
+    void bring_back_final_gaps(size_t end);
     void index_all();
     uint32_t hash_at(size_t index) const { return fs_hash_path(entries_[index].path); }
 
