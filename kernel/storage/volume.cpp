@@ -228,12 +228,12 @@ bool volume_delete_file(FilesystemState& volume, const char* path) {
 }
 
 WriteOutcome volume_flush(FilesystemState& volume) {
-    // On EKFS64 the next update then closes the gaps on the disk as well, should this rewrite fail.
-    volume.files.close_gaps();
+    // Counted among the files, which is their index once the rewrite has closed the gaps.
     ek::vector<size_t> loaded_for_this;
-    for (size_t index = 0; index < volume.files.size(); ++index) {
-        if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index))
-            return WriteOutcome::Refused;
+    size_t rank = 0;
+    for (const FileEntry& entry : volume.files) {
+        if (!entry.loaded && !loaded_for_this.try_push_back(rank)) return WriteOutcome::Refused;
+        ++rank;
     }
     if (!volume.mounted || !fs_materialize_all_file_data(volume)) return WriteOutcome::Refused;
 

@@ -108,7 +108,7 @@ bool restore_directory(FilesystemState& volume) {
 //
 // A step of its own, because a mount forgives a slot that is there twice only when both say the same.
 // Nothing needs undoing: the files are the same before and after, and at every point between.
-bool close_gaps(FilesystemState& volume) {
+bool close_gaps_on_disk(FilesystemState& volume) {
     if (volume.ekfs.directory.bytes == directory_bytes_needed(volume)) return true;
     const Chain chain = directory_chain(volume);
     LinkEditor links(volume);
@@ -117,19 +117,24 @@ bool close_gaps(FilesystemState& volume) {
            ekfs64_write_dirty_fat_sectors(volume);
 }
 
+// The undoing comes first: it writes slots where the table had them.
+bool settle(FilesystemState& volume, bool closing_every_gap) {
+    if (!restore_directory(volume)) return false;
+    // A delete leaves a gap, so that it costs the same whichever file it is. They are closed once they
+    // outnumber the files, which moves fewer files than there are gaps.
+    FileTable& files = volume.files;
+    if (closing_every_gap || files.gaps() > files.size()) files.close_gaps();
+    return close_gaps_on_disk(volume);
+}
+
 }  // namespace
 
 bool ekfs64_settle_directory(FilesystemState& volume) {
-    // A delete leaves a gap, so that it costs the same whichever file it is. They are closed once they
-    // outnumber the files, which moves fewer files than there are gaps.
-    if (volume.files.gaps() > volume.files.size()) volume.files.close_gaps();
-    return restore_directory(volume) && close_gaps(volume);
+    return settle(volume, false);
 }
 
 bool ekfs64_close_gaps(FilesystemState& volume) {
-    if (volume.files.gaps() == 0) return false;
-    volume.files.close_gaps();
-    return ekfs64_settle_directory(volume);
+    return volume.files.gaps() != 0 && settle(volume, true);
 }
 
 // One change either claims clusters or releases them, never both: only a new file needs a slot past the

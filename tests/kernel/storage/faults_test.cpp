@@ -181,30 +181,37 @@ TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
 }
 
 // The drive dies during a change, comes back, and dies again during the next write, which has the first
-// one's undoing to finish.
+// one's undoing to finish; with gaps enough in the directory, it closes them too.
 TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
     Rig rig(250);
     rig.one_sector_a_request = true;
     const Files files = some_files(17);
     ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files));
-    for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
-        bool succeeded = false;
-        for (size_t n = 0; !succeeded && !HasFailure(); ++n) {
-            SCOPED_TRACE(testing::Message() << change.path << ", first fault at request " << n);
-            const auto fail_the_change = [&] {
-                const bool mounted = mount(1);
-                rig.fail_after(n, true);
-                succeeded = change.attempt();
-                return mounted;
-            };
-            for_each_fault(
-                rig, true, fail_the_change, [] { return put("f26", ""); },
-                [&](bool) {
-                    ASSERT_TRUE(rig.remount());
-                    for (const auto& [path, content] : change.others_in(files)) {
-                        if (path != "f26") EXPECT_TRUE(get(path) == content) << path;
-                    }
-                });
+    for (const auto& deleted :
+         {std::vector<std::string>{}, {"f12", "f14", "f15", "f16", "f17", "f18", "f19"}}) {
+        Files left = files;
+        for (const std::string& path : deleted) left.erase(path);
+        for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
+            bool succeeded = false;
+            for (size_t n = 0; !succeeded && !HasFailure(); ++n) {
+                SCOPED_TRACE(testing::Message() << left.size() << " files left, " << change.path
+                                                << ", first fault at request " << n);
+                const auto fail_the_change = [&] {
+                    bool done = mount(1);
+                    for (const std::string& path : deleted) done = done && fs_delete_file(path.c_str());
+                    rig.fail_after(n, true);
+                    succeeded = change.attempt();
+                    return done;
+                };
+                for_each_fault(
+                    rig, true, fail_the_change, [] { return put("f26", ""); },
+                    [&](bool) {
+                        ASSERT_TRUE(rig.remount());
+                        for (const auto& [path, content] : change.others_in(left)) {
+                            if (path != "f26") EXPECT_TRUE(get(path) == content) << path;
+                        }
+                    });
+            }
         }
     }
 }
