@@ -181,14 +181,15 @@ TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
 }
 
 // The drive dies during a change, comes back, and dies again during the next write, which has the first
-// one's undoing to finish; with gaps enough in the directory, it closes them too.
+// one's undoing to finish. With more gaps than files in the directory, the change first closes them, and the
+// next write may have that to finish too.
 TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
     Rig rig(250);
     rig.one_sector_a_request = true;
     const Files files = some_files(17);
     ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files));
     for (const auto& deleted :
-         {std::vector<std::string>{}, {"f12", "f14", "f15", "f16", "f17", "f18", "f19"}}) {
+         {std::vector<std::string>{}, {"f12", "f14", "f15", "f16", "f17", "f18", "f19", "f20", "f21"}}) {
         Files left = files;
         for (const std::string& path : deleted) left.erase(path);
         for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
