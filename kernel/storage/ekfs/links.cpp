@@ -42,12 +42,12 @@ void LinkEditor::undo() {
     volume_.ekfs.next_free_hint = old_hint_;
 }
 
-bool LinkEditor::grow_chain(Chain& chain, uint32_t count) {
+bool LinkEditor::grow_chain(Chain& chain, uint32_t count, uint32_t last) {
     if (count <= chain.count) return true;
     uint32_t tail = 0;
     if (chain.count != 0) {
         // Marked as taken before the search, in case a damaged table has it down as free.
-        tail = follow_chain(volume_, chain.first, chain.count - 1);
+        tail = last != 0 ? last : follow_chain(volume_, chain.first, chain.count - 1);
         if (tail == 0 || !set_link(tail, kLastCluster)) return false;
     }
     for (; chain.count < count; ++chain.count) {
@@ -66,11 +66,11 @@ bool LinkEditor::grow_chain(Chain& chain, uint32_t count) {
 
 // Never follows links past the chain's own count: after an interrupted update they can lead into a file
 // that has taken those clusters since.
-bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count) {
+bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count, uint32_t last) {
     if (count >= chain.count) return true;
     uint32_t cluster = chain.first;
     if (count != 0) {
-        const uint32_t tail = follow_chain(volume_, chain.first, count - 1);
+        const uint32_t tail = last != 0 ? last : follow_chain(volume_, chain.first, count - 1);
         if (tail == 0) return false;
         cluster = cluster_link(volume_, tail);
         if (!set_link(tail, kLastCluster)) return false;

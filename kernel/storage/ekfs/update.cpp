@@ -30,10 +30,18 @@ uint32_t directory_cluster(FilesystemState& volume, const Chain& chain, uint32_t
     return step < clusters.size() ? clusters[step] : 0;
 }
 
+[[nodiscard]] bool grow_directory(FilesystemState& volume, LinkEditor& links, Chain& chain, uint32_t count) {
+    const bool grows = chain.count != 0 && count > chain.count;
+    const uint32_t last = grows ? directory_cluster(volume, chain, chain.count - 1) : 0;
+    return links.grow_chain(chain, count, last);
+}
+
 [[nodiscard]] bool shrink_directory(FilesystemState& volume, LinkEditor& links, const Chain& chain,
                                     uint32_t count) {
-    if (count < chain.count) volume.ekfs.directory_clusters.clear();
-    return links.shrink_chain(chain, count);
+    if (count >= chain.count) return true;
+    const uint32_t last = count != 0 ? directory_cluster(volume, chain, count - 1) : 0;
+    volume.ekfs.directory_clusters.clear();
+    return links.shrink_chain(chain, count, last);
 }
 
 // A slot for each index of the file table, gaps included.
@@ -147,7 +155,8 @@ WriteOutcome Ekfs64Update::apply() {
     // All room is found first, so that a full volume is refused untouched.
     Chain file = change_.old_content;
     Chain directory = directory_chain(volume_);
-    if (!links_.grow_chain(file, file_clusters) || !links_.grow_chain(directory, directory_clusters)) {
+    if (!links_.grow_chain(file, file_clusters) ||
+        !grow_directory(volume_, links_, directory, directory_clusters)) {
         return WriteOutcome::Refused;
     }
     if (entry) {
