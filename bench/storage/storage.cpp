@@ -1,6 +1,8 @@
 // What storage asks of a drive, in sectors and in calls, and how a FAT rewrite and EKFS64 deletes scale.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 #include "bench/measure.h"
 #include "kernel/storage/clusters.h"
@@ -112,25 +114,32 @@ double seconds_on_fresh_volume(int count, const std::function<void()>& work) {
     return best;
 }
 
-void delete_file(int number) {
-    require(fs_delete_file(("f" + std::to_string(number)).c_str()));
+// In the order in which the volume was written, which is that of their names.
+std::vector<std::string> names_of(const Files& files) {
+    std::vector<std::string> names;
+    for (const auto& [path, content] : files) names.push_back(path);
+    return names;
+}
+
+void delete_files(const std::vector<std::string>& names, size_t step = 1) {
+    for (size_t i = 0; i < names.size(); i += step) require(fs_delete_file(names[i].c_str()));
 }
 
 // A delete touches one slot of the directory and the file's own links, however many files there are.
 void bench_deleting() {
     const auto oldest_first = [](int count) {
-        return seconds_on_fresh_volume(count, [count] {
-            for (int i = 0; i < count; ++i) delete_file(i);
-        });
+        const std::vector<std::string> names = names_of(numbered_files(count, 1));
+        return seconds_on_fresh_volume(count, [&] { delete_files(names); });
     };
     const auto newest_first = [](int count) {
-        return seconds_on_fresh_volume(count, [count] {
-            for (int i = count; i-- > 0;) delete_file(i);
-        });
+        std::vector<std::string> names = names_of(numbered_files(count, 1));
+        std::reverse(names.begin(), names.end());
+        return seconds_on_fresh_volume(count, [&] { delete_files(names); });
     };
     const auto every_other_then_defragment = [](int count) {
-        return seconds_on_fresh_volume(count, [count] {
-            for (int i = 0; i < count; i += 2) delete_file(i);
+        const std::vector<std::string> names = names_of(numbered_files(count, 1));
+        return seconds_on_fresh_volume(count, [&] {
+            delete_files(names, 2);
             require(storage_defragment_device(id_of()));
         });
     };

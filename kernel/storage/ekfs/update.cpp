@@ -15,7 +15,7 @@ Chain directory_chain(const FilesystemState& volume) {
 
 // The cluster `step` links along the directory's chain, or 0 past its end. The clusters are listed as they
 // are first needed, so that reaching a slot does not cost a walk along the directory. A chain changes only
-// at its end, so what is listed stays true while the chain does not shrink (`shrink_directory` drops it).
+// at its end, so the list stays true as long as it is cut whenever the chain is (`shrink_directory`).
 uint32_t directory_cluster(FilesystemState& volume, const Chain& chain, uint32_t step) {
     ek::vector<uint32_t>& clusters = volume.ekfs.directory_clusters;
     if (!clusters.empty() && clusters[0] != chain.first) clusters.clear();
@@ -40,7 +40,8 @@ uint32_t directory_cluster(FilesystemState& volume, const Chain& chain, uint32_t
                                     uint32_t count) {
     if (count >= chain.count) return true;
     const uint32_t last = count != 0 ? directory_cluster(volume, chain, count - 1) : 0;
-    volume.ekfs.directory_clusters.clear();
+    ek::vector<uint32_t>& clusters = volume.ekfs.directory_clusters;
+    while (clusters.size() > count) clusters.pop_back();
     return links.shrink_chain(chain, count, last);
 }
 
