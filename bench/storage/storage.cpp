@@ -1,5 +1,8 @@
-// What storage asks of a drive, in sectors and in calls, and how a FAT rewrite scales.
+// What storage asks of a drive, in sectors and in calls, and how a FAT rewrite and EKFS64 deletes scale.
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "bench/measure.h"
 #include "kernel/storage/clusters.h"
@@ -62,6 +65,21 @@ void bench_reading_everything(Kind kind) {
                  1);
 }
 
+// Deletes the first file, whose slot comes before every other.
+Traffic first_delete(int file_count) {
+    Rig rig(200'000);
+    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, 1));
+    require(fs_delete_file("f0"));
+    return rig.traffic;
+}
+
+void bench_first_delete() {
+    const Traffic few = first_delete(48), many = first_delete(4800);
+    report_count("sectors moved by deleting the first of 4800 EKFS64 files",
+                 many.sectors_read + many.sectors_written, "of 48", few.sectors_read + few.sectors_written,
+                 1.1);
+}
+
 double rewrite_long_names(int count) {
     Rig rig(4300);
     mount_filled(rig, Kind::Fat16, {});
@@ -82,11 +100,64 @@ void bench_mounting() {
     bench::report("mounting an EKFS64 volume of 20000 files", many, "of 2000", few, 15);
 }
 
+// The quickest of a few runs of `work`, each on a volume of `count` one-byte files, mounted afresh.
+double seconds_on_fresh_volume(int count, const std::function<void()>& work) {
+    constexpr int kRuns = 3;
+    Rig rig(200'000);
+    double best = 1e9;
+    for (int run = 0; run < kRuns; ++run) {
+        mount_filled(rig, Kind::Ekfs64, numbered_files(count, 1));
+        const double start = bench::cpu_seconds();
+        work();
+        best = std::min(best, bench::cpu_seconds() - start);
+    }
+    return best;
+}
+
+// In the order in which the volume was written, which is that of their names.
+std::vector<std::string> names_of(const Files& files) {
+    std::vector<std::string> names;
+    for (const auto& [path, content] : files) names.push_back(path);
+    return names;
+}
+
+void delete_files(const std::vector<std::string>& names, size_t step = 1) {
+    for (size_t i = 0; i < names.size(); i += step) require(fs_delete_file(names[i].c_str()));
+}
+
+// A delete touches one slot of the directory and the file's own links, however many files there are.
+void bench_deleting() {
+    const auto oldest_first = [](int count) {
+        const std::vector<std::string> names = names_of(numbered_files(count, 1));
+        return seconds_on_fresh_volume(count, [&] { delete_files(names); });
+    };
+    const auto newest_first = [](int count) {
+        std::vector<std::string> names = names_of(numbered_files(count, 1));
+        std::reverse(names.begin(), names.end());
+        return seconds_on_fresh_volume(count, [&] { delete_files(names); });
+    };
+    const auto every_other_then_defragment = [](int count) {
+        const std::vector<std::string> names = names_of(numbered_files(count, 1));
+        return seconds_on_fresh_volume(count, [&] {
+            delete_files(names, 2);
+            require(storage_defragment_device(id_of()));
+        });
+    };
+    bench::report("deleting 20000 EKFS64 files, oldest first", oldest_first(20'000), "2000",
+                  oldest_first(2'000), 15);
+    bench::report("deleting 20000 EKFS64 files, newest first", newest_first(20'000), "2000",
+                  newest_first(2'000), 15);
+    bench::report("deleting every other of 20000 EKFS64 files, then defragmenting",
+                  every_other_then_defragment(20'000), "of 2000", every_other_then_defragment(2'000), 15);
+}
+
 }  // namespace
 
 int main() {
     bench_mounting();
+    bench_deleting();
     bench_small_writes();
+    bench_first_delete();
     for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})
         bench_reading_everything(kind);
     bench::report("writing a FAT directory of 500 long names", rewrite_long_names(500), "50 names",

@@ -47,6 +47,23 @@ public:
         return slots_.empty() ? kAbsent : slots_[probe(hash, matches)];
     }
 
+    // Takes out a position that is in the index, filed under `hash`. Later positions of the same run move up
+    // into the hole where their own probe would pass it, so no probe ever stops short; `hash_of` gives their
+    // hashes.
+    template <typename HashOf>
+    void erase(uint32_t hash, size_t position, HashOf hash_of) {
+        const size_t mask = slots_.size() - 1;
+        size_t hole = probe(hash, [&](uint32_t at) { return at == position; });
+        for (size_t next = (hole + 1) & mask; slots_[next] != kAbsent; next = (next + 1) & mask) {
+            const size_t home = hash_of(slots_[next]) & mask;
+            if (((next - home) & mask) >= ((next - hole) & mask)) {
+                slots_[hole] = slots_[next];
+                hole = next;
+            }
+        }
+        slots_[hole] = kAbsent;
+    }
+
 private:
     static constexpr size_t kFewestSlots = 16;
 

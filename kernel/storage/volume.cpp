@@ -18,7 +18,8 @@ WriteOutcome rewrite(FilesystemState& volume) {
     return volume.kind == FilesystemKind::Ekfs64 ? ekfs64_rewrite(volume) : ekfs32_rewrite(volume);
 }
 
-// Comes before the file table changes. `index` is the file to be replaced or deleted, or kNoFile.
+// Comes before the file table changes. `index` is the file to be replaced or deleted, or kNoFile for a new
+// one. Afterwards the file must be looked up again: on EKFS64 the indices may have changed.
 bool prepare_change(FilesystemState& volume, size_t index) {
     if (volume.kind == FilesystemKind::Ekfs64) return ekfs64_settle_directory(volume);
 
@@ -33,24 +34,28 @@ bool prepare_change(FilesystemState& volume, size_t index) {
 // table it would keep every other file from being written back.
 void leave_out_files_not_in_memory(FilesystemState& volume) {
     FileTable& files = volume.files;
-    for (size_t index = files.size(); index-- > 0;) {
-        if (!files[index].loaded && !files[index].is_directory()) static_cast<void>(files.remove(index));
+    for (size_t index = files.slot_count(); index-- > 0;) {
+        if (!files.is_gap(index) && !files[index].loaded && !files[index].is_directory())
+            static_cast<void>(files.vacate(index));
     }
+    files.close_gaps();
 }
 
 // Brings the disk up to a change of the file table, or calls `undo` to take the change back.
 template <typename Undo>
-bool commit(FilesystemState& volume, const TableChange& change, Undo undo) {
+WriteOutcome commit(FilesystemState& volume, const TableChange& change, Undo undo) {
     if (volume.kind == FilesystemKind::Ekfs64) {
         Ekfs64Update update(volume, change);
-        if (update.apply()) return true;
-        undo();
-        update.roll_back();
-        return false;
+        const WriteOutcome outcome = update.apply();
+        if (outcome != WriteOutcome::Done) {
+            undo();
+            update.roll_back();
+        }
+        return outcome;
     }
 
     const WriteOutcome outcome = volume_flush(volume);
-    if (outcome == WriteOutcome::Done) return true;
+    if (outcome == WriteOutcome::Done) return outcome;
     undo();
     if (outcome == WriteOutcome::Torn) {
         // Only what is in memory can be trusted now. Try to get it back onto the disk at once.
@@ -58,11 +63,39 @@ bool commit(FilesystemState& volume, const TableChange& change, Undo undo) {
         volume.fat_cache.clear();
         static_cast<void>(volume_flush(volume));
     }
-    return false;
+    return outcome;
 }
 
 bool is_writable(const FilesystemState& volume) {
     return volume.mounted && !volume.is_read_only();
+}
+
+// One attempt. The table is left as it was unless it succeeds.
+WriteOutcome write_file(FilesystemState& volume, const char* path, const void* data, uint32_t size) {
+    // `data` may be the file's present content, so it is copied before anything changes.
+    FileEntry entry;
+    if (!normalize_path(path, entry.path) || !try_allocate(entry.data, size)) return WriteOutcome::Refused;
+    if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
+    entry.size = size;
+    entry.loaded = true;
+
+    FileTable& files = volume.files;
+    size_t index = files.find(entry.path);
+    if (!prepare_change(volume, index)) return WriteOutcome::Torn;
+
+    index = files.find(entry.path);
+    if (index == kNoFile) {
+        const size_t last = files.slot_count();
+        if (!files.append(ek::move(entry))) return WriteOutcome::Refused;
+        return commit(volume, {TableChange::Kind::Added, last}, [&] { files.vacate(last); });
+    }
+    // The name stays as other systems see it, and so does the time it was made. When it changed, we cannot
+    // say.
+    entry.stamps = fat_stamps_after_write(files[index].stamps);
+    FileEntry old = ek::move(files[index]);
+    files[index] = ek::move(entry);
+    return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
+                  [&] { files[index] = ek::move(old); });
 }
 
 }  // namespace
@@ -139,30 +172,23 @@ size_t volume_find_file(const FilesystemState& volume, const char* path) {
 }
 
 bool volume_write_file(FilesystemState& volume, const char* path, const void* data, uint64_t size) {
-    if (!path || !is_writable(volume) || (!data && size != 0) || size > UINT32_MAX) return false;
-
-    // `data` may be the file's present content, so it is copied before anything changes.
-    FileEntry entry;
-    if (!normalize_path(path, entry.path) || !try_allocate(entry.data, size)) return false;
-    if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
-    entry.size = static_cast<uint32_t>(size);
-    entry.loaded = true;
-
-    FileTable& files = volume.files;
-    const size_t index = files.find(entry.path);
-    if (index == kNoFile) {
-        const size_t last = files.size();
-        return prepare_change(volume, kNoFile) && files.append(ek::move(entry)) &&
-               commit(volume, {TableChange::Kind::Added, last}, [&] { files.remove(last); });
-    }
-
-    if (files[index].is_directory() || files[index].is_read_only() || !prepare_change(volume, index))
+    PathBuffer normalized;
+    if (!path || !is_writable(volume) || (!data && size != 0) || size > UINT32_MAX ||
+        !normalize_path(path, normalized) || normalized[0] == '\0') {
         return false;
-    entry.stamps = fat_stamps_after_write(files[index].stamps);
-    FileEntry old = ek::move(files[index]);
-    files[index] = ek::move(entry);
-    return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
-                  [&] { files[index] = ek::move(old); });
+    }
+    const size_t index = volume.files.find(normalized);
+    if (index != kNoFile && (volume.files[index].is_directory() || volume.files[index].is_read_only()))
+        return false;
+
+    const auto bytes = static_cast<uint32_t>(size);
+    WriteOutcome outcome = write_file(volume, normalized, data, bytes);
+    // The gaps in an EKFS64 directory take up slots and clusters that a full volume may need.
+    if (outcome == WriteOutcome::Refused && volume.kind == FilesystemKind::Ekfs64 &&
+        ekfs64_close_gaps(volume)) {
+        outcome = write_file(volume, normalized, data, bytes);
+    }
+    return outcome == WriteOutcome::Done;
 }
 
 bool volume_is_occupied_folder(const FilesystemState& volume, const char* path) {
@@ -182,19 +208,31 @@ bool volume_delete_file(FilesystemState& volume, const char* path) {
     if (!path || !is_writable(volume) || volume_is_occupied_folder(volume, path)) return false;
 
     FileTable& files = volume.files;
-    const size_t index = volume_find_file(volume, path);
+    size_t index = volume_find_file(volume, path);
     if (index == kNoFile || files[index].is_read_only() || !prepare_change(volume, index)) return false;
 
-    FileEntry old = files.remove(index);
+    // On EKFS64 the later files keep their slots. The other kinds write the whole table out anyway.
+    index = volume_find_file(volume, path);
+    const bool leaves_gap = volume.kind == FilesystemKind::Ekfs64;
+    FileEntry old = leaves_gap ? files.vacate(index) : files.remove(index);
+    const auto undo = [&] {
+        if (leaves_gap) {
+            files.refill(index, ek::move(old));
+        } else {
+            files.put_back(index, ek::move(old));
+        }
+    };
     return commit(volume, {TableChange::Kind::Removed, index, {old.first_cluster, old.cluster_count}},
-                  [&] { files.put_back(index, ek::move(old)); });
+                  undo) == WriteOutcome::Done;
 }
 
 WriteOutcome volume_flush(FilesystemState& volume) {
+    // Counted among the files, which is their index once the rewrite has closed the gaps.
     ek::vector<size_t> loaded_for_this;
-    for (size_t index = 0; index < volume.files.size(); ++index) {
-        if (!volume.files[index].loaded && !loaded_for_this.try_push_back(index))
-            return WriteOutcome::Refused;
+    size_t rank = 0;
+    for (const FileEntry& entry : volume.files) {
+        if (!entry.loaded && !loaded_for_this.try_push_back(rank)) return WriteOutcome::Refused;
+        ++rank;
     }
     if (!volume.mounted || !fs_materialize_all_file_data(volume)) return WriteOutcome::Refused;
 

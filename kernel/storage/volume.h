@@ -44,7 +44,10 @@ struct EkfsLayout {
     Ekfs64Directory directory;  // EKFS64 only, like the rest
     uint32_t next_free_hint = 0;
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
+    size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
+    // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.
+    ek::vector<uint32_t> directory_clusters;
 };
 
 // A long name has at most 255 characters, 13 to each 32-byte record.

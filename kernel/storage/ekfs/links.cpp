@@ -10,7 +10,11 @@ constexpr uint32_t kLinksPerSector = kSectorBytes / sizeof(uint32_t);
 
 void ekfs64_set_fat_entry(FilesystemState& volume, uint32_t cluster, uint32_t link) {
     fat_entry_set(volume.fat_cache.data(), volume.kind, cluster, link);
-    volume.ekfs.dirty_fat_sectors[cluster / kLinksPerSector] = true;
+    EkfsLayout& layout = volume.ekfs;
+    const size_t sector = cluster / kLinksPerSector;
+    layout.dirty_fat_sectors[sector] = true;
+    layout.first_dirty_fat_sector = ek::min(layout.first_dirty_fat_sector, sector);
+    layout.end_dirty_fat_sectors = ek::max(layout.end_dirty_fat_sectors, sector + 1);
 }
 
 // Searches once around, from the hint; 0 when the volume is full.
@@ -38,12 +42,12 @@ void LinkEditor::undo() {
     volume_.ekfs.next_free_hint = old_hint_;
 }
 
-bool LinkEditor::grow_chain(Chain& chain, uint32_t count) {
+bool LinkEditor::grow_chain(Chain& chain, uint32_t count, uint32_t last) {
     if (count <= chain.count) return true;
     uint32_t tail = 0;
     if (chain.count != 0) {
         // Marked as taken before the search, in case a damaged table has it down as free.
-        tail = follow_chain(volume_, chain.first, chain.count - 1);
+        tail = last != 0 ? last : follow_chain(volume_, chain.first, chain.count - 1);
         if (tail == 0 || !set_link(tail, kLastCluster)) return false;
     }
     for (; chain.count < count; ++chain.count) {
@@ -62,11 +66,11 @@ bool LinkEditor::grow_chain(Chain& chain, uint32_t count) {
 
 // Never follows links past the chain's own count: after an interrupted update they can lead into a file
 // that has taken those clusters since.
-bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count) {
+bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count, uint32_t last) {
     if (count >= chain.count) return true;
     uint32_t cluster = chain.first;
     if (count != 0) {
-        const uint32_t tail = follow_chain(volume_, chain.first, count - 1);
+        const uint32_t tail = last != 0 ? last : follow_chain(volume_, chain.first, count - 1);
         if (tail == 0) return false;
         cluster = cluster_link(volume_, tail);
         if (!set_link(tail, kLastCluster)) return false;
@@ -80,15 +84,20 @@ bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count) {
     return true;
 }
 
+// Looks only where flags were set, so that the cost follows the change and not the size of the volume.
 bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume) {
-    ByteBuffer& dirty = volume.ekfs.dirty_fat_sectors;
-    for (size_t first = 0; first < dirty.size(); ++first) {
+    EkfsLayout& layout = volume.ekfs;
+    ByteBuffer& dirty = layout.dirty_fat_sectors;
+    const size_t end = ek::min(layout.end_dirty_fat_sectors, dirty.size());
+    for (size_t first = layout.first_dirty_fat_sector; first < end; ++first) {
         size_t count = 0;
-        while (first + count < dirty.size() && dirty[first + count]) ++count;
+        while (first + count < end && dirty[first + count]) ++count;
         if (count == 0) continue;
         const uint8_t* links = volume.fat_cache.data() + first * kSectorBytes;
-        if (!volume_write(volume, volume.ekfs.fat_start + first, links, count * kSectorBytes)) return false;
+        if (!volume_write(volume, layout.fat_start + first, links, count * kSectorBytes)) return false;
         memset(dirty.data() + first, false, count);
     }
+    layout.first_dirty_fat_sector = SIZE_MAX;
+    layout.end_dirty_fat_sectors = 0;
     return true;
 }

@@ -8,9 +8,10 @@ class LinkEditor {
 public:
     explicit LinkEditor(FilesystemState& volume) : volume_(volume), old_hint_(volume.ekfs.next_free_hint) {}
 
-    // Each does nothing when the chain is long, or short, enough already.
-    [[nodiscard]] bool grow_chain(Chain& chain, uint32_t count);
-    [[nodiscard]] bool shrink_chain(const Chain& chain, uint32_t count);
+    // Each does nothing when the chain is long, or short, enough already. `last`, when not 0, is the cluster
+    // that is to end the chain (its present end when it grows), which spares a walk along it.
+    [[nodiscard]] bool grow_chain(Chain& chain, uint32_t count, uint32_t last = 0);
+    [[nodiscard]] bool shrink_chain(const Chain& chain, uint32_t count, uint32_t last = 0);
 
     bool has_changes() const { return !changes_.empty(); }
     void undo();

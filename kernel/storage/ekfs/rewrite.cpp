@@ -30,8 +30,10 @@ FilesystemState blank_copy(const FilesystemState& volume) {
     return fresh;
 }
 
+// The files keep their order, and the gaps that deletes left in the table go, as they have on the disk.
 void adopt_layout(FilesystemState& volume, FilesystemState fresh, uint32_t first_file_cluster) {
     fresh.files = ek::move(volume.files);
+    fresh.files.close_gaps();
     volume = ek::move(fresh);
     for_each_packed_file(volume.files, volume.cluster_bytes(), first_file_cluster,
                          [](FileEntry& entry, uint32_t first, uint32_t count) {

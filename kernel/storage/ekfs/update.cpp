@@ -13,14 +13,48 @@ Chain directory_chain(const FilesystemState& volume) {
     return {volume.ekfs.directory.first_cluster, volume.clusters_for(volume.ekfs.directory.bytes)};
 }
 
-uint32_t directory_bytes_needed(const FilesystemState& volume) {
-    return static_cast<uint32_t>(volume.files.size() * kEkfsSlotBytes);
+// The cluster `step` links along the directory's chain, or 0 past its end. The clusters are listed as they
+// are first needed, so that reaching a slot does not cost a walk along the directory. A chain changes only
+// at its end, so the list stays true as long as it is cut whenever the chain is (`shrink_directory`).
+uint32_t directory_cluster(FilesystemState& volume, const Chain& chain, uint32_t step) {
+    ek::vector<uint32_t>& clusters = volume.ekfs.directory_clusters;
+    if (!clusters.empty() && clusters[0] != chain.first) clusters.clear();
+    while (clusters.size() > chain.count) clusters.pop_back();
+    while (clusters.size() < chain.count) {
+        const uint32_t next = clusters.empty() ? chain.first : cluster_link(volume, clusters.back());
+        if (!volume.has_cluster(next) || !clusters.try_push_back(next)) {
+            clusters.clear();
+            return follow_chain(volume, chain.first, step);
+        }
+    }
+    return step < clusters.size() ? clusters[step] : 0;
 }
 
-// Fills zeroed memory; slots past the last file stay empty.
+[[nodiscard]] bool grow_directory(FilesystemState& volume, LinkEditor& links, Chain& chain, uint32_t count) {
+    const bool grows = chain.count != 0 && count > chain.count;
+    const uint32_t last = grows ? directory_cluster(volume, chain, chain.count - 1) : 0;
+    return links.grow_chain(chain, count, last);
+}
+
+[[nodiscard]] bool shrink_directory(FilesystemState& volume, LinkEditor& links, const Chain& chain,
+                                    uint32_t count) {
+    if (count >= chain.count) return true;
+    const uint32_t last = count != 0 ? directory_cluster(volume, chain, count - 1) : 0;
+    ek::vector<uint32_t>& clusters = volume.ekfs.directory_clusters;
+    while (clusters.size() > count) clusters.pop_back();
+    return links.shrink_chain(chain, count, last);
+}
+
+// A slot for each index of the file table, gaps included.
+uint32_t directory_bytes_needed(const FilesystemState& volume) {
+    return static_cast<uint32_t>(volume.files.slot_count() * kEkfsSlotBytes);
+}
+
+// Fills zeroed memory; gaps, and slots past the last file, stay empty.
 void encode_slots(const FileTable& files, size_t first_slot, size_t end_slot, uint8_t* out) {
-    for (size_t slot = first_slot; slot < ek::min(end_slot, files.size()); ++slot, out += kEkfsSlotBytes) {
-        ekfs64_fill_directory_entry(out, files[slot], files[slot].first_cluster);
+    for (size_t slot = first_slot; slot < ek::min(end_slot, files.slot_count());
+         ++slot, out += kEkfsSlotBytes) {
+        if (!files.is_gap(slot)) ekfs64_fill_directory_entry(out, files[slot], files[slot].first_cluster);
     }
 }
 
@@ -40,7 +74,7 @@ bool ekfs64_sync_directory_and_metadata(FilesystemState& volume, const Chain& ch
 
     const uint32_t bytes = directory_bytes_needed(volume);
     const Ekfs64Directory directory = {bytes != 0 ? chain.first : 0, bytes};
-    if (!ekfs64_write_chain_bytes(volume, follow_chain(volume, chain.first, skipped_clusters), slots) ||
+    if (!ekfs64_write_chain_bytes(volume, directory_cluster(volume, chain, skipped_clusters), slots) ||
         !ekfs64_write_superblock(volume, directory)) {
         return false;
     }
@@ -48,15 +82,16 @@ bool ekfs64_sync_directory_and_metadata(FilesystemState& volume, const Chain& ch
     return true;
 }
 
-// Undoing a delete moves the later slots up again, so the sectors go from last to first.
-bool restore_slots(const FilesystemState& volume, size_t first_slot, size_t end_slot) {
+// From the last sector to the first, like the undoing of anything else.
+bool restore_slots(FilesystemState& volume, size_t first_slot, size_t end_slot) {
     const FileTable& files = volume.files;
-    auto index = static_cast<uint32_t>(divide_rounding_up(ek::min(end_slot, files.size()), kSlotsPerSector));
+    auto index =
+        static_cast<uint32_t>(divide_rounding_up(ek::min(end_slot, files.slot_count()), kSlotsPerSector));
     while (index-- > first_slot / kSlotsPerSector) {
         Sector sector;
         encode_slots(files, index * kSlotsPerSector, (index + 1) * kSlotsPerSector, sector.bytes);
         const uint32_t cluster =
-            follow_chain(volume, volume.ekfs.directory.first_cluster, index / volume.sectors_per_cluster);
+            directory_cluster(volume, directory_chain(volume), index / volume.sectors_per_cluster);
         const uint64_t position = volume.cluster_sector(cluster) + index % volume.sectors_per_cluster;
         if (cluster == 0 || !volume_write(volume, position, sector.bytes, kSectorBytes)) return false;
     }
@@ -76,24 +111,44 @@ bool restore_directory(FilesystemState& volume) {
     return true;
 }
 
+// Brings the disk up to a table that has closed gaps that the directory still has: after a mount, which
+// passes over them, after FileTable::close_gaps, or after a closing that failed. The files keep their order
+// and move down over the gaps.
+//
 // A step of its own, because a mount forgives a slot that is there twice only when both say the same.
 // Nothing needs undoing: the files are the same before and after, and at every point between.
-bool close_gaps(FilesystemState& volume) {
+bool close_gaps_on_disk(FilesystemState& volume) {
     if (volume.ekfs.directory.bytes == directory_bytes_needed(volume)) return true;
     const Chain chain = directory_chain(volume);
+    LinkEditor links(volume);
     return ekfs64_sync_directory_and_metadata(volume, chain, 0, kEndOfDirectory) &&
-           LinkEditor(volume).shrink_chain(chain, directory_chain(volume).count) &&
+           shrink_directory(volume, links, chain, directory_chain(volume).count) &&
            ekfs64_write_dirty_fat_sectors(volume);
+}
+
+// The undoing comes first: it writes slots where the table had them.
+bool settle(FilesystemState& volume, bool closing_every_gap) {
+    if (!restore_directory(volume)) return false;
+    // A delete leaves a gap, so that it costs the same whichever file it is. They are closed once they
+    // outnumber the files, which moves fewer files than there are gaps.
+    FileTable& files = volume.files;
+    if (closing_every_gap || files.gaps() > files.size()) files.close_gaps();
+    return close_gaps_on_disk(volume);
 }
 
 }  // namespace
 
 bool ekfs64_settle_directory(FilesystemState& volume) {
-    return restore_directory(volume) && close_gaps(volume);
+    return settle(volume, false);
 }
 
-// Without gaps in the directory, one change either claims clusters or releases them, never both.
-bool Ekfs64Update::apply() {
+bool ekfs64_close_gaps(FilesystemState& volume) {
+    return volume.files.gaps() != 0 && settle(volume, true);
+}
+
+// One change either claims clusters or releases them, never both: only a new file needs a slot past the
+// last, and only a deleted one can leave the last slots empty.
+WriteOutcome Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
     const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
@@ -101,26 +156,28 @@ bool Ekfs64Update::apply() {
     // All room is found first, so that a full volume is refused untouched.
     Chain file = change_.old_content;
     Chain directory = directory_chain(volume_);
-    if (!links_.grow_chain(file, file_clusters) || !links_.grow_chain(directory, directory_clusters)) {
-        return false;
+    if (!links_.grow_chain(file, file_clusters) ||
+        !grow_directory(volume_, links_, directory, directory_clusters)) {
+        return WriteOutcome::Refused;
     }
     if (entry) {
         entry->first_cluster = file_clusters != 0 ? file.first : 0;
         entry->cluster_count = file_clusters;
-        if (!ekfs64_write_chain_bytes(volume_, file.first, entry->data)) return false;
+        if (!ekfs64_write_chain_bytes(volume_, file.first, entry->data)) return WriteOutcome::Torn;
     }
     fat_touched_ = true;
-    if (!ekfs64_write_dirty_fat_sectors(volume_)) return false;
+    if (!ekfs64_write_dirty_fat_sectors(volume_)) return WriteOutcome::Torn;
 
-    const size_t end_slot = entry ? change_.index + 1 : kEndOfDirectory;
+    const size_t end_slot = change_.index + 1;
     volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
     if (!ekfs64_sync_directory_and_metadata(volume_, directory, change_.index, end_slot) ||
-        !links_.shrink_chain(file, file_clusters) || !links_.shrink_chain(directory, directory_clusters) ||
+        !links_.shrink_chain(file, file_clusters) ||
+        !shrink_directory(volume_, links_, directory, directory_clusters) ||
         !ekfs64_write_dirty_fat_sectors(volume_)) {
-        return false;
+        return WriteOutcome::Torn;
     }
     volume_.ekfs.undo = {};
-    return true;
+    return WriteOutcome::Done;
 }
 
 void Ekfs64Update::roll_back() {

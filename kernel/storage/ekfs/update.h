@@ -8,9 +8,14 @@
 
 #include "kernel/storage/ekfs/links.h"
 
-// Makes slot n on the disk hold entry n of the file table, which an update relies on: finishes undoing a
-// failed update, and closes gaps in the directory. Call it before changing the table.
+// Makes slot n on the disk hold index n of the file table, and be empty for a gap, which an update relies
+// on: finishes undoing a failed update, and closes the gaps in the directory when they are due. Call it
+// before changing the table, and look files up again after it: their indices may have changed.
 [[nodiscard]] bool ekfs64_settle_directory(FilesystemState& volume);
+
+// Closes the gaps now, which gives back the slots and clusters that they take up. False when there were
+// none, or when the disk could not be brought up to the table.
+[[nodiscard]] bool ekfs64_close_gaps(FilesystemState& volume);
 
 // A change that the file table already shows.
 struct TableChange {
@@ -26,7 +31,8 @@ public:
     Ekfs64Update(FilesystemState& volume, const TableChange& change)
         : volume_(volume), change_(change), old_directory_(volume.ekfs.directory), links_(volume) {}
 
-    [[nodiscard]] bool apply();
+    // Refused when the volume has no room for the change, before anything is written.
+    [[nodiscard]] WriteOutcome apply();
 
     // After a failed apply(), and with the file table put back: restores the cache, and the disk as far as
     // the drive allows. The rest waits for ekfs64_settle_directory.

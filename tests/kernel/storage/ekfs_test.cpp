@@ -114,6 +114,40 @@ TEST_F(Ekfs64, DeletingAFileFreesOnlyItsOwnClusters) {
     EXPECT_TRUE(holds(files));
 }
 
+// A delete leaves its slot empty where it stands, so that the later files keep theirs; a full volume takes
+// back the room that such slots hold.
+TEST(Ekfs64Room, ADeletedFileMakesRoomForANewOne) {
+    const struct {
+        const char* what;
+        uint32_t sectors;
+        size_t most_files;
+    } cases[] = {
+        {"every cluster holds directory", 26, 48},
+        {"every slot holds a file", 33'000, 65'535},
+    };
+    for (const auto& [what, sectors, most_files] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(sectors);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, Kind::Ekfs64) && mount(1));
+        std::vector<std::string> names;
+        while (names.size() <= most_files && put("f" + std::to_string(names.size()), "")) {
+            names.push_back("f" + std::to_string(names.size()));
+        }
+        ASSERT_EQ(names.size(), most_files);
+
+        const size_t middle = most_files / 2;
+        ASSERT_TRUE(fs_delete_file(names[middle].c_str()));
+        names.erase(names.begin() + static_cast<std::ptrdiff_t>(middle));
+        EXPECT_TRUE(put("new", ""));
+        EXPECT_FALSE(put("one too many", ""));
+        names.push_back("new");
+        ASSERT_TRUE(rig.remount());
+        std::vector<std::string> listed;
+        for (const FileEntry& entry : gFilesystem.files) listed.push_back(entry.path);
+        EXPECT_EQ(listed, names);
+    }
+}
+
 struct Damage {
     const char* what;
     uint32_t sector;

@@ -90,6 +90,80 @@ TEST(Faults, Ekfs64KeepsEveryOtherFile) {
     }
 }
 
+// A volume made from `before` has its files in the order of their names, and a new file comes last.
+std::vector<std::string> listed_after(const Files& before, const Change& change, bool succeeded) {
+    std::vector<std::string> paths;
+    for (const auto& [path, content] : before) {
+        if (!succeeded || change.new_size || path != change.path) paths.push_back(path);
+    }
+    if (succeeded && change.new_size && !before.contains(change.path)) paths.push_back(change.path);
+    return paths;
+}
+
+std::vector<std::string> listing() {
+    std::vector<std::string> paths;
+    for (const FileEntry& entry : gFilesystem.files) paths.push_back(entry.path);
+    return paths;
+}
+
+// Deletes leave gaps in the directory. Those that end it go with the file after them; once they outnumber the
+// files, the next change first closes them up. Neither may cost a file, nor change the order of the listing,
+// whether the disk is read again after the fault or the next write goes on from what memory holds.
+TEST(Faults, Ekfs64KeepsEveryOtherFileAroundGaps) {
+    Rig rig(1250);
+    rig.one_sector_a_request = true;
+    Files files = some_files(36);
+    make_crowded_ekfs64(files);  // "pad" takes the last slot, in the third cluster of the directory
+
+    std::vector<std::string> short_of_half;  // leaves 21 files and 16 gaps, the last ones before "pad"
+    for (int i = 12; i <= 30; i += 2) short_of_half.push_back("f" + std::to_string(i));
+    for (int i = 40; i <= 45; ++i) short_of_half.push_back("f" + std::to_string(i));
+    std::vector<std::string> over_half = short_of_half;  // 12 files and 25 gaps
+    for (int i = 31; i <= 39; ++i) over_half.push_back("f" + std::to_string(i));
+
+    const Change changes[] = {{"pad", std::nullopt}, {"f10", std::nullopt}, {"new", 5000}, {"f13", 17000}};
+    for (const auto& deleted : {short_of_half, over_half}) {
+        Files left = files;
+        for (const std::string& path : deleted) left.erase(path);
+        const auto mount_and_delete = [&] {
+            bool done = mount(1);
+            for (const std::string& path : deleted) done = done && fs_delete_file(path.c_str());
+            return done;
+        };
+        for (const Change& change : changes) {
+            for (const bool for_good : {false, true}) {
+                SCOPED_TRACE(testing::Message() << left.size() << " files left, " << change.path << " to "
+                                                << testing::PrintToString(change.new_size));
+                for_each_fault(
+                    rig, for_good, mount_and_delete, [&] { return change.attempt(); },
+                    [&](bool succeeded) {
+                        EXPECT_EQ(succeeded, !rig.has_failed);
+                        EXPECT_EQ(listing(), listed_after(left, change, succeeded));
+                        const std::string cut = rig.disk.snapshot();
+
+                        Files expected = succeeded ? change.applied_to(left) : left;
+                        ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)));
+                        const std::vector<std::string> listed = listing();
+                        ASSERT_TRUE(rig.remount());
+                        EXPECT_EQ(listing(), listed);
+                        Files actual = all_files();
+                        if (!succeeded && change.new_size) {
+                            // It is overwritten in place, so only its length is certain.
+                            expected[change.path].assign(expected[change.path].size(), '?');
+                            actual[change.path].assign(actual[change.path].size(), '?');
+                        }
+                        EXPECT_TRUE(holds(expected, actual));
+
+                        rig.disk.restore(cut);
+                        ASSERT_TRUE(rig.remount());
+                        EXPECT_TRUE(succeeded ? holds(change.applied_to(left))
+                                              : holds(change.others_in(left), change.others_in(all_files())));
+                    });
+            }
+        }
+    }
+}
+
 // Each interrupted delete leaves a gap or a doubled slot for the next one to stumble over.
 TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
     Rig rig(400);
@@ -107,30 +181,38 @@ TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
 }
 
 // The drive dies during a change, comes back, and dies again during the next write, which has the first
-// one's undoing to finish.
+// one's undoing to finish. With more gaps than files in the directory, the change first closes them, and the
+// next write may have that to finish too.
 TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
     Rig rig(250);
     rig.one_sector_a_request = true;
     const Files files = some_files(17);
     ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files));
-    for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
-        bool succeeded = false;
-        for (size_t n = 0; !succeeded && !HasFailure(); ++n) {
-            SCOPED_TRACE(testing::Message() << change.path << ", first fault at request " << n);
-            const auto fail_the_change = [&] {
-                const bool mounted = mount(1);
-                rig.fail_after(n, true);
-                succeeded = change.attempt();
-                return mounted;
-            };
-            for_each_fault(
-                rig, true, fail_the_change, [] { return put("f26", ""); },
-                [&](bool) {
-                    ASSERT_TRUE(rig.remount());
-                    for (const auto& [path, content] : change.others_in(files)) {
-                        if (path != "f26") EXPECT_TRUE(get(path) == content) << path;
-                    }
-                });
+    for (const auto& deleted :
+         {std::vector<std::string>{}, {"f12", "f14", "f15", "f16", "f17", "f18", "f19", "f20", "f21"}}) {
+        Files left = files;
+        for (const std::string& path : deleted) left.erase(path);
+        for (const Change& change : {Change{"f11", 4097}, {"f13", 100}, {"f10", std::nullopt}}) {
+            bool succeeded = false;
+            for (size_t n = 0; !succeeded && !HasFailure(); ++n) {
+                SCOPED_TRACE(testing::Message() << left.size() << " files left, " << change.path
+                                                << ", first fault at request " << n);
+                const auto fail_the_change = [&] {
+                    bool done = mount(1);
+                    for (const std::string& path : deleted) done = done && fs_delete_file(path.c_str());
+                    rig.fail_after(n, true);
+                    succeeded = change.attempt();
+                    return done;
+                };
+                for_each_fault(
+                    rig, true, fail_the_change, [] { return put("f26", ""); },
+                    [&](bool) {
+                        ASSERT_TRUE(rig.remount());
+                        for (const auto& [path, content] : change.others_in(left)) {
+                            if (path != "f26") EXPECT_TRUE(get(path) == content) << path;
+                        }
+                    });
+            }
         }
     }
 }
