@@ -127,6 +127,17 @@ void encode_info_sector(uint8_t* sector) {
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
 }
 
+// The table holds the clusters' entries, and formatters make it no larger than they need, padded at most to
+// a whole number of clusters. Read with clusters twice their size or more, the count is half of what the
+// table was made for: every cluster past the first would be read from the wrong sectors.
+bool table_fits_the_clusters(const FilesystemState& volume) {
+    const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
+    const uint64_t sectors = volume.fat.sectors_per_fat;
+    const bool made_for_twice_as_many =
+        sectors >= needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
+    return needed <= sectors && !made_for_twice_as_many;
+}
+
 }  // namespace
 
 bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume) {
@@ -155,8 +166,7 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     const bool has_root = volume.kind == FilesystemKind::Fat32
                               ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
                               : geometry.root_entries != 0;
-    if (!has_root || allocation_table_sectors(volume.kind, volume.cluster_count) > geometry.sectors_per_fat)
-        return false;
+    if (!has_root || !table_fits_the_clusters(volume)) return false;
     if (volume.kind == FilesystemKind::Fat32 && (fat32.flags & kFatMirroringOff)) {
         geometry.active_table = fat32.flags & kFatActiveTableMask;
         if (geometry.active_table >= geometry.fat_count) return false;

@@ -335,6 +335,37 @@ FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cl
     return {before_loop + loop_clusters, true};
 }
 
+namespace {
+
+// A link back into the file's own clusters is a loop, which the census deals with.
+bool chain_holds(const FilesystemState& volume, const FileEntry& entry, uint32_t cluster) {
+    uint32_t walked = entry.first_cluster;
+    for (uint32_t step = 0; step < entry.cluster_count && volume.has_cluster(walked); ++step) {
+        if (walked == cluster) return true;
+        walked = cluster_link(volume, walked);
+    }
+    return false;
+}
+
+// Read with clusters twice their size or more, every file of two clusters or more at the size read has a
+// chain that runs on past its end, and no such file has one that ends there. No writer leaves a volume so
+// (a single chain that runs on is what a cut truncation leaves), and read so, every cluster past the first
+// would be read from the wrong sectors. Where the table is small beside the clusters, this is the tell.
+bool cluster_size_fits_the_chains(const FilesystemState& volume) {
+    bool one_runs_on = false;
+    bool one_of_several_clusters_ends = false;
+    for (const FileEntry& entry : volume.files) {
+        if (entry.is_directory() || entry.damaged || entry.cluster_count == 0) continue;
+        const uint32_t last = follow_chain(volume, entry.first_cluster, entry.cluster_count - 1);
+        const uint32_t link = last != 0 ? cluster_link(volume, last) : kFreeCluster;
+        one_runs_on |= volume.has_cluster(link) && !chain_holds(volume, entry, link);
+        one_of_several_clusters_ends |= entry.cluster_count > 1 && fat_entry_is_end(volume.kind, link);
+    }
+    return !one_runs_on || one_of_several_clusters_ends;
+}
+
+}  // namespace
+
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
                      uint32_t volume_flags) {
     volume = FilesystemState(extent, volume_flags);
@@ -350,6 +381,7 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     volume.mounted =
         load_fat_cache(volume) && TreeReader(volume).read_root() &&
         check_cluster_chains(volume,
-                             {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0});
+                             {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0}) &&
+        cluster_size_fits_the_chains(volume);
     return volume.mounted;
 }

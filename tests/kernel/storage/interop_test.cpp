@@ -336,6 +336,40 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
     }
 }
 
+// Read with clusters twice their size or more, every cluster past the first lies elsewhere, and a folder in
+// the first one still finds its own records there. The volume is refused: nothing is read from the wrong
+// sectors, and nothing written. The table's size gives it away, or, where the table is small beside the
+// clusters, the chains that all run on past their files.
+TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
+    const Files files = {{"Folder/Inner.txt", noise(20'000, 1)}, {"Top.txt", noise(3000, 2)}};
+    const struct {
+        const char* format;
+        uint32_t sectors;
+        uint8_t read_as;
+    } cases[] = {
+        {"-F 12", 2880, 2},
+        {"-F 12 -s 4 -a", 8000, 8},
+        {"-F 12 -s 4 -a", 8000, 16},
+        {"-F 16", 20'000, 8},
+        {"-F 16 -s 2", 10'000, 4},
+        {"-F 16 -s 8", 300'000, 16},
+        {"-F 16 -s 16 -f 1 -a", 200'000, 32},
+        {"-F 32 -s 1", 70'000, 2},
+        {"-F 32 -s 8 -f 1", 600'000, 16},
+    };
+    for (const auto& [format, sectors, read_as] : cases) {
+        SCOPED_TRACE(testing::Message() << format << ", clusters of " << int{read_as});
+        Rig rig(sectors);
+        make_their_volume(rig.disk, format, files, "mcopy -s -i $DISK Folder Top.txt ::");
+        ASSERT_TRUE(mount(1) && holds(files));
+        *rig.disk.at(0, 13) = read_as;
+        rig.traffic = {};
+        EXPECT_FALSE(rig.remount());
+        EXPECT_FALSE(get("Top.txt") || get("Folder/Inner.txt") || put("new", "lost"));
+        EXPECT_EQ(rig.traffic.writes, 0u);
+    }
+}
+
 // A record named "." or ".." stands where a file's did, in the root or past a folder's own two.
 TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
     for (const char* folder : {"", "Folder/"}) {
@@ -411,10 +445,12 @@ TEST(Interop, WeReadTheActiveTableOfFat32) {
 
 // Every volume that their tools and ours make in good order mounts writable and without a word.
 TEST(Interop, HealthyVolumesStayWritable) {
+    // The last three pad their tables to a whole number of clusters, far past what the clusters need.
     const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880},   {"-F 12 -s 1 -r 16", 2880},     {"-F 12 -s 4 -a", 8000},
-        {"-F 16", 20'000}, {"-F 16 -s 1 -r 1024", 40'000}, {"-F 16 -s 16 -f 1 -a", 200'000},
-        {"-F 32", 70'000}, {"-F 32 -s 1 -a", 70'000},      {"-F 32 -s 8 -f 1", 600'000},
+        {"-F 12", 2880},         {"-F 12 -s 1 -r 16", 2880},     {"-F 12 -s 4 -a", 8000},
+        {"-F 16", 20'000},       {"-F 16 -s 1 -r 1024", 40'000}, {"-F 16 -s 16 -f 1 -a", 200'000},
+        {"-F 32", 70'000},       {"-F 32 -s 1 -a", 70'000},      {"-F 32 -s 8 -f 1", 600'000},
+        {"-F 12 -s 64", 20'000}, {"-F 16 -s 8", 300'000},        {"-F 12", 40'000},
     };
     const Files files = sample_files();
     const std::string fill = "mcopy -s -i $DISK D* E* A* ::";
