@@ -163,9 +163,12 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     // Formatters do make FAT32 volumes with too few clusters for the name.
     if (boot.sectors_per_fat_16 == 0 && geometry.root_entries == 0) volume.kind = FilesystemKind::Fat32;
 
-    const bool has_root = volume.kind == FilesystemKind::Fat32
-                              ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
-                              : geometry.root_entries != 0;
+    // Formatters give a fixed root whole sectors. A count that leaves its last one part-filled is off, and
+    // so is the data area placed behind it: every file would be read from the wrong sectors.
+    const bool has_root =
+        volume.kind == FilesystemKind::Fat32
+            ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
+            : geometry.root_entries != 0 && geometry.root_entries * kFatRecordBytes % kSectorBytes == 0;
     if (!has_root || !table_fits_the_clusters(volume)) return false;
     if (volume.kind == FilesystemKind::Fat32 && (fat32.flags & kFatMirroringOff)) {
         geometry.active_table = fat32.flags & kFatActiveTableMask;

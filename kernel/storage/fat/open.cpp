@@ -141,6 +141,12 @@ public:
     explicit TreeReader(FilesystemState& volume)
         : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
 
+    // When no folder begins with its own records, the data area is not where the boot sector puts it (its
+    // root's size is off, say), and every file would be read from the wrong sectors.
+    bool every_folder_is_misplaced() const {
+        return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
+    }
+
     bool read_root() {
         if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "", {});
         const uint32_t sectors = fat_root_sectors(volume_.fat);
@@ -179,7 +185,9 @@ private:
                                         const FolderPlace& place) {
         size_t offset = 0;
         if (!place.is_root) {
+            ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
+                ++folders_misplaced_;
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
@@ -296,6 +304,8 @@ private:
     FilesystemState& volume_;
     uint64_t cluster_budget_;
     ek::vector<uint32_t> open_folders_;  // first clusters of the folders being read, outermost first
+    uint32_t folders_entered_ = 0;
+    uint32_t folders_misplaced_ = 0;
 };
 
 }  // namespace
@@ -364,6 +374,11 @@ bool cluster_size_fits_the_chains(const FilesystemState& volume) {
     return !one_runs_on || one_of_several_clusters_ends;
 }
 
+// Their names are sound, as the root's records give them; only their contents would come from elsewhere.
+void leave_every_file_unread(FilesystemState& volume) {
+    for (FileEntry& entry : volume.files) entry.damaged |= !entry.is_directory();
+}
+
 }  // namespace
 
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
@@ -378,10 +393,12 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     volume.available_sectors = volume.total_sectors;
     const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
     const uint32_t root = volume.fat.root_cluster;
+    TreeReader tree(volume);
     volume.mounted =
-        load_fat_cache(volume) && TreeReader(volume).read_root() &&
+        load_fat_cache(volume) && tree.read_root() &&
         check_cluster_chains(volume,
                              {root, has_root_chain ? fat_chain_length(volume, root).links_to_check() : 0}) &&
         cluster_size_fits_the_chains(volume);
+    if (tree.every_folder_is_misplaced()) leave_every_file_unread(volume);
     return volume.mounted;
 }

@@ -321,8 +321,10 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         uint32_t value, size;
         const char* found;
     } damages[] = {
-        {"-F 16", 20'000, 17, 256, 2, "folder records out of place"},  // the root's record count
-        {"-F 16", 20'000, 17, 513, 2, "folder records out of place"},
+        // The root's record count: the data area moves, so no folder begins with its own records and no file
+        // can be read; or the root's last sector is part-filled, which no formatter writes.
+        {"-F 16", 20'000, 17, 256, 2, "folder records out of place; unreadable: Top.txt"},
+        {"-F 16", 20'000, 17, 513, 2, nullptr},
         {"-F 32 -s 1", 70'000, 44, 3, 4, "folder records out of place"},  // the root's cluster: the folder's,
         {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names"},              // or a file's
     };
@@ -332,7 +334,13 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         make_their_volume(rig.disk, damage.format, files, "mcopy -s -i $DISK Folder Top.txt ::");
         if (damage.size == 2) rig.disk.set<uint16_t>(0, damage.offset, static_cast<uint16_t>(damage.value));
         if (damage.size == 4) rig.disk.set(0, damage.offset, damage.value);
-        expect_held_read_only(rig, {}, damage.found);
+        if (damage.found) {
+            expect_held_read_only(rig, {}, damage.found);
+        } else {
+            rig.traffic = {};
+            EXPECT_FALSE(rig.remount() || get("Top.txt") || put("new", "lost"));
+            EXPECT_EQ(rig.traffic.writes, 0u);
+        }
     }
 }
 
