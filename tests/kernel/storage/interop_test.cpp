@@ -378,6 +378,38 @@ TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
     }
 }
 
+// FAT32's root cluster named inside the root's own chain: read from there, the root has lost its first
+// records, and the next write would lose their files. Nothing but the chain's own first cluster links
+// there, and that cluster is in no chain that the volume names.
+TEST(Interop, ARootNamedInsideItsOwnChainHoldsTheVolumeReadOnly) {
+    Rig rig(70'000);
+    Files files;
+    std::string names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "FILE" + std::to_string(i) + ".TXT";
+        files[name] = noise(100, i);
+        names += " " + name;
+    }
+    make_their_volume(rig.disk, "-F 32 -s 1", files, "mcopy -i $DISK" + names + " ::");
+    ASSERT_TRUE(mount(1) && load_fat_cache(gFilesystem));
+    const uint32_t second = cluster_link(gFilesystem, gFilesystem.fat.root_cluster);
+    ASSERT_TRUE(gFilesystem.has_cluster(second));
+    rig.disk.set(0, 44, second);
+
+    rig.log.clear();
+    rig.traffic = {};
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(storage_device_is_read_only(device_at()));
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only\n");
+    for (const auto& [path, content] : all_files()) {
+        std::string name = path;
+        for (char& c : name) c = static_cast<char>(toupper(c));
+        EXPECT_EQ(content, files.at(name)) << path;
+    }
+    EXPECT_FALSE(put("new", "would lose the first records' files"));
+    EXPECT_EQ(rig.traffic.writes, 0u);
+}
+
 // A record named "." or ".." stands where a file's did, in the root or past a folder's own two.
 TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
     for (const char* folder : {"", "Folder/"}) {
