@@ -359,8 +359,9 @@ bool chain_holds(const FilesystemState& volume, const FileEntry& entry, uint32_t
 
 // Read with clusters twice their size or more, every file of two clusters or more at the size read has a
 // chain that runs on past its end, and no such file has one that ends there. No writer leaves a volume so
-// (a single chain that runs on is what a cut truncation leaves), and read so, every cluster past the first
-// would be read from the wrong sectors. Where the table is small beside the clusters, this is the tell.
+// (one chain that runs on is what an interrupted truncation leaves, beside chains that end), and read so,
+// every cluster past the first would be read from the wrong sectors. Where the table is small beside the
+// clusters, so that its size does not show the misreading, this does.
 bool cluster_size_fits_the_chains(const FilesystemState& volume) {
     bool one_runs_on = false;
     bool one_of_several_clusters_ends = false;
