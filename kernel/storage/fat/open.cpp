@@ -141,8 +141,8 @@ public:
     explicit TreeReader(FilesystemState& volume)
         : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
 
-    // When no folder begins with its own records, the data area is not where the boot sector puts it (its
-    // root's size is off, say), and every file would be read from the wrong sectors.
+    // When no folder's first record names it, the data area is not where the boot sector puts it (its root's
+    // size is off, say), and every file would be read from the wrong sectors.
     bool every_folder_is_misplaced() const {
         return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
     }
@@ -187,7 +187,7 @@ private:
         if (!place.is_root) {
             ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
-                ++folders_misplaced_;
+                folders_misplaced_ += !names_itself(records, place);
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
@@ -213,6 +213,13 @@ private:
     }
 
     static constexpr size_t kOwnRecords = 2;
+
+    // A folder that names itself but another parent stands where it should; only the path to it is in doubt.
+    static bool names_itself(const ByteBuffer& records, const FolderPlace& place) {
+        if (records.size() < kFatRecordBytes) return false;
+        const auto dot = ek::load_le<FatRecord>(records.data());
+        return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster;
+    }
 
     bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
         if (records.size() < kOwnRecords * kFatRecordBytes) return false;
