@@ -128,13 +128,14 @@ void encode_info_sector(uint8_t* sector) {
 }
 
 // The table holds the clusters' entries, and formatters make it no larger than they need, padded at most to
-// a whole number of clusters. Read with clusters twice their size or more, the count is half of what the
-// table was made for: every cluster past the first would be read from the wrong sectors.
+// a whole number of clusters, or by a sector where the table and the cluster count chase each other. Read
+// with clusters twice their size or more, the count is half of what the table was made for: every cluster
+// past the first would be read from the wrong sectors.
 bool table_fits_the_clusters(const FilesystemState& volume) {
     const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
     const uint64_t sectors = volume.fat.sectors_per_fat;
     const bool made_for_twice_as_many =
-        sectors >= needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
+        sectors > needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
     return needed <= sectors && !made_for_twice_as_many;
 }
 

@@ -521,9 +521,13 @@ TEST(Interop, HealthyVolumesStayWritable) {
         EXPECT_TRUE(holds(files));
         EXPECT_TRUE(put("ours.txt", "written") && rig.log.empty());
     }
-    for (const Kind kind : {Kind::Fat12, Kind::Fat16, Kind::Fat32, Kind::Ekfs32, Kind::Ekfs64}) {
-        SCOPED_TRACE(storage_fs_name(kind));
-        const uint32_t sectors = kind == Kind::Fat32 ? 70'000 : 20'000;
+    // At 357, 4160 and 131,072 sectors our tables and cluster counts chase each other, and each table is left
+    // a sector larger than its clusters need.
+    const VolumeCase ours[] = {{Kind::Fat12, 20'000},  {Kind::Fat12, 357},    {Kind::Fat16, 20'000},
+                               {Kind::Fat16, 4160},    {Kind::Fat32, 70'000}, {Kind::Fat32, 131'072},
+                               {Kind::Ekfs32, 20'000}, {Kind::Ekfs64, 20'000}};
+    for (const auto& [kind, sectors] : ours) {
+        SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << ", " << sectors);
         Rig rig(sectors);
         ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && rig.remount());
         EXPECT_TRUE(holds(files));
