@@ -69,6 +69,13 @@ bool ClusterCensus::is_still_sound(const Chain& chain) const {
     return !was_run_into || is_end_of_chain(volume_->kind, cluster_link(*volume_, cluster));
 }
 
+bool ClusterCensus::is_linked_from_outside_every_chain(uint32_t cluster) const {
+    for (uint32_t other = kFirstCluster; volume_->has_cluster(other); ++other) {
+        if (cluster_link(*volume_, other) == cluster && mark(other) == Mark::Untouched) return true;
+    }
+    return false;
+}
+
 bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {
     ClusterCensus census;
     if (!census.start(volume)) return false;
@@ -77,7 +84,9 @@ bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {
 
     bool directory_is_sound = census.walk(directory);
     for (FileEntry& entry : volume.files) entry.damaged = !census.walk(chain_of(entry));
-    directory_is_sound = directory_is_sound && census.is_still_sound(directory);
+    directory_is_sound =
+        directory_is_sound && census.is_still_sound(directory) &&
+        (directory.count == 0 || !census.is_linked_from_outside_every_chain(directory.first));
 
     bool directories_are_sound = directory_is_sound;
     size_t damaged_files = 0;

@@ -15,6 +15,12 @@
 // The chains are walked twice. The first walk stops each chain at its first fault, so no cluster is entered
 // more than once by a chain that goes on; the second looks again at the chains that the first found sound.
 // Either walk is linear in the volume, however badly it is damaged.
+//
+// The directory that has no entry of its own is named from outside the table, by a superblock or a boot
+// sector, so a field read wrong shows there: every writer links a chain from its first cluster on, so a
+// first cluster that a cluster of no chain links to lies inside a chain that nothing names, and the
+// directory read from it is some other chain's bytes. (A chain's last cluster may link on after an
+// interrupted update, so only clusters outside every chain count.)
 #pragma once
 
 #include "kernel/storage/clusters.h"
@@ -31,6 +37,9 @@ public:
 
     // The second, for each chain that the first found sound. False when another chain has run into it since.
     [[nodiscard]] bool is_still_sound(const Chain& chain) const;
+
+    // After the first walk: whether a cluster in use that no chain walked links to `cluster`.
+    [[nodiscard]] bool is_linked_from_outside_every_chain(uint32_t cluster) const;
 
 private:
     // What a cluster is to the chains.

@@ -259,6 +259,22 @@ class MisreadVolume(SystemTest):
             self.assertEqual(system.type('device("target", 6)')[0], "EskarnScript error: target failed")
         self.assertTrue(second.read_bytes() == before)
 
+    def test_a_fat_volume_whose_clusters_read_twice_their_size_is_refused(self):
+        second = self.folder / "second.img"
+        run(IMAGE_TOOL, "create", second, f"kept.txt={self.file('kept.txt', PHOTO[:50_000])}", "--")
+        with open(second, "r+b") as disk:
+            disk.seek(EFI_PARTITION_OFFSET + 13)
+            sectors_per_cluster = disk.read(1)[0]
+            disk.seek(EFI_PARTITION_OFFSET + 13)
+            disk.write(bytes([2 * sectors_per_cluster]))
+        before = second.read_bytes()
+
+        with Session(second_disk=second) as system:
+            system.type('ok = device("unmount", 3)', 'ok = device("list")')
+            self.assertEqual(system.type('device("mount", 5, "FAT16")')[0], "EskarnScript error: mount failed")
+            self.assertEqual(system.type('device("target", 5)')[0], "EskarnScript error: target failed")
+        self.assertTrue(second.read_bytes() == before)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -96,15 +96,15 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
     EkfsLayout& layout = volume.ekfs;
     layout.directory = {superblock.directory_first_cluster, superblock.directory_bytes};
     layout.next_free_hint = kFirstCluster;
+    const Chain directory_chain = {layout.directory.first_cluster,
+                                   volume.clusters_for(layout.directory.bytes)};
 
     ByteBuffer directory;
     return load_fat_cache(volume) &&
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
            chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
            read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
-           add_files(volume, directory) &&
-           check_cluster_chains(
-               volume, {layout.directory.first_cluster, volume.clusters_for(layout.directory.bytes)});
+           add_files(volume, directory) && check_cluster_chains(volume, directory_chain);
 }
 
 }  // namespace

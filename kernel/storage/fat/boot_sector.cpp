@@ -141,6 +141,18 @@ void encode_fresh_info_sector(uint8_t* sector) {
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
 }
 
+// The table holds the clusters' entries, and formatters make it no larger than they need, padded at most to
+// a whole number of clusters, or by a sector where the table and the cluster count chase each other. Read
+// with clusters twice their size or more, the count is half of what the table was made for: every cluster
+// past the first would be read from the wrong sectors.
+bool table_fits_the_clusters(const FilesystemState& volume) {
+    const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
+    const uint64_t sectors = volume.fat.sectors_per_fat;
+    const bool made_for_twice_as_many =
+        sectors > needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
+    return needed <= sectors && !made_for_twice_as_many;
+}
+
 }  // namespace
 
 bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume) {
@@ -166,11 +178,13 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     // Formatters do make FAT32 volumes with too few clusters for the name.
     if (boot.sectors_per_fat_16 == 0 && geometry.root_entries == 0) volume.kind = FilesystemKind::Fat32;
 
-    const bool has_root = volume.kind == FilesystemKind::Fat32
-                              ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
-                              : geometry.root_entries != 0;
-    if (!has_root || allocation_table_sectors(volume.kind, volume.cluster_count) > geometry.sectors_per_fat)
-        return false;
+    // Formatters give a fixed root whole sectors. A count that leaves its last one part-filled is off, and
+    // so is the data area placed behind it: every file would be read from the wrong sectors.
+    const bool has_root =
+        volume.kind == FilesystemKind::Fat32
+            ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
+            : geometry.root_entries != 0 && geometry.root_entries * kFatRecordBytes % kSectorBytes == 0;
+    if (!has_root || !table_fits_the_clusters(volume)) return false;
     if (volume.kind == FilesystemKind::Fat32 && (fat32.flags & kFatMirroringOff)) {
         geometry.active_table = fat32.flags & kFatActiveTableMask;
         if (geometry.active_table >= geometry.fat_count) return false;

@@ -157,6 +157,12 @@ public:
     explicit TreeReader(FilesystemState& volume)
         : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
 
+    // When no folder's first record names it, the data area is not where the boot sector puts it (its root's
+    // size is off, say), and every file would be read from the wrong sectors.
+    bool every_folder_is_misplaced() const {
+        return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
+    }
+
     bool read_root() {
         if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "", {});
         const uint32_t sectors = fat_root_sectors(volume_.fat);
@@ -195,7 +201,9 @@ private:
                                         const FolderPlace& place) {
         size_t offset = 0;
         if (!place.is_root) {
+            ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
+                folders_misplaced_ += !names_itself(records, place);
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
@@ -222,6 +230,13 @@ private:
     }
 
     static constexpr size_t kOwnRecords = 2;
+
+    // A folder that names itself but another parent stands where it should; only the path to it is in doubt.
+    static bool names_itself(const ByteBuffer& records, const FolderPlace& place) {
+        if (records.size() < kFatRecordBytes) return false;
+        const auto dot = ek::load_le<FatRecord>(records.data());
+        return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster;
+    }
 
     bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
         if (records.size() < kOwnRecords * kFatRecordBytes) return false;
@@ -321,6 +336,8 @@ private:
     FilesystemState& volume_;
     uint64_t cluster_budget_;
     ek::vector<uint32_t> open_folders_;  // first clusters of the folders being read, outermost first
+    uint32_t folders_entered_ = 0;
+    uint32_t folders_misplaced_ = 0;
 };
 
 }  // namespace
@@ -381,6 +398,39 @@ bool holds_clusters_that_nothing_names(const FilesystemState& volume, uint32_t r
     return in_use > root_clusters;
 }
 
+// A link back into the file's own clusters is a loop, which the census deals with.
+bool chain_holds(const FilesystemState& volume, const FileEntry& entry, uint32_t cluster) {
+    uint32_t walked = entry.first_cluster;
+    for (uint32_t step = 0; step < entry.cluster_count && volume.has_cluster(walked); ++step) {
+        if (walked == cluster) return true;
+        walked = cluster_link(volume, walked);
+    }
+    return false;
+}
+
+// Read with clusters twice their size or more, every file of two clusters or more at the size read has a
+// chain that runs on past its end, and no such file has one that ends there. No writer leaves a volume so
+// (one chain that runs on is what an interrupted truncation leaves, beside chains that end), and read so,
+// every cluster past the first would be read from the wrong sectors. Where the table is small beside the
+// clusters, so that its size does not show the misreading, this does.
+bool cluster_size_fits_the_chains(const FilesystemState& volume) {
+    bool one_runs_on = false;
+    bool one_of_several_clusters_ends = false;
+    for (const FileEntry& entry : volume.files) {
+        if (entry.is_directory() || entry.damaged || entry.cluster_count == 0) continue;
+        const uint32_t last = follow_chain(volume, entry.first_cluster, entry.cluster_count - 1);
+        const uint32_t link = last != 0 ? cluster_link(volume, last) : kFreeCluster;
+        one_runs_on |= volume.has_cluster(link) && !chain_holds(volume, entry, link);
+        one_of_several_clusters_ends |= entry.cluster_count > 1 && fat_entry_is_end(volume.kind, link);
+    }
+    return !one_runs_on || one_of_several_clusters_ends;
+}
+
+// Their names are sound, as the root's records give them; only their contents would come from elsewhere.
+void leave_every_file_unread(FilesystemState& volume) {
+    for (FileEntry& entry : volume.files) entry.damaged |= !entry.is_directory();
+}
+
 }  // namespace
 
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
@@ -394,12 +444,15 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     }
     volume.available_sectors = volume.total_sectors;
     const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
-    if (!load_fat_cache(volume) || !TreeReader(volume).read_root()) return false;
+    TreeReader tree(volume);
+    if (!load_fat_cache(volume) || !tree.read_root()) return false;
     const uint32_t root = volume.fat.root_cluster;
     const FatChainLength root_chain = has_root_chain ? fat_chain_length(volume, root) : FatChainLength{};
-    volume.mounted = check_cluster_chains(volume, {root, root_chain.links_to_check()});
+    volume.mounted = check_cluster_chains(volume, {root, root_chain.links_to_check()}) &&
+                     cluster_size_fits_the_chains(volume);
     if (volume.mounted && holds_clusters_that_nothing_names(volume, root_chain.clusters)) {
         volume.hold_read_only(kDoubtChains);
     }
+    if (tree.every_folder_is_misplaced()) leave_every_file_unread(volume);
     return volume.mounted;
 }

@@ -236,6 +236,44 @@ TEST_F(Ekfs64, ASlotLeftTwiceByAnInterruptedDeleteKeepsTheVolumeWritable) {
     EXPECT_TRUE(holds(files));
 }
 
+// The superblock's first cluster of the directory, one off. Read from there, the directory is another chain's
+// bytes: the mount either refuses it, or holds the volume read-only with nothing read from the wrong
+// sectors, since the next write would store that directory for good.
+TEST(EkfsMount, AnEkfs64DirectoryNamedOneClusterOffIsNeverWrittenThrough) {
+    Files several;
+    for (int i = 0; i < 20; ++i) several["f" + std::to_string(i)] = noise(100, i);
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> puts;  // onto an empty volume, in order
+        int32_t off_by;
+    } cases[] = {
+        // "zeros" takes clusters 2 and 3, the directory 4, "bee" 5, and 6 is free.
+        {"into the zeros of a file", {{"zeros", std::string(5000, '\0')}, {"bee", "bee"}}, -1},
+        {"into a free cluster", {{"zeros", std::string(5000, '\0')}, {"bee", "bee"}}, +2},
+        {"into a file's first cluster", {{"data", noise(5000, 1)}, {"bee", "bee"}}, -2},
+        {"before a directory of several clusters", {several.begin(), several.end()}, -1},
+        {"into a directory of several clusters", {several.begin(), several.end()}, +1},
+    };
+    for (const auto& [what, puts, off_by] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(1000);
+        ASSERT_TRUE(make_volume({kBootDrive, 0, 1000}, Kind::Ekfs64) && rig.remount());
+        for (const auto& [path, content] : puts) ASSERT_TRUE(put(path, content));
+        const Files sound = all_files();
+        rig.disk.set(0, 36, rig.disk.get(0, 36) + off_by);
+
+        rig.traffic = {};
+        if (!rig.remount()) continue;
+        EXPECT_TRUE(storage_device_is_read_only(device_at()));
+        for (const auto& [path, content] : all_files()) {
+            if (content != "<unreadable>")
+                EXPECT_TRUE(sound.contains(path) && sound.at(path) == content) << path;
+        }
+        EXPECT_FALSE(put("new", "would store the wrong directory"));
+        EXPECT_EQ(rig.traffic.writes, 0u);
+    }
+}
+
 TEST(Ekfs32, DamageRefusesTheMount) {
     Rig rig(100);
     ASSERT_TRUE(make_volume({kBootDrive, 0, 100}, Kind::Ekfs32, {{"a", "text"}, {"b", ""}}));

@@ -576,8 +576,10 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         uint32_t value, size;
         const char* found;
     } damages[] = {
-        {"-F 16", 20'000, 17, 256, 2, "folder records out of place"},  // the root's record count
-        {"-F 16", 20'000, 17, 513, 2, "folder records out of place"},
+        // The root's record count: the data area moves, so no folder begins with its own records and no file
+        // can be read; or the root's last sector is part-filled, which no formatter writes.
+        {"-F 16", 20'000, 17, 256, 2, "folder records out of place; unreadable: Top.txt"},
+        {"-F 16", 20'000, 17, 513, 2, nullptr},
         {"-F 32 -s 1", 70'000, 44, 3, 4, "folder records out of place"},  // the root's cluster: the folder's,
         {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names"},              // or a file's
     };
@@ -587,7 +589,13 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         make_their_volume(rig.disk, damage.format, files, "mcopy -s -i $DISK Folder Top.txt ::");
         if (damage.size == 2) rig.disk.set<uint16_t>(0, damage.offset, static_cast<uint16_t>(damage.value));
         if (damage.size == 4) rig.disk.set(0, damage.offset, damage.value);
-        expect_held_read_only(rig, {}, damage.found);
+        if (damage.found) {
+            expect_held_read_only(rig, {}, damage.found);
+        } else {
+            rig.traffic = {};
+            EXPECT_FALSE(rig.remount() || get("Top.txt") || put("new", "lost"));
+            EXPECT_EQ(rig.traffic.writes, 0u);
+        }
     }
 }
 
@@ -621,6 +629,72 @@ TEST(Interop, ARootThatNamesNothingWhileClustersAreInUseHoldsTheVolumeReadOnly) 
     rig.log.clear();
     ASSERT_TRUE(mount(1));
     EXPECT_TRUE(put("new", "written") && rig.log.empty());
+}
+
+// Read with clusters twice their size or more, every cluster past the first lies elsewhere, and a folder in
+// the first one still finds its own records there. The volume is refused: nothing is read from the wrong
+// sectors, and nothing written. The table's size gives it away, or, where the table is small beside the
+// clusters, the chains that all run on past their files.
+TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
+    const Files files = {{"Folder/Inner.txt", noise(20'000, 1)}, {"Top.txt", noise(3000, 2)}};
+    const struct {
+        const char* format;
+        uint32_t sectors;
+        uint8_t read_as;
+    } cases[] = {
+        {"-F 12", 2880, 2},
+        {"-F 12 -s 4 -a", 8000, 8},
+        {"-F 12 -s 4 -a", 8000, 16},
+        {"-F 16", 20'000, 8},
+        {"-F 16 -s 2", 10'000, 4},
+        {"-F 16 -s 8", 300'000, 16},
+        {"-F 16 -s 16 -f 1 -a", 200'000, 32},
+        {"-F 32 -s 1", 70'000, 2},
+        {"-F 32 -s 8 -f 1", 600'000, 16},
+    };
+    for (const auto& [format, sectors, read_as] : cases) {
+        SCOPED_TRACE(testing::Message() << format << ", clusters of " << int{read_as});
+        Rig rig(sectors);
+        make_their_volume(rig.disk, format, files, "mcopy -s -i $DISK Folder Top.txt ::");
+        ASSERT_TRUE(mount(1) && holds(files));
+        *rig.disk.at(0, 13) = read_as;
+        rig.traffic = {};
+        EXPECT_FALSE(rig.remount());
+        EXPECT_FALSE(get("Top.txt") || get("Folder/Inner.txt") || put("new", "lost"));
+        EXPECT_EQ(rig.traffic.writes, 0u);
+    }
+}
+
+// FAT32's root cluster named inside the root's own chain: read from there, the root has lost its first
+// records, and the next write would lose their files. Nothing but the chain's own first cluster links
+// there, and that cluster is in no chain that the volume names.
+TEST(Interop, ARootNamedInsideItsOwnChainHoldsTheVolumeReadOnly) {
+    Rig rig(70'000);
+    Files files;
+    std::string names;
+    for (int i = 0; i < 20; ++i) {
+        const std::string name = "FILE" + std::to_string(i) + ".TXT";
+        files[name] = noise(100, i);
+        names += " " + name;
+    }
+    make_their_volume(rig.disk, "-F 32 -s 1", files, "mcopy -i $DISK" + names + " ::");
+    ASSERT_TRUE(mount(1) && load_fat_cache(gFilesystem));
+    const uint32_t second = cluster_link(gFilesystem, gFilesystem.fat.root_cluster);
+    ASSERT_TRUE(gFilesystem.has_cluster(second));
+    rig.disk.set(0, 44, second);
+
+    rig.log.clear();
+    rig.traffic = {};
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(storage_device_is_read_only(device_at()));
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only\n");
+    for (const auto& [path, content] : all_files()) {
+        std::string name = path;
+        for (char& c : name) c = static_cast<char>(toupper(c));
+        EXPECT_EQ(content, files.at(name)) << path;
+    }
+    EXPECT_FALSE(put("new", "would lose the first records' files"));
+    EXPECT_EQ(rig.traffic.writes, 0u);
 }
 
 // A record named "." or ".." stands where a file's did, in the root or past a folder's own two.
@@ -698,10 +772,12 @@ TEST(Interop, WeReadTheActiveTableOfFat32) {
 
 // Every volume that their tools and ours make in good order mounts writable and without a word.
 TEST(Interop, HealthyVolumesStayWritable) {
+    // The last three pad their tables to a whole number of clusters, far past what the clusters need.
     const std::pair<const char*, uint32_t> formats[] = {
-        {"-F 12", 2880},   {"-F 12 -s 1 -r 16", 2880},     {"-F 12 -s 4 -a", 8000},
-        {"-F 16", 20'000}, {"-F 16 -s 1 -r 1024", 40'000}, {"-F 16 -s 16 -f 1 -a", 200'000},
-        {"-F 32", 70'000}, {"-F 32 -s 1 -a", 70'000},      {"-F 32 -s 8 -f 1", 600'000},
+        {"-F 12", 2880},         {"-F 12 -s 1 -r 16", 2880},     {"-F 12 -s 4 -a", 8000},
+        {"-F 16", 20'000},       {"-F 16 -s 1 -r 1024", 40'000}, {"-F 16 -s 16 -f 1 -a", 200'000},
+        {"-F 32", 70'000},       {"-F 32 -s 1 -a", 70'000},      {"-F 32 -s 8 -f 1", 600'000},
+        {"-F 12 -s 64", 20'000}, {"-F 16 -s 8", 300'000},        {"-F 12", 40'000},
     };
     const Files files = sample_files();
     const std::string fill = "mcopy -s -i $DISK D* E* A* ::";
@@ -732,9 +808,13 @@ TEST(Interop, HealthyVolumesStayWritable) {
         EXPECT_TRUE(holds(files));
         EXPECT_TRUE(put("ours.txt", "written") && rig.log.empty());
     }
-    for (const Kind kind : {Kind::Fat12, Kind::Fat16, Kind::Fat32, Kind::Ekfs32, Kind::Ekfs64}) {
-        SCOPED_TRACE(storage_fs_name(kind));
-        const uint32_t sectors = kind == Kind::Fat32 ? 70'000 : 20'000;
+    // At 357, 4160 and 131,072 sectors our tables and cluster counts chase each other, and each table is left
+    // a sector larger than its clusters need.
+    const VolumeCase ours[] = {{Kind::Fat12, 20'000},  {Kind::Fat12, 357},    {Kind::Fat16, 20'000},
+                               {Kind::Fat16, 4160},    {Kind::Fat32, 70'000}, {Kind::Fat32, 131'072},
+                               {Kind::Ekfs32, 20'000}, {Kind::Ekfs64, 20'000}};
+    for (const auto& [kind, sectors] : ours) {
+        SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << ", " << sectors);
         Rig rig(sectors);
         ASSERT_TRUE(make_volume({kBootDrive, 0, sectors}, kind, files) && rig.remount());
         EXPECT_TRUE(holds(files));
