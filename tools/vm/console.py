@@ -32,8 +32,7 @@ def unread(stream):
 def wait_until_log_taken():
     """Standard output may be a pipe whose reader shows the log on this same terminal, as tee does. Nothing orders
     what that reader writes there and what the keyboard draws, so the keyboard draws only once the reader has taken
-    the whole log; a reader that shows what it takes at once has shown it by then. A reader that is gone takes
-    nothing more."""
+    the whole log, which such a reader shows as it takes it. A reader that is gone takes nothing more."""
     if not stat.S_ISFIFO(os.fstat(sys.stdout.fileno()).st_mode):
         return
     reader_gone = select.poll()
@@ -47,13 +46,17 @@ def as_keys(lines):
 
 
 def type_at_terminal(machine, keyboard):
-    """The log holds no prompt until a line is finished, so the keyboard shows one meanwhile, after the log."""
-    while True:
-        prompt = machine.wait_for_prompt()
+    """The log holds no prompt until a line is finished, so the keyboard shows one meanwhile. It comes after the
+    log on the screen, and so does whatever is said when the machine fails."""
+    try:
+        while True:
+            prompt = machine.wait_for_prompt()
+            wait_until_log_taken()
+            if (line := keyboard.read_line(prompt)) is None:
+                return
+            machine.send(line + b"\n")
+    finally:
         wait_until_log_taken()
-        if (line := keyboard.read_line(prompt)) is None:
-            return
-        machine.send(line + b"\n")
 
 
 def type_from_stream(machine):
