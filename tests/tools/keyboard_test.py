@@ -136,31 +136,33 @@ class Keyboard(unittest.TestCase):
 
     def test_a_resize_erases_no_row_above_the_line(self):
         """Whether the terminal keeps its rows as drawn or breaks them again, at worst a copy of the line's first
-        rows stays."""
-        wide = "\u6f22"
-        for reflow, before, after, typed in [
-            (False, 80, 40, "print('" + "x" * 60),  # one row, then two
-            (False, 40, 80, "print('" + "x" * 60),
-            (False, 80, 33, "x" * 170),  # three rows, then six
-            (False, 40, 80, "x" * 170),
-            (False, 80, 33, wide * 60),
-            (True, 80, 40, "print('" + "x" * 60),
-            (True, 40, 80, "x" * 170),
-            (True, 80, 33, wide * 60),
+        rows stays. The line is finished after the resize, and either drawn again first or taken back at once."""
+        wide, one_row_then_two = "\u6f22", "print('" + "x" * 60
+        for reflow, before, after, typed, then in [
+            (False, 80, 40, one_row_then_two, "')"),
+            (False, 80, 40, one_row_then_two, "')\r"),
+            (False, 40, 80, one_row_then_two, "')"),
+            (False, 80, 33, "x" * 170, "')"),  # three rows, then six
+            (False, 40, 80, "x" * 170, "')\r"),
+            (False, 80, 33, wide * 60, "')"),
+            (True, 80, 40, one_row_then_two, "')"),
+            (True, 40, 80, "x" * 170, "')\r"),
+            (True, 80, 33, wide * 60, "')"),
         ]:
-            with self.subTest(reflow=reflow, before=before, after=after, typed=typed[:8]):
+            with self.subTest(reflow=reflow, before=before, after=after, typed=typed[:8], then=then):
                 terminal = Terminal(self, before, reflow)
                 terminal.start()
                 terminal.type(typed)
                 terminal.wait_for_rows(typed)
                 terminal.resize(after)
-                terminal.type("')")
-                terminal.wait_for_rows(typed + "')", leftover=True)
-                terminal.type("\r")
+                terminal.type(then)
+                if not then.endswith("\r"):
+                    terminal.wait_for_rows(typed + then, leftover=True)
+                    terminal.type("\r")
                 self.assertEqual(terminal.line().decode(), typed + "')")
                 terminal.drain()
                 rows = terminal.screen.text()
-                self.assertEqual(rows[0], ABOVE)
+                self.assertEqual(rows[:1], [ABOVE])
                 self.assertTrue(f"{PROMPT} {typed}".startswith("".join(rows[1:])), rows)
 
     def test_editing_keys(self):
