@@ -1,5 +1,6 @@
 """What the terminal's keyboard spends on one long pasted line: ten times the line, about ten times the time."""
 
+import contextlib
 import fcntl
 import os
 import select
@@ -10,7 +11,7 @@ import termios
 
 from tools.vm import ROOT
 
-RUNS = 3
+RUNS = 5
 SHORT, LONG = 20_000, 200_000
 TARGET = 12
 
@@ -33,14 +34,18 @@ def paste_once(length):
                                stdout=subprocess.PIPE, env={**os.environ, "PYTHONPATH": str(ROOT)})
     os.close(terminal)
     process.stdout.readline()
-    typed = b"x" * length + b"\r"
+    typed = memoryview(b"x" * length + b"\r")
+    os.set_blocking(keys, False)  # a write that waited for room would keep the keyboard's drawing waiting too
     while typed or process.poll() is None:
         readable, writable, _ = select.select([keys], [keys] if typed else [], [], 0.1)
         if writable:
-            typed = typed[os.write(keys, typed[:4096]):]
+            with contextlib.suppress(BlockingIOError):
+                typed = typed[os.write(keys, typed):]
         if readable:
             try:
                 os.read(keys, 1 << 16)
+            except BlockingIOError:
+                pass
             except OSError:  # the keyboard has ended, and closed the terminal
                 break
     os.close(keys)
