@@ -5,6 +5,7 @@ import os
 import select
 import struct
 import subprocess
+import sys
 import termios
 import unittest
 
@@ -13,6 +14,13 @@ from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT
 
 CODE_ADDRESS = 0x200000
+
+# Passes its input on, but takes each piece only a while after it came.
+SLOW_RELAY = """
+import os, time
+while time.sleep(0.02) or (data := os.read(0, 1 << 16)):
+    os.write(1, data)
+"""
 
 
 class Console(SystemTest):
@@ -42,15 +50,45 @@ class Console(SystemTest):
 
     def test_a_block_pasted_at_a_terminal_leaves_every_row_once(self):
         """The terminal shows the log as it is, and the typed lines only while they wait to be sent."""
+        block, typed = self.first_block()
+        rows = self.paste_at_terminal(typed, lambda screen, _: screen.text()[-1:] == ["@"])
+        self.assertIn(block[0], rows)
+        self.assertEqual(rows[rows.index(block[0]):], block + ["@"])
+
+    def test_a_block_pasted_with_the_log_piped_to_the_terminal_stays_in_order(self):
+        """As under tee: the log reaches the terminal through a reader that is slow to take it. Each typed line
+        stays, as the terminal's echo would have left it, and is followed by the log's copy."""
+        block, typed = self.first_block()
+        rows = self.paste_at_terminal(typed, lambda _, keys: not termios.tcgetattr(keys)[3] & termios.ECHO,
+                                      relay=SLOW_RELAY)
+        shown = [copy for row in block for copy in [row] * (1 + row.startswith("@ "))]
+        self.assertIn(block[0], rows)
+        self.assertEqual(rows[rows.index(block[0]):], shown + ["@"])
+
+    @staticmethod
+    def first_block():
+        """The README's first block, and its lines as typed: the first one corrected as it was typed."""
         block = code_blocks(guide_section(ROOT / "README.md", "The first five minutes"), "transcript")[0]
         typed = [row.removeprefix("@ ") for row in block if row.startswith("@ ")]
-        typed[0] = typed[0][:-1] + "8\x7f" + typed[0][-1]  # corrected as it was typed
+        typed[0] = typed[0][:-1] + "8\x7f" + typed[0][-1]
+        return block, typed
+
+    def paste_at_terminal(self, typed, ready, relay=None):
+        """Runs the console at a pseudo-terminal, with its standard output there or through the command `relay`,
+        and pastes the lines `typed` and Ctrl-D once ready(screen, keys). Gives the rows on the screen at the end."""
         keyboard, terminal = os.openpty()
         self.addCleanup(os.close, keyboard)
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, COLUMNS, 0, 0))
+        log = terminal
+        if relay:
+            relaying = subprocess.Popen([sys.executable, "-c", relay], stdin=subprocess.PIPE, stdout=terminal)
+            self.addCleanup(relaying.wait)
+            log = relaying.stdin
         process = subprocess.Popen([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
-                                   stdout=terminal, stderr=terminal)
+                                   stdout=log, stderr=terminal)
         os.close(terminal)
+        if relay:
+            log.close()
 
         screen, pasted = TerminalRows(), False
         while select.select([keyboard], [], [], TIMEOUT_SECONDS)[0]:
@@ -58,14 +96,11 @@ class Console(SystemTest):
                 screen.feed(os.read(keyboard, 1 << 16))
             except OSError:  # the console has ended, and closed the terminal
                 break
-            if not pasted and screen.text()[-1:] == ["@"]:
+            if not pasted and ready(screen, keyboard):
                 os.write(keyboard, "".join(line + "\n" for line in typed).encode() + b"\x04")
                 pasted = True
         self.assertEqual(process.wait(), 0)
-
-        rows = screen.text()
-        self.assertIn(block[0], rows)
-        self.assertEqual(rows[rows.index(block[0]):], block + ["@"])
+        return screen.text()
 
     def test_bad_ends(self):
         for code, message in [("0F 0B", "processor fault 06"), ("FA F4", "the processor has halted"),

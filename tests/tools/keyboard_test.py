@@ -37,17 +37,23 @@ def no_core_file():
 
 
 class Terminal:
-    """A pseudo-terminal of COLUMNS columns, with READ_ONE_LINE at its far end."""
+    """A pseudo-terminal, with READ_ONE_LINE at its far end. `drawn` counts the bytes written to it."""
 
-    def __init__(self, test):
-        self.test = test
+    def __init__(self, test, columns=COLUMNS, reflow=False):
+        self.test, self.reflow = test, reflow
         self.keys, self.far_end = os.openpty()
         test.addCleanup(os.close, self.keys)
         test.addCleanup(os.close, self.far_end)
-        fcntl.ioctl(self.far_end, termios.TIOCSWINSZ, struct.pack("HHHH", 24, COLUMNS, 0, 0))
         self.settings = termios.tcgetattr(self.far_end)
-        self.screen = TerminalRows()
+        self.screen = TerminalRows(columns)
+        self.resize(columns)
         os.write(self.far_end, f"{ABOVE}\n".encode())
+        self.drawn = 0
+
+    def resize(self, columns):
+        """Between two draws: what has been drawn so far must be on the screen."""
+        fcntl.ioctl(self.far_end, termios.TIOCSWINSZ, struct.pack("HHHH", 24, columns, 0, 0))
+        self.screen.resize(columns, self.reflow)
 
     def start(self):
         """Starts the keyboard, in a process group of its own as a shell starts a job, and waits for its prompt."""
@@ -61,19 +67,30 @@ class Terminal:
     def type(self, keys):
         os.write(self.keys, keys.encode() if isinstance(keys, str) else keys)
 
-    def wait_for_rows(self, typed):
-        """Waits until the screen shows the prompt and `typed` behind it, wrapped as it must be."""
+    def wait_for_rows(self, typed, leftover=False):
+        """Waits until the screen shows the prompt and `typed` behind it, wrapped as it must be. With `leftover`,
+        rows of an earlier copy of the line may stand above it."""
         shown = f"{PROMPT} {typed}".rstrip()
-        while "".join(self.screen.text()[1:]) != shown:
+        while not self.shows(shown, leftover):
             if not select.select([self.keys], [], [], WAIT_SECONDS)[0]:
-                self.test.fail(f"the screen shows {self.screen.text()}, not {shown!r}")
-            self.screen.feed(os.read(self.keys, 1 << 16))
+                self.test.fail(f"the screen ends {self.screen.text()[-3:]}, not as {shown[-100:]!r}")
+            self.feed()
         self.test.assertEqual(self.screen.text()[0], ABOVE)
+
+    def shows(self, shown, leftover):
+        rows = "".join(self.screen.text()[1:])
+        before = rows.removesuffix(shown)
+        return rows == shown or leftover and before != rows and shown.startswith(before)
+
+    def feed(self):
+        data = os.read(self.keys, 1 << 16)
+        self.drawn += len(data)
+        self.screen.feed(data)
 
     def drain(self):
         while select.select([self.keys], [], [], 0.1)[0]:
             try:
-                self.screen.feed(os.read(self.keys, 1 << 16))
+                self.feed()
             except OSError:
                 return
 
@@ -98,6 +115,55 @@ class Keyboard(unittest.TestCase):
         self.assertEqual(terminal.line().decode(), accent)
         terminal.drain()
         self.assertEqual(terminal.screen.text(), [ABOVE])
+
+    def test_a_long_pasted_line_is_drawn_once(self):
+        """Each piece read is added to what is drawn; a resize midway draws the line once more."""
+        pieces, piece = 40, "0123456789" * 100
+        for resized, most_drawn in [(False, 1.1), (True, 2.1)]:
+            with self.subTest(resized=resized):
+                terminal = Terminal(self)
+                terminal.start()
+                for number in range(pieces):
+                    if resized and number == pieces // 2:
+                        terminal.resize(COLUMNS // 2 - 1)
+                    terminal.type(piece)
+                    terminal.wait_for_rows(piece * (number + 1))
+                terminal.type("\r")
+                self.assertEqual(terminal.line(), piece.encode() * pieces)
+                terminal.drain()
+                self.assertEqual(terminal.screen.text(), [ABOVE])
+                self.assertLess(terminal.drawn, most_drawn * pieces * len(piece))
+
+    def test_a_resize_erases_no_row_above_the_line(self):
+        """Whether the terminal keeps its rows as drawn or breaks them again, at worst a copy of the line's first
+        rows stays. The line is finished after the resize, and either drawn again first or taken back at once."""
+        wide, one_row_then_two = "\u6f22", "print('" + "x" * 60
+        for reflow, before, after, typed, then in [
+            (False, 80, 40, one_row_then_two, "')"),
+            (False, 80, 40, one_row_then_two, "')\r"),
+            (False, 40, 80, one_row_then_two, "')"),
+            (False, 80, 33, "x" * 170, "')"),  # three rows, then six
+            (False, 40, 80, "x" * 170, "')\r"),
+            (False, 80, 33, wide * 60, "')"),
+            (True, 80, 40, one_row_then_two, "')"),
+            (True, 40, 80, "x" * 170, "')\r"),
+            (True, 80, 33, wide * 60, "')"),
+        ]:
+            with self.subTest(reflow=reflow, before=before, after=after, typed=typed[:8], then=then):
+                terminal = Terminal(self, before, reflow)
+                terminal.start()
+                terminal.type(typed)
+                terminal.wait_for_rows(typed)
+                terminal.resize(after)
+                terminal.type(then)
+                if not then.endswith("\r"):
+                    terminal.wait_for_rows(typed + then, leftover=True)
+                    terminal.type("\r")
+                self.assertEqual(terminal.line().decode(), typed + "')")
+                terminal.drain()
+                rows = terminal.screen.text()
+                self.assertEqual(rows[:1], [ABOVE])
+                self.assertTrue(f"{PROMPT} {typed}".startswith("".join(rows[1:])), rows)
 
     def test_editing_keys(self):
         for before, after, line in [

@@ -3,6 +3,9 @@
 It knows text in UTF-8, carriage returns, line feeds, and the controls that the console draws with (cursor up,
 erase below, erase the line). It has no height limit. As a terminal does, it gives a wide character two columns and
 a combining mark none, and moves a character that does not fit whole at the end of a row to the next row.
+
+It can be resized in either of the two ways that terminals have: keeping its rows as they are, cut to the new width,
+or breaking each line of text again at the new width, its cursor moving with the text.
 """
 
 import codecs
@@ -25,6 +28,7 @@ class TerminalRows:
     def __init__(self, columns=COLUMNS):
         self.columns = columns
         self.rows, self.row, self.column = [[]], 0, 0
+        self.wrapped = [False]  # whether each row goes on from the row above, where the text was wrapped
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace")
         self._unfinished = ""  # a control that the last piece of output cut short
 
@@ -52,6 +56,7 @@ class TerminalRows:
             if self.column + columns > self.columns:  # the wrap waits for a character that needs it
                 self.move_to(self.row + 1)
                 self.column = 0
+                self.wrapped[self.row] = True
             line = self.rows[self.row]
             line[len(line):] = " " * (self.column + columns - len(line))
             line[self.column:self.column + columns] = [character] + [""] * (columns - 1)
@@ -63,6 +68,7 @@ class TerminalRows:
         elif command == "J":
             del self.rows[self.row][self.column:]
             del self.rows[self.row + 1:]
+            del self.wrapped[self.row + 1:]
         elif command == "K" and count == 2:
             self.rows[self.row] = []
         else:
@@ -70,7 +76,46 @@ class TerminalRows:
 
     def move_to(self, row):
         self.row = row
+        self.wrapped[len(self.rows):] = [False] * (row + 1 - len(self.rows))
         self.rows[len(self.rows):] = [[] for _ in range(row + 1 - len(self.rows))]
+
+    def resize(self, columns, reflow=False):
+        if reflow:
+            self.break_again(columns)
+        else:  # the cursor stays on its row, within the new width
+            self.rows = [row[:columns] for row in self.rows]
+            self.column = min(self.column, columns - 1)
+        self.columns = columns
+
+    def break_again(self, columns):
+        """Joins each line of text that was wrapped, and wraps it again at `columns`."""
+        lines = []
+        for number, row in enumerate(self.rows):
+            if not (self.wrapped[number] and lines):
+                lines.append([])
+            if number == self.row:
+                cursor = (len(lines) - 1, len(lines[-1]) + self.column)  # a line, and a cell in it
+            lines[-1] += row
+        self.rows, self.wrapped = [], []
+        for number, cells in enumerate(lines):
+            cuts = self.cuts(cells, columns)
+            if number == cursor[0]:
+                row = max(at for at, cut in enumerate(cuts) if cut <= cursor[1])
+                self.row, self.column = len(self.rows) + row, min(cursor[1] - cuts[row], columns)
+            self.rows += [cells[start:end] for start, end in zip(cuts, cuts[1:] + [len(cells)])]
+            self.wrapped += [False] + [True] * (len(cuts) - 1)
+
+    @staticmethod
+    def cuts(cells, columns):
+        """Where rows of `columns` begin in a line of cells; a wide character's second cell is "" and stays with it."""
+        cuts, start = [0], 0
+        while len(cells) - start > columns:
+            end = start + columns
+            while cells[end] == "" and end > start + 1:
+                end -= 1
+            cuts.append(end)
+            start = end
+        return cuts
 
     def text(self):
         rows = ["".join(row).rstrip() for row in self.rows]

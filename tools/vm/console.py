@@ -2,12 +2,18 @@
 is no display."""
 
 import contextlib
+import fcntl
 import os
+import select
+import stat
+import struct
 import sys
+import termios
+import time
 
 from .accelerators import BootError, Outcome, boot_until_accepted
 from .keyboard import Keyboard
-from .machine import Machine, MachineError
+from .machine import POLL_SECONDS, Machine, MachineError
 
 
 def write(stream, data):
@@ -19,14 +25,38 @@ def write_log(text):
     write(sys.stdout, text)
 
 
+def unread(stream):
+    return struct.unpack("i", fcntl.ioctl(stream.fileno(), termios.FIONREAD, bytes(4)))[0]
+
+
+def wait_until_log_taken():
+    """Standard output may be a pipe whose reader shows the log on this same terminal, as tee does. Nothing orders
+    what that reader writes there and what the keyboard draws, so the keyboard draws only once the reader has taken
+    the whole log, which such a reader shows as it takes it. A reader that is gone takes nothing more."""
+    if not stat.S_ISFIFO(os.fstat(sys.stdout.fileno()).st_mode):
+        return
+    reader_gone = select.poll()
+    reader_gone.register(sys.stdout.fileno(), 0)  # the error that a pipe without a reader reports
+    while unread(sys.stdout) and not reader_gone.poll(0):
+        time.sleep(POLL_SECONDS)
+
+
 def as_keys(lines):
     return lines.replace(b"\r\n", b"\n")
 
 
 def type_at_terminal(machine, keyboard):
-    """The log holds no prompt until a line is finished, so the keyboard shows one meanwhile."""
-    while (line := keyboard.read_line(machine.wait_for_prompt())) is not None:
-        machine.send(line + b"\n")
+    """The log holds no prompt until a line is finished, so the keyboard shows one meanwhile. It comes after the
+    log on the screen, and so does whatever is said when the machine fails."""
+    try:
+        while True:
+            prompt = machine.wait_for_prompt()
+            wait_until_log_taken()
+            if (line := keyboard.read_line(prompt)) is None:
+                return
+            machine.send(line + b"\n")
+    finally:
+        wait_until_log_taken()
 
 
 def type_from_stream(machine):

@@ -4,14 +4,16 @@ The terminal's own echo is off. It would show each key as it arrives, so a paste
 long before the machine reads it, between rows of the machine's output that are still to come. Instead the line
 being typed is drawn behind the machine's prompt only while the machine waits for it, and is taken back when it is
 sent, since the log brings the machine's own copy. Lines typed ahead are kept unseen until their turn.
+
+Each key costs what it changes: keys are read once, the line's shown form is kept beside it, and the drawing is
+changed from where the line changed (see drawing.py), so that a pasted line takes time in proportion to its length.
 """
 
-import codecs
 import contextlib
 import os
 import re
-import unicodedata
 
+from .drawing import Drawing, is_continuation
 from .key_mode import KeyMode
 
 ENTER = b"\r\n"
@@ -19,43 +21,23 @@ BACKSPACE = b"\x7f\x08"
 ERASE_WORD = b"\x17"  # Ctrl-W
 CLEAR_LINE = b"\x15"  # Ctrl-U
 END_OF_INPUT = b"\x04"  # Ctrl-D
+ESCAPE = b"\x1b"
+
+# Keys that are only added to the line, which is then shown as they are.
+PLAIN_KEYS = re.compile(rb"[^\x00-\x1f\x7f]+")
 
 # What a terminal sends for an arrow or a function key. The line editor has no use for those keys, and would
 # take the first byte for Escape, which leaves a program.
 SPECIAL_KEY_AT_END = re.compile(rb"\x1b(\[[0-9;]*[A-Za-z~]|O[A-DFHP-S])$")
 LONGEST_SPECIAL_KEY = 16
 
-ERASE_BELOW = b"\x1b[J"
 DEFAULT_COLUMNS = 80
-
-
-def is_continuation(byte):
-    return 0x80 <= byte < 0xC0  # of a character in UTF-8, as the terminal shows it
+READ_BYTES = 4096
 
 
 def shown_as(line):
     """Control characters as the terminal's echo showed them: Escape as ^[."""
     return b"".join(b"^" + bytes([byte ^ 0x40]) if byte < 0x20 or byte == 0x7F else bytes([byte]) for byte in line)
-
-
-def character_columns(character):
-    """As terminals count them: none for a combining mark, two for a wide character."""
-    if unicodedata.category(character) in ("Mn", "Me", "Cf"):
-        return 0
-    return 2 if unicodedata.east_asian_width(character) in ("W", "F") else 1
-
-
-def cursor_row(text, width):
-    """The row, counted from 0, on which the cursor stands once `text` is written from the start of a row on a
-    terminal `width` columns wide. A character that does not fit whole at the end of a row starts the next."""
-    row = column = 0
-    # A character that is still unfinished is not on the screen yet.
-    for character in codecs.getincrementaldecoder("utf-8")("replace").decode(text):
-        columns = character_columns(character)
-        if column + columns > width:
-            row, column = row + 1, 0
-        column += columns
-    return row
 
 
 class Keyboard:
@@ -65,11 +47,14 @@ class Keyboard:
 
     def __init__(self, keys, screen, in_place):
         self._keys, self._screen, self._in_place = keys, screen, in_place
-        self._ahead = b""  # read, and not yet part of a line
+        self._ahead, self._next = b"", 0  # read, and not yet part of a line from self._next on
         self._line = bytearray()  # the line being typed
-        self._shown = b""  # drawn behind the prompt; the cursor stands at its end
+        self._line_shown = bytearray()  # as it is shown
+        self._drawn = None  # the prompt behind which the line was last drawn, if it still stands there
+        self._unchanged = 0  # bytes of the line's shown form that are on the screen still
         self._ended = False  # by Ctrl-D at the start of a line, or the end of the input
         self._mode = KeyMode(keys, before_ending=self._end_row, on_return=self._draw_again)
+        self._drawing = Drawing(self._write, self._width, self._mode.signals_held)
 
     def __enter__(self):
         self._ahead = self._mode.__enter__().typed_before()
@@ -81,84 +66,85 @@ class Keyboard:
 
     def read_line(self, prompt):
         """The next line, without its end, or None once the input is at an end."""
-        while (line := self._take_line()) is None and not self._ended:
-            self._draw(prompt + shown_as(self._line))
-            keys = os.read(self._keys, 4096)
-            self._ahead += keys
+        while not (finished := self._edit_ahead()) and not self._ended:
+            self._draw_line(prompt)
+            keys = os.read(self._keys, READ_BYTES)
+            self._ahead, self._next = keys, 0
             self._ended = not keys
-        if line is None:
-            self._leave(prompt)
-        elif self._in_place:
-            self._draw(b"")
+        line = bytes(self._line) if finished else None
+        if finished and self._in_place:
+            self._drawing.change(0, b"")
         else:
-            self._leave(prompt + shown_as(line))
+            self._draw_line(prompt)
+            self._end_row()
+        self._drawn, self._line, self._line_shown = None, bytearray(), bytearray()
         return line
 
-    def _take_line(self):
-        """Edits the line with the keys read so far. Gives it once Enter finishes it, or the input ends."""
-        for at, key in enumerate(self._ahead):
+    def _edit_ahead(self):
+        """Edits the line with the keys read so far. Tells whether Enter has finished it, or the end of the input
+        has cut it short: such a line counts, as it does when the input is a file."""
+        while self._next < len(self._ahead):
+            if ESCAPE not in self._line[-LONGEST_SPECIAL_KEY:] and (run := PLAIN_KEYS.match(self._ahead, self._next)):
+                self._add(run[0], run[0])
+                self._next = run.end()
+                continue
+            key = self._ahead[self._next]
+            self._next += 1
             if key in ENTER:
-                self._ahead = self._ahead[at + 1:]
-                return self._taken()
+                return True
             if key in END_OF_INPUT and not self._line:
-                self._ahead, self._ended = b"", True
-                return None
+                self._next, self._ended = len(self._ahead), True
+                return False
             self._edit(key)
-        self._ahead = b""
-        # A line that the end of the input cuts short counts, as it does when the input is a file.
-        return self._taken() if self._ended and self._line else None
-
-    def _taken(self):
-        line, self._line = bytes(self._line), bytearray()
-        return line
+        return self._ended and bool(self._line)
 
     def _edit(self, key):
         if key in BACKSPACE:
-            while self._line and is_continuation(self._line.pop()):
-                pass
+            start = len(self._line) - 1
+            while start > 0 and is_continuation(self._line[start]):
+                start -= 1
+            self._cut(max(0, start))
         elif key in ERASE_WORD:
             self._erase_word()
         elif key in CLEAR_LINE:
-            self._line.clear()
+            self._cut(0)
         elif key not in END_OF_INPUT:
-            self._line.append(key)
+            self._add(bytes([key]), shown_as([key]))
             if found := SPECIAL_KEY_AT_END.search(self._line, max(0, len(self._line) - LONGEST_SPECIAL_KEY)):
-                del self._line[found.start():]
+                self._cut(found.start())
 
     def _erase_word(self):
         """As the terminal's line mode does: the spaces before the end, and the word before them."""
         end = len(self._line.rstrip(b" \t"))
-        del self._line[max(self._line.rfind(b" ", 0, end), self._line.rfind(b"\t", 0, end)) + 1:]
+        self._cut(max(self._line.rfind(b" ", 0, end), self._line.rfind(b"\t", 0, end)) + 1)
 
-    def _leave(self, text):
-        """Leaves `text` as a row of its own."""
-        self._draw(text)
-        self._show(b"\n", b"")
+    def _add(self, keys, shown):
+        self._line += keys
+        self._line_shown += shown
 
-    def _draw(self, text):
-        if text == self._shown:
-            return
-        rows_above = cursor_row(self._shown, self._width())
-        self._show(b"\r" + (b"\x1b[%dA" % rows_above if rows_above else b"") + ERASE_BELOW + text, text)
+    def _cut(self, length):
+        """Keeps the line's first `length` bytes."""
+        del self._line_shown[len(self._line_shown) - len(shown_as(self._line[length:])):]
+        del self._line[length:]
+        self._unchanged = min(self._unchanged, len(self._line_shown))
 
-    def _show(self, data, shown):
-        """Writes `data`, after which the screen shows `shown` behind the prompt. A stop's handler redraws what is
-        shown, so it must not run between the two."""
-        with self._mode.signals_held():
-            self._write(data)
-            self._shown = shown
+    def _draw_line(self, prompt):
+        """Shows the line behind `prompt`, changing only what has changed since it was last drawn there."""
+        if self._drawn == prompt:
+            self._drawing.change(len(prompt) + self._unchanged, self._line_shown[self._unchanged:])
+        else:
+            self._drawing.change(0, prompt + self._line_shown)
+        self._drawn, self._unchanged = prompt, len(self._line_shown)
 
     def _end_row(self):
         """Leaves what is drawn on a row of its own, for whatever the terminal shows next."""
-        if self._shown:
-            with contextlib.suppress(OSError):  # a terminal that has hung up shows nothing
-                self._write(b"\n")
-            self._shown = b""
+        with contextlib.suppress(OSError):  # a terminal that has hung up shows nothing
+            self._drawing.end_row()
+        self._drawn = None
 
     def _draw_again(self):
         """After a stop, on the shell's fresh row."""
-        if self._shown:
-            self._write(b"\r" + ERASE_BELOW + self._shown)
+        self._drawing.draw_again()
 
     def _width(self):
         try:
@@ -168,5 +154,6 @@ class Keyboard:
 
     def _write(self, data):
         # Unbuffered, so that a signal's handler can write while a draw was under way.
+        data = memoryview(data)
         while data:
             data = data[os.write(self._screen.fileno(), data):]
