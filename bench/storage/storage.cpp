@@ -100,18 +100,15 @@ void bench_mounting() {
     bench::report("mounting an EKFS64 volume of 20000 files", many, "of 2000", few, 15);
 }
 
-// The quickest of a few runs of `work`, each on a volume of `count` one-byte files, mounted afresh.
+// The seconds of `work` on a volume of `count` one-byte files, mounted afresh for every call.
 double seconds_on_fresh_volume(int count, const std::function<void()>& work) {
-    constexpr int kRuns = 3;
     Rig rig(200'000);
-    double best = 1e9;
-    for (int run = 0; run < kRuns; ++run) {
-        mount_filled(rig, Kind::Ekfs64, numbered_files(count, 1));
-        const double start = bench::cpu_seconds();
-        work();
-        best = std::min(best, bench::cpu_seconds() - start);
-    }
-    return best;
+    const Files files = numbered_files(count, 1);
+    const auto mount_afresh = [&] {
+        mount_filled(rig, Kind::Ekfs64, files);
+        return 0;
+    };
+    return bench::seconds(mount_afresh, [&](int) { work(); });
 }
 
 // In the order in which the volume was written, which is that of their names.
