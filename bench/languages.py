@@ -16,7 +16,7 @@ import sys
 import tempfile
 
 sys.dont_write_bytecode = True
-from bench.measure import SAMPLES, processes_seconds
+from measure import SAMPLES, processes_seconds  # beside this file, so that it also runs on its own
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 SIZES = {"calls": 200, "loop": 5_000_000, "table": 300_000, "appends": 2_000_000, "strings": 1_000_000}
