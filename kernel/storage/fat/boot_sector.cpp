@@ -149,11 +149,16 @@ bool table_fits_the_clusters(const FilesystemState& volume) {
     const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
     const uint64_t sectors = volume.fat.sectors_per_fat;
     const bool made_for_twice_as_many =
-        sectors > needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
+        sectors > needed + volume.sectors_per_cluster && fat_table_has_room_for_twice_the_clusters(volume);
     return needed <= sectors && !made_for_twice_as_many;
 }
 
 }  // namespace
+
+bool fat_table_has_room_for_twice_the_clusters(const FilesystemState& volume) {
+    const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
+    return volume.fat.sectors_per_fat + 2 >= 2 * needed;
+}
 
 bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume) {
     const auto boot = ek::load_le<FatBootSector>(sector.bytes);
