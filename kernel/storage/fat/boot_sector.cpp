@@ -183,8 +183,9 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     // Formatters do make FAT32 volumes with too few clusters for the name.
     if (boot.sectors_per_fat_16 == 0 && geometry.root_entries == 0) volume.kind = FilesystemKind::Fat32;
 
-    // Formatters give a fixed root whole sectors. A count that leaves its last one part-filled is off, and
-    // so is the data area placed behind it: every file would be read from the wrong sectors.
+    // A count that leaves the fixed root's last sector part-filled is off, or was given so to a formatter
+    // that then puts the data area inside that sector, not behind it. Either way, read behind it, every
+    // file would come from the wrong sectors.
     const bool has_root =
         volume.kind == FilesystemKind::Fat32
             ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster
