@@ -149,11 +149,16 @@ bool table_fits_the_clusters(const FilesystemState& volume) {
     const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
     const uint64_t sectors = volume.fat.sectors_per_fat;
     const bool made_for_twice_as_many =
-        sectors > needed + volume.sectors_per_cluster && sectors + 2 >= 2 * needed;
+        sectors > needed + volume.sectors_per_cluster && fat_table_has_room_for_twice_the_clusters(volume);
     return needed <= sectors && !made_for_twice_as_many;
 }
 
 }  // namespace
+
+bool fat_table_has_room_for_twice_the_clusters(const FilesystemState& volume) {
+    const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
+    return volume.fat.sectors_per_fat + 2 >= 2 * needed;
+}
 
 bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume) {
     const auto boot = ek::load_le<FatBootSector>(sector.bytes);
@@ -178,8 +183,9 @@ bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& vol
     // Formatters do make FAT32 volumes with too few clusters for the name.
     if (boot.sectors_per_fat_16 == 0 && geometry.root_entries == 0) volume.kind = FilesystemKind::Fat32;
 
-    // Formatters give a fixed root whole sectors. A count that leaves its last one part-filled is off, and
-    // so is the data area placed behind it: every file would be read from the wrong sectors.
+    // A count that leaves the fixed root's last sector part-filled is off, or was given so to a formatter
+    // that then puts the data area inside that sector, not behind it. Either way, read behind it, every
+    // file would come from the wrong sectors.
     const bool has_root =
         volume.kind == FilesystemKind::Fat32
             ? geometry.root_entries == 0 && geometry.root_cluster >= kFirstCluster

@@ -6,6 +6,10 @@
 // Fills in kind and geometry of a volume whose available sectors are set (0 for no limit).
 [[nodiscard]] bool fat_detect_type_from_boot_sector(const Sector& sector, FilesystemState& volume);
 
+// Whether the table has room for twice the clusters that the boot sector gives, as it has, give or take a
+// sector, when their size is read twice what it is or more.
+bool fat_table_has_room_for_twice_the_clusters(const FilesystemState& volume);
+
 // Whether every copy of the table begins where the boot sector puts it. Reads a sector of each copy.
 [[nodiscard]] bool fat_tables_are_in_place(const FilesystemState& volume, const Sector& boot_sector);
 

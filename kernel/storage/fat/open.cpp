@@ -412,8 +412,10 @@ bool chain_holds(const FilesystemState& volume, const FileEntry& entry, uint32_t
 // chain that runs on past its end, and no such file has one that ends there. No writer leaves a volume so
 // (one chain that runs on is what an interrupted truncation leaves, beside chains that end), and read so,
 // every cluster past the first would be read from the wrong sectors. Where the table is small beside the
-// clusters, so that its size does not show the misreading, this does.
+// clusters, so that its size does not show the misreading, this does. A table made for no more clusters
+// than the count does show it, and there a chain that runs on is only what a truncation left.
 bool cluster_size_fits_the_chains(const FilesystemState& volume) {
+    if (!fat_table_has_room_for_twice_the_clusters(volume)) return true;
     bool one_runs_on = false;
     bool one_of_several_clusters_ends = false;
     for (const FileEntry& entry : volume.files) {

@@ -234,6 +234,29 @@ TEST(Faults, Ekfs64SurvivesAFaultWhileItClosesAGap) {
         });
 }
 
+// The first file of an empty volume, or the delete of the last one, cut short: no file names a cluster, yet
+// some are still in use. Nothing was misread, and the volume stays writable.
+TEST(Faults, AVolumeThatAnInterruptionLeftWithoutFilesStaysWritable) {
+    for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32}) {
+        for (const bool deleting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << (deleting ? ", delete" : ", write"));
+            Rig rig(400);
+            rig.one_sector_a_request = true;
+            const Files only = {{"only", noise(9000, 3)}};
+            ASSERT_TRUE(make_volume({kBootDrive, 0, 400}, kind, deleting ? only : Files{}));
+            for_each_fault(
+                rig, true, [] { return mount(1); },
+                [&] { return deleting ? fs_delete_file("only") : put("only", only.at("only")); },
+                [&](bool) {
+                    rig.one_sector_a_request = false;
+                    ASSERT_TRUE(rig.remount());
+                    EXPECT_TRUE(put("next", "written"));
+                    rig.one_sector_a_request = true;
+                });
+        }
+    }
+}
+
 // Without a remount in between, so the next write works from whatever the failure left in memory.
 TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
     for (const Kind kind : {Kind::Ekfs64, Kind::Ekfs32, Kind::Fat12}) {

@@ -665,6 +665,27 @@ TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
     }
 }
 
+// A truncation cut short between the record and the table leaves a chain that runs on past its file. Where
+// the table has no room for more clusters than the count, the cluster size is read as it is, and the volume
+// of small files that holds such a chain mounts as usual.
+TEST(Interop, AChainThatATruncationLeftLongIsNoMisreading) {
+    const Files files = {{"Short.txt", noise(400, 1)}, {"Other.txt", noise(300, 2)}};
+    for (const TheirFormat& format : kTheirFormats) {
+        SCOPED_TRACE(format.options);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, "mcopy -i $DISK Short.txt Other.txt ::");
+        ASSERT_TRUE(mount(1));
+        const uint32_t last = gFilesystem.files[fs_find_file("Short.txt")].first_cluster;
+        const TableCopies tables(gFilesystem);
+        tables.set_link(rig.disk, last, last + 50);
+        tables.set_link(rig.disk, last + 50, end_of_chain(gFilesystem.kind));
+        rig.log.clear();
+        ASSERT_TRUE(rig.remount());
+        EXPECT_TRUE(holds(files));
+        EXPECT_TRUE(put("new", "written") && rig.log.empty());
+    }
+}
+
 // FAT32's root cluster named inside the root's own chain: read from there, the root has lost its first
 // records, and the next write would lose their files. Nothing but the chain's own first cluster links
 // there, and that cluster is in no chain that the volume names.
