@@ -22,6 +22,13 @@ while time.sleep(0.02) or (data := os.read(0, 1 << 16)):
     os.write(1, data)
 """
 
+# Holds the pipe open and takes nothing from it.
+STALLED_READER = """
+import os, time
+os.close(1)
+time.sleep(3600)
+"""
+
 
 class Console(SystemTest):
     def console(self, typed, *options, timeout=TIMEOUT_SECONDS):
@@ -65,6 +72,11 @@ class Console(SystemTest):
         self.assertIn(block[0], rows)
         self.assertEqual(rows[rows.index(block[0]):], shown + ["@"])
 
+    def test_a_reader_of_the_log_that_takes_nothing_holds_up_neither_prompt_nor_end(self):
+        rows = self.paste_at_terminal(["6*7"], lambda _, keys: not termios.tcgetattr(keys)[3] & termios.ECHO,
+                                      relay=STALLED_READER)
+        self.assertIn("@ 6*7", rows)
+
     @staticmethod
     def first_block():
         """The README's first block, and its lines as typed: the first one corrected as it was typed."""
@@ -83,6 +95,7 @@ class Console(SystemTest):
         if relay:
             relaying = subprocess.Popen([sys.executable, "-c", relay], stdin=subprocess.PIPE, stdout=terminal)
             self.addCleanup(relaying.wait)
+            self.addCleanup(relaying.kill)
             log = relaying.stdin
         process = subprocess.Popen([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
                                    stdout=log, stderr=terminal)
@@ -99,7 +112,7 @@ class Console(SystemTest):
             if not pasted and ready(screen, keyboard):
                 os.write(keyboard, "".join(line + "\n" for line in typed).encode() + b"\x04")
                 pasted = True
-        self.assertEqual(process.wait(), 0)
+        self.assertEqual(process.wait(TIMEOUT_SECONDS), 0)
         return screen.text()
 
     def test_bad_ends(self):

@@ -2,18 +2,20 @@
 is no display."""
 
 import contextlib
-import fcntl
 import os
 import select
 import stat
-import struct
 import sys
-import termios
 import time
 
 from .accelerators import BootError, Outcome, boot_until_accepted
+from .key_mode import unread_bytes
 from .keyboard import Keyboard
 from .machine import POLL_SECONDS, Machine, MachineError
+
+
+# A reader of the log that has taken nothing for this long is taken to have stopped.
+STALLED_READER_SECONDS = 2
 
 
 def write(stream, data):
@@ -25,20 +27,20 @@ def write_log(text):
     write(sys.stdout, text)
 
 
-def unread(stream):
-    return struct.unpack("i", fcntl.ioctl(stream.fileno(), termios.FIONREAD, bytes(4)))[0]
-
-
 def wait_until_log_taken():
     """Standard output may be a pipe whose reader shows the log on this same terminal, as tee does. Nothing orders
     what that reader writes there and what the keyboard draws, so the keyboard draws only once the reader has taken
-    the whole log, which such a reader shows as it takes it. A reader that is gone takes nothing more."""
+    the whole log, which such a reader shows as it takes it. A reader that is gone takes nothing more, and one that
+    has stopped taking is not waited for, so that neither the prompt nor the end of the machine waits on it."""
     if not stat.S_ISFIFO(os.fstat(sys.stdout.fileno()).st_mode):
         return
     reader_gone = select.poll()
     reader_gone.register(sys.stdout.fileno(), 0)  # the error that a pipe without a reader reports
-    while unread(sys.stdout) and not reader_gone.poll(0):
+    waiting, since = unread_bytes(sys.stdout.fileno()), time.monotonic()
+    while waiting and not reader_gone.poll(0) and time.monotonic() - since < STALLED_READER_SECONDS:
         time.sleep(POLL_SECONDS)
+        if (now_waiting := unread_bytes(sys.stdout.fileno())) != waiting:
+            waiting, since = now_waiting, time.monotonic()
 
 
 def as_keys(lines):

@@ -21,6 +21,11 @@ STOPPING_SIGNAL = signal.SIGTSTP  # Ctrl-Z
 LINE_MODE_END_OF_INPUT = b"\x00"
 
 
+
+def unread_bytes(fd):
+    """How many bytes a terminal or a pipe holds that nobody has read yet."""
+    return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
+
 class KeyMode:
     """While entered, the terminal `keys` hands over each key as it is typed, and shows none. `before_ending` is
     called before a signal ends the process, and `on_return` once the mode is taken again after a stop. (A shell
@@ -56,7 +61,7 @@ class KeyMode:
     def typed_before(self):
         """Reads the keys that were typed before the mode was taken, with the terminal's own end-of-input key where
         its line mode kept a mark for it."""
-        waiting = struct.unpack("i", fcntl.ioctl(self._keys, termios.FIONREAD, bytes(4)))[0]
+        waiting = unread_bytes(self._keys)
         keys = os.read(self._keys, waiting) if waiting else b""
         return keys.replace(LINE_MODE_END_OF_INPUT, self._saved[6][termios.VEOF])
 
