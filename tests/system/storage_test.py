@@ -270,8 +270,8 @@ class MisreadVolume(SystemTest):
         before = second.read_bytes()
 
         with Session(second_disk=second) as system:
-            system.type('ok = device("unmount", 3)', 'ok = device("list")')
-            self.assertEqual(system.type('device("mount", 5, "FAT16")')[0], "EskarnScript error: mount failed")
+            # Its boot sector alone looks sound, so it may be chosen; reading its chains refuses it.
+            system.type('ok = device("unmount", 3)', 'ok = device("list")', 'ok = device("mount", 5, "FAT16")')
             self.assertEqual(system.type('device("target", 5)')[0], "EskarnScript error: target failed")
         self.assertTrue(second.read_bytes() == before)
 

@@ -141,16 +141,11 @@ void encode_fresh_info_sector(uint8_t* sector) {
     ek::store_le(sector + kBootSignatureOffset, kBootSignature);
 }
 
-// The table holds the clusters' entries, and formatters make it no larger than they need, padded at most to
-// a whole number of clusters, or by a sector where the table and the cluster count chase each other. Read
-// with clusters twice their size or more, the count is half of what the table was made for: every cluster
-// past the first would be read from the wrong sectors.
+// The table must hold every cluster's entry. It may be larger: formatters pad it, and some are told its size
+// (a table made for twice the clusters is then no sign that the cluster size was misread, which only the
+// chains can show).
 bool table_fits_the_clusters(const FilesystemState& volume) {
-    const uint64_t needed = allocation_table_sectors(volume.kind, volume.cluster_count);
-    const uint64_t sectors = volume.fat.sectors_per_fat;
-    const bool made_for_twice_as_many =
-        sectors > needed + volume.sectors_per_cluster && fat_table_has_room_for_twice_the_clusters(volume);
-    return needed <= sectors && !made_for_twice_as_many;
+    return allocation_table_sectors(volume.kind, volume.cluster_count) <= volume.fat.sectors_per_fat;
 }
 
 }  // namespace

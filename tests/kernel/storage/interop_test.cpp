@@ -632,10 +632,12 @@ TEST(Interop, ARootThatNamesNothingWhileClustersAreInUseHoldsTheVolumeReadOnly) 
 }
 
 // Read with clusters twice their size or more, every cluster past the first lies elsewhere, and a folder in
-// the first one still finds its own records there. The volume is refused: nothing is read from the wrong
-// sectors, and nothing written. The table's size gives it away, or, where the table is small beside the
-// clusters, the chains that all run on past their files.
-TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
+// the first one still finds its own records there. Nothing is read from the wrong sectors, and nothing
+// written: the chains that all run on past their files refuse the volume, and where a folder read from
+// elsewhere hides the files that would show it, the folders give the misreading away and the volume is held
+// read-only with nothing readable. (A table larger than the clusters need is no sign: some formatters are
+// told its size.)
+TEST(Interop, AClusterSizeReadTooLargeIsNeverReadOrWritten) {
     const Files files = {{"Folder/Inner.txt", noise(20'000, 1)}, {"Top.txt", noise(3000, 2)}};
     const struct {
         const char* format;
@@ -659,7 +661,7 @@ TEST(Interop, AClusterSizeReadTooLargeIsRefused) {
         ASSERT_TRUE(mount(1) && holds(files));
         *rig.disk.at(0, 13) = read_as;
         rig.traffic = {};
-        EXPECT_FALSE(rig.remount());
+        EXPECT_TRUE(!rig.remount() || storage_device_is_read_only(device_at()));
         EXPECT_FALSE(get("Top.txt") || get("Folder/Inner.txt") || put("new", "lost"));
         EXPECT_EQ(rig.traffic.writes, 0u);
     }
@@ -817,7 +819,12 @@ TEST(Interop, HealthyVolumesStayWritable) {
         }
     }
     const std::pair<const char*, uint32_t> their_other_formats[] = {
-        {"-f 1440", 2880}, {"-T 20000 -h 4 -s 32", 20'000}, {"-F -T 70000", 70'000}};
+        {"-f 1440", 2880},
+        {"-T 20000 -h 4 -s 32", 20'000},
+        {"-F -T 70000", 70'000},
+        {"-T 79872 -h 4 -s 32 -c 16 -L 40", 79'872},  // tables larger than the clusters need
+        {"-T 79872 -h 4 -s 32 -c 16 -L 64", 79'872},
+    };
     for (const auto& [options, sectors] : their_other_formats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
