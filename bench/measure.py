@@ -66,3 +66,10 @@ def processes_seconds(runs, samples=SAMPLES):
         return sample
 
     return list(zip(best_of_samples_together([sampler(at) for at in range(len(runs))], samples), printed))
+
+
+def report(what, figure, yardstick_name, yardstick, target):
+    """One line of `make bench`, as bench::report in measure.h writes it."""
+    ratio = figure / yardstick
+    print(f"{what}: {figure * 1e3:.3f} ms  vs {yardstick_name} {yardstick * 1e3:.3f} ms  "
+          f"ratio {ratio:.2f} (target <= {target:g}){'' if ratio <= target else '  MISS'}", flush=True)

@@ -9,6 +9,7 @@ import subprocess
 import sys
 import termios
 
+from bench.measure import report
 from tools.vm import ROOT
 
 RUNS = 5
@@ -57,6 +58,4 @@ def quickest(length):
 
 
 short, long = quickest(SHORT), quickest(LONG)
-ratio = long / short
-print(f"a pasted line of {LONG} bytes: {long * 1e3:.3f} ms  vs one of {SHORT} bytes {short * 1e3:.3f} ms  "
-      f"ratio {ratio:.2f} (target <= {TARGET})" + ("  MISS" if ratio > TARGET else ""))
+report(f"a pasted line of {LONG} bytes", long, f"one of {SHORT} bytes", short, TARGET)

@@ -6,7 +6,7 @@ import sys
 
 from PIL import Image, ImageChops
 
-from bench.measure import seconds
+from bench.measure import report, seconds
 
 SIZE = (2448, 1634)
 TARGET = 1.5
@@ -27,7 +27,4 @@ def photograph():
 png = photograph()
 ours = float(subprocess.run([sys.argv[1]], input=png, stdout=subprocess.PIPE, check=True).stdout)
 pillow = seconds(lambda: Image.open(io.BytesIO(png)).load())
-print(
-    f"4-megapixel PNG: {ours * 1e3:.3f} ms  vs Pillow {pillow * 1e3:.3f} ms",
-    f" ratio {ours / pillow:.2f} (target <= {TARGET}){'' if ours <= TARGET * pillow else '  MISS'}",
-)
+report("4-megapixel PNG", ours, "Pillow", pillow, TARGET)

@@ -21,10 +21,10 @@ STOPPING_SIGNAL = signal.SIGTSTP  # Ctrl-Z
 LINE_MODE_END_OF_INPUT = b"\x00"
 
 
-
 def unread_bytes(fd):
     """How many bytes a terminal or a pipe holds that nobody has read yet."""
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
+
 
 class KeyMode:
     """While entered, the terminal `keys` hands over each key as it is typed, and shows none. `before_ending` is
