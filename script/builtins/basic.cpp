@@ -8,29 +8,30 @@
 namespace eskarn::script {
 namespace {
 
-// What the digits that end at `end` say, as a float, however many there are.
-float magnitudeInBase(const char* start, const char* end, int base) {
+// What the digits that end at `end` say, however many there are: exact while it is within an int's range.
+double magnitudeInBase(const char* start, const char* end, int base) {
     const char* first = end;
     while (first != start && ek::digit_from_char(first[-1]) >= 0 && ek::digit_from_char(first[-1]) < base)
         --first;
     double magnitude = 0;
     for (const char* digit = first; digit != end; ++digit)
         magnitude = magnitude * base + ek::digit_from_char(*digit);
-    return static_cast<float>(magnitude);
+    return magnitude;
 }
 
 // As decimal text does, a whole number too large for an int becomes a float, and one too large for a float
-// nil: the text never reads as another number.
+// nil: the text never reads as another number. strtol only checks the form (blanks, sign, prefix, digits);
+// its value wraps, so the digits give the number.
 Variable parseInBase(const ek::shared_string& text, int base) {
     char* end = nullptr;
     (void)strtol(text.c_str(), &end, base);
     if (text.empty() || end != text.end()) return Variable();
-    long long whole = 0;
-    if (ek::parse_long_long(text.c_str(), text.size(), base, whole) && whole == static_cast<int>(whole))
-        return Variable(static_cast<int>(whole));
-    const float magnitude = magnitudeInBase(text.c_str(), end, base);
-    if (isinf(magnitude)) return Variable();
-    return Variable(text.view().find('-') == ek::string_view::npos ? magnitude : -magnitude);
+    const double magnitude = magnitudeInBase(text.c_str(), end, base);
+    const double value = text.view().find('-') == ek::string_view::npos ? magnitude : -magnitude;
+    if (value >= INT32_MIN && value <= INT32_MAX) return Variable(static_cast<int>(value));
+    const auto real = static_cast<float>(value);
+    if (isinf(real)) return Variable();
+    return Variable(real);
 }
 
 // A whole number too large for an int becomes a float, and one too large for a float nil.
