@@ -35,19 +35,29 @@ Files numbered_files(int count, size_t size) {
     return files;
 }
 
+// What `work` asks of the drive, on an EKFS64 volume of `file_count` files of `file_size` bytes.
+template <typename Work>
+Traffic ekfs64_traffic(uint32_t disk_sectors, int file_count, size_t file_size, Work work) {
+    Rig rig(disk_sectors);
+    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, file_size));
+    work();
+    return rig.traffic;
+}
+
+size_t sectors_moved(const Traffic& traffic) {
+    return traffic.sectors_read + traffic.sectors_written;
+}
+
 // Adds a file, and grows the first one by a cluster from the far end of the volume.
 Traffic small_writes(int file_count) {
-    Rig rig(400'000);
-    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, 16'384));
-    require(put("new", "small") && put("f0", std::string(16'385, 'y')));
-    return rig.traffic;
+    return ekfs64_traffic(400'000, file_count, 16'384,
+                          [] { require(put("new", "small") && put("f0", std::string(16'385, 'y'))); });
 }
 
 void bench_small_writes() {
     const Traffic few = small_writes(48), many = small_writes(4800);
-    report_count("sectors moved by two small EKFS64 writes among 4800 files",
-                 many.sectors_read + many.sectors_written, "among 48", few.sectors_read + few.sectors_written,
-                 1.1);
+    report_count("sectors moved by two small EKFS64 writes among 4800 files", sectors_moved(many), "among 48",
+                 sectors_moved(few), 1.1);
     report_count("drive calls of the same", many.reads + many.writes, "among 48", few.reads + few.writes,
                  1.2);
 }
@@ -67,17 +77,13 @@ void bench_reading_everything(Kind kind) {
 
 // Deletes the first file, whose slot comes before every other.
 Traffic first_delete(int file_count) {
-    Rig rig(200'000);
-    mount_filled(rig, Kind::Ekfs64, numbered_files(file_count, 1));
-    require(fs_delete_file("f0"));
-    return rig.traffic;
+    return ekfs64_traffic(200'000, file_count, 1, [] { require(fs_delete_file("f0")); });
 }
 
 void bench_first_delete() {
     const Traffic few = first_delete(48), many = first_delete(4800);
-    report_count("sectors moved by deleting the first of 4800 EKFS64 files",
-                 many.sectors_read + many.sectors_written, "of 48", few.sectors_read + few.sectors_written,
-                 1.1);
+    report_count("sectors moved by deleting the first of 4800 EKFS64 files", sectors_moved(many), "of 48",
+                 sectors_moved(few), 1.1);
 }
 
 double rewrite_long_names(int count) {

@@ -70,11 +70,12 @@ bool is_writable(const FilesystemState& volume) {
     return volume.mounted && !volume.is_read_only();
 }
 
-// One attempt. The table is left as it was unless it succeeds.
-WriteOutcome write_file(FilesystemState& volume, const char* path, const void* data, uint32_t size) {
+// One attempt, at a path already normalized. The table is left as it was unless it succeeds.
+WriteOutcome write_file(FilesystemState& volume, const PathBuffer& path, const void* data, uint32_t size) {
     // `data` may be the file's present content, so it is copied before anything changes.
     FileEntry entry;
-    if (!normalize_path(path, entry.path) || !try_allocate(entry.data, size)) return WriteOutcome::Refused;
+    memcpy(entry.path, path, strlen(path) + 1);
+    if (!try_allocate(entry.data, size)) return WriteOutcome::Refused;
     if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
     entry.size = size;
     entry.loaded = true;

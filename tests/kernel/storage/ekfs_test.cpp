@@ -142,9 +142,7 @@ TEST(Ekfs64Room, ADeletedFileMakesRoomForANewOne) {
         EXPECT_FALSE(put("one too many", ""));
         names.push_back("new");
         ASSERT_TRUE(rig.remount());
-        std::vector<std::string> listed;
-        for (const FileEntry& entry : gFilesystem.files) listed.push_back(entry.path);
-        EXPECT_EQ(listed, names);
+        EXPECT_EQ(file_listing(), names);
     }
 }
 

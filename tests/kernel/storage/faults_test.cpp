@@ -100,12 +100,6 @@ std::vector<std::string> listed_after(const Files& before, const Change& change,
     return paths;
 }
 
-std::vector<std::string> listing() {
-    std::vector<std::string> paths;
-    for (const FileEntry& entry : gFilesystem.files) paths.push_back(entry.path);
-    return paths;
-}
-
 // Deletes leave gaps in the directory. Those that end it go with the file after them; once they outnumber the
 // files, the next change first closes them up. Neither may cost a file, nor change the order of the listing,
 // whether the disk is read again after the fault or the next write goes on from what memory holds.
@@ -138,14 +132,14 @@ TEST(Faults, Ekfs64KeepsEveryOtherFileAroundGaps) {
                     rig, for_good, mount_and_delete, [&] { return change.attempt(); },
                     [&](bool succeeded) {
                         EXPECT_EQ(succeeded, !rig.has_failed);
-                        EXPECT_EQ(listing(), listed_after(left, change, succeeded));
+                        EXPECT_EQ(file_listing(), listed_after(left, change, succeeded));
                         const std::string cut = rig.disk.snapshot();
 
                         Files expected = succeeded ? change.applied_to(left) : left;
                         ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)));
-                        const std::vector<std::string> listed = listing();
+                        const std::vector<std::string> listed = file_listing();
                         ASSERT_TRUE(rig.remount());
-                        EXPECT_EQ(listing(), listed);
+                        EXPECT_EQ(file_listing(), listed);
                         Files actual = all_files();
                         if (!succeeded && change.new_size) {
                             // It is overwritten in place, so only its length is certain.

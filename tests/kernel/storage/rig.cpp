@@ -148,6 +148,12 @@ Files all_files() {
     return files;
 }
 
+std::vector<std::string> file_listing() {
+    std::vector<std::string> paths;
+    for (const FileEntry& entry : gFilesystem.files) paths.push_back(entry.path);
+    return paths;
+}
+
 std::string noise(size_t size, uint32_t seed) {
     std::string bytes(size, '\0');
     for (char& byte : bytes) byte = static_cast<char>(advance(seed) >> 24);

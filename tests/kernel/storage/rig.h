@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kernel/storage/device_actions.h"
 #include "kernel/storage/mount.h"
@@ -103,6 +104,8 @@ bool make_table(Table kind, std::initializer_list<std::pair<uint32_t, uint32_t>>
 bool put(const std::string& path, const std::string& content);
 std::optional<std::string> get(const std::string& path);
 Files all_files();
+// The paths of the mounted volume, in the order of its file table.
+std::vector<std::string> file_listing();
 
 // Bytes that differ from place to place and from seed to seed.
 std::string noise(size_t size, uint32_t seed);
