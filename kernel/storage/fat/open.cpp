@@ -239,14 +239,12 @@ private:
     }
 
     bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
-        if (records.size() < kOwnRecords * kFatRecordBytes) return false;
-        const auto dot = ek::load_le<FatRecord>(records.data());
+        if (records.size() < kOwnRecords * kFatRecordBytes || !names_itself(records, place)) return false;
         const auto dot_dot = ek::load_le<FatRecord>(records.data() + kFatRecordBytes);
         // Some writers name a FAT32 root by its cluster rather than by 0.
         const uint32_t root_cluster = volume_.kind == FilesystemKind::Fat32 ? volume_.fat.root_cluster : 0;
         const uint32_t parent = first_cluster_of(dot_dot);
-        return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster &&
-               is_own_record(dot_dot, kDotDotName) &&
+        return is_own_record(dot_dot, kDotDotName) &&
                (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
     }
 
