@@ -377,9 +377,6 @@ FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cl
 
 namespace {
 
-// The value below those that end a chain, which marks a cluster that no chain may use.
-constexpr uint32_t kBadClusterBelowEnd = 8;
-
 // A root read from the wrong place, from the first cluster of a file whose bytes begin with 0 as those of
 // many formats do, names nothing, while the table still holds the clusters of every file; the next write
 // would free them all. Where no folder or file names a cluster, none but the root's is in use.
@@ -387,11 +384,10 @@ bool holds_clusters_that_nothing_names(const FilesystemState& volume, uint32_t r
     for (const FileEntry& entry : volume.files) {
         if (entry.first_cluster >= kFirstCluster) return false;
     }
-    const uint32_t bad = end_of_chain(volume.kind) - kBadClusterBelowEnd;
     uint32_t in_use = 0;
     for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
         const uint32_t link = cluster_link(volume, cluster);
-        in_use += link != kFreeCluster && link != bad;
+        in_use += link != kFreeCluster && !fat_entry_is_bad(volume.kind, link);
     }
     return in_use > root_clusters;
 }
