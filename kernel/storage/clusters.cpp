@@ -7,6 +7,7 @@ namespace {
 
 constexpr uint32_t kFat32EntryMask = 0x0FFFFFFF;  // the top four bits are reserved
 constexpr uint32_t kFat12EntryMask = 0xFFF;
+constexpr uint32_t kFatEndValues = 8;  // the highest values of an entry, which end a chain
 
 // A damaged partition entry may reach past sector 2^32, where the number would wrap onto other data.
 bool is_inside(const FilesystemState& volume, uint64_t sector, uint64_t bytes) {
@@ -74,8 +75,11 @@ uint32_t end_of_chain(FilesystemKind kind) {
 }
 
 bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
-    constexpr uint32_t kEndValues = 8;
-    return link > end_of_chain(kind) - kEndValues;
+    return link > end_of_chain(kind) - kFatEndValues;
+}
+
+bool fat_entry_is_bad(FilesystemKind kind, uint32_t link) {
+    return link == end_of_chain(kind) - kFatEndValues;
 }
 
 // Two FAT12 entries share three bytes: the even one has the low twelve bits of its 16-bit word, the odd

@@ -29,6 +29,9 @@ uint32_t end_of_chain(FilesystemKind kind);
 // FAT has eight values that end a chain, of which we write the highest.
 bool fat_entry_is_end(FilesystemKind kind, uint32_t link);
 
+// The value below those, which marks a cluster that no chain may use.
+bool fat_entry_is_bad(FilesystemKind kind, uint32_t link);
+
 // Whether the entry ends a chain, on any kind of volume.
 inline bool is_end_of_chain(FilesystemKind kind, uint32_t link) {
     return is_fat(kind) ? fat_entry_is_end(kind, link) : link == end_of_chain(kind);

@@ -239,14 +239,12 @@ private:
     }
 
     bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
-        if (records.size() < kOwnRecords * kFatRecordBytes) return false;
-        const auto dot = ek::load_le<FatRecord>(records.data());
+        if (records.size() < kOwnRecords * kFatRecordBytes || !names_itself(records, place)) return false;
         const auto dot_dot = ek::load_le<FatRecord>(records.data() + kFatRecordBytes);
         // Some writers name a FAT32 root by its cluster rather than by 0.
         const uint32_t root_cluster = volume_.kind == FilesystemKind::Fat32 ? volume_.fat.root_cluster : 0;
         const uint32_t parent = first_cluster_of(dot_dot);
-        return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster &&
-               is_own_record(dot_dot, kDotDotName) &&
+        return is_own_record(dot_dot, kDotDotName) &&
                (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
     }
 
@@ -379,9 +377,6 @@ FatChainLength fat_chain_length(const FilesystemState& volume, uint32_t first_cl
 
 namespace {
 
-// The value below those that end a chain, which marks a cluster that no chain may use.
-constexpr uint32_t kBadClusterBelowEnd = 8;
-
 // A root read from the wrong place, from the first cluster of a file whose bytes begin with 0 as those of
 // many formats do, names nothing, while the table still holds the clusters of every file; the next write
 // would free them all. Where no folder or file names a cluster, none but the root's is in use.
@@ -389,11 +384,10 @@ bool holds_clusters_that_nothing_names(const FilesystemState& volume, uint32_t r
     for (const FileEntry& entry : volume.files) {
         if (entry.first_cluster >= kFirstCluster) return false;
     }
-    const uint32_t bad = end_of_chain(volume.kind) - kBadClusterBelowEnd;
     uint32_t in_use = 0;
     for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
         const uint32_t link = cluster_link(volume, cluster);
-        in_use += link != kFreeCluster && link != bad;
+        in_use += link != kFreeCluster && !fat_entry_is_bad(volume.kind, link);
     }
     return in_use > root_clusters;
 }
