@@ -1,10 +1,10 @@
 // Numbers for the identifiers of new disks and volumes: GPT GUIDs, MBR signatures, FAT serials.
 //
 // Other systems tell disks apart by these, so they must differ from disk to disk and from boot to boot. A
-// boot begins its sequence where the time-stamp counter stands at the first request, which no two boots
-// share. Each number is then the next state of a Weyl sequence, which comes back to a state only after 2^32
-// steps, passed through a mixer that loses no bit: no two numbers of one boot are alike, and neighbours look
-// unrelated.
+// boot begins its sequence where the time-stamp counter stands at the first request, which is somewhere else
+// in every boot. Each number is then the next state of a Weyl sequence, which comes back to a state only
+// after 2^32 steps, passed through a mixer that loses no bit: no two numbers of one boot are alike, and
+// neighbours look unrelated.
 #include "kernel/core/platform/internal.h"
 
 namespace {
