@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -203,6 +204,14 @@ uint32_t machine_run_program(uint32_t) {
 uint64_t machine_call_thunk(uint32_t, uint32_t command_block) {
     return SimulatedPc::current().serve(
         *reinterpret_cast<FirmwareThunkCommand*>(physical_memory(command_block)));
+}
+
+// The host's own counter of nanoseconds moves on as the processor's does.
+uint64_t machine_timestamp() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    constexpr uint64_t kNanosecondsPerSecond = 1000000000;
+    return static_cast<uint64_t>(now.tv_sec) * kNanosecondsPerSecond + static_cast<uint64_t>(now.tv_nsec);
 }
 
 void machine_halt() {

@@ -96,16 +96,31 @@ class SecondDisk(SystemTest):
         self.assertEqual(second.read_bytes()[65 * 512 + 48:][:12], b"a\tbA".ljust(12, b"\0"))
 
 
-    def test_volumes_formatted_on_two_boots_get_two_serials(self):
-        serials = []
-        for wait in ["0", "1000"]:  # the user takes longer to get there on the second boot
-            second = self.blank_disk(16)
-            with Session(second_disk=second) as system:
-                self.assertEqual(system.type(*quietly(f"pause({wait})", 'device("unmount", 3)',
-                                                      'device("list")', 'device("table", 4, "MBR")', 'device("create", 4, 64, 8000)',
-                                                      'device("wipe", 5, "FAT16")'))[-1], "WIPE 5 FAT16")
-            serials.append(run("/usr/sbin/blkid", "-p", "-o", "value", "-s", "UUID", "--offset", "32768", second))
-        self.assertNotEqual(serials[0], serials[1])
+    def test_disks_prepared_alike_on_two_boots_get_identifiers_of_their_own(self):
+        """Systems that mount by UUID or PARTUUID, or know disks by their MBR signature, must not take one for
+        the other, though the user typed the same lines on both boots."""
+        for table in "GPT", "MBR":
+            seen = []
+            for boot in "first", "second":
+                second = self.blank_disk(64, f"{table} {boot}.img")
+                with Session(second_disk=second) as system:
+                    self.assertEqual(system.type(*quietly('device("unmount", 3)', 'device("list")',
+                                                          f'device("table", 4, "{table}")',
+                                                          'device("create", 4, 2048, 30000)',
+                                                          'device("wipe", 5, "FAT16")'))[-3:],
+                                     [f"TABLE 4 {table}", "CREATE 4 2048 30000", "WIPE 5 FAT16"])
+                seen.append(identifiers(second, table))
+            for name in seen[0]:
+                self.assertNotEqual(seen[0][name], seen[1][name], f"{table} {name}")
+
+
+def identifiers(disk, table):
+    """What other systems tell a disk, its first partition and the volume in it by, when it starts at 1 MiB."""
+    found = {"disk": run("/usr/sbin/sfdisk", "--disk-id", disk),
+             "volume": run("/usr/sbin/blkid", "-p", "-o", "value", "-s", "UUID", "--offset", str(1 << 20), disk)}
+    if table == "GPT":
+        found["partition"] = run("/usr/sbin/sfdisk", "--part-uuid", disk, "1")
+    return found
 
 
 def move_gpt_entry(image, array_lba, slot, sectors):

@@ -109,7 +109,7 @@ void with_boot_volume(const char* path, Action action) {
 }  // namespace
 
 // A fixed seed makes the same files give the same image.
-uint32_t es_next_random() {
+uint32_t storage_fresh_identifier() {
     static std::mt19937 generator(0x4B454C4D);
     return generator();
 }

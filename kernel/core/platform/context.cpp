@@ -30,6 +30,7 @@ void ek_platform_set_loader_context(uint32_t address) {
     gEfiRuntimeStateReady = false;
     platform_describe_framebuffer();
     platform_reset_clock();
+    platform_forget_fresh_numbers();
 }
 
 const EfiPlatformContext* platform_efi_context() {

@@ -20,5 +20,6 @@ void platform_publish_runtime_state(const EfiPlatformContext& context);
 // Each follows a change of the loader context.
 void platform_describe_framebuffer();
 void platform_reset_clock();
+void platform_forget_fresh_numbers();
 
 void platform_start_clock();

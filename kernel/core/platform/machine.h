@@ -21,5 +21,9 @@ uint32_t machine_run_program(uint32_t entry);
 // Calls the boot stage's firmware thunk with the address of its command block.
 uint64_t machine_call_thunk(uint32_t entry, uint32_t command_block);
 
+// The processor's time-stamp counter. It runs from power-on at a rate that nobody tells the kernel, so it
+// measures no time; but it has moved on at every reading, and it stands elsewhere in every boot.
+uint64_t machine_timestamp();
+
 // Disables interrupts and stops the processor for good.
 [[noreturn]] void machine_halt();

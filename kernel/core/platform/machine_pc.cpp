@@ -27,6 +27,10 @@ uint64_t machine_call_thunk(uint32_t entry, uint32_t command_block) {
     return reinterpret_cast<uint64_t (*)(uintptr_t)>(uintptr_t{entry})(command_block);
 }
 
+uint64_t machine_timestamp() {
+    return __builtin_ia32_rdtsc();
+}
+
 void machine_halt() {
     for (;;) asm volatile("cli; hlt");
 }

@@ -100,6 +100,11 @@ enum CpuCacheSlot { kCacheL1Data, kCacheL1Code, kCacheL1Unified, kCacheL2, kCach
 // Raises each slot to the size in bytes that the CPUID leaf reports; false if it lists no cache.
 bool cpu_query_deterministic_cache_leaf(uint32_t leaf, uint32_t sizes[kCacheSlots]);
 
+// A number for the identifier of a new disk or volume: unlike every other of this boot, and drawn from the
+// time-stamp counter, so that another boot gives others. The script's random generator is no substitute: it
+// starts alike in every boot, as its users expect.
+uint32_t platform_fresh_number();
+
 uint32_t ek_platform_heap_free_bytes();
 uint64_t ek_platform_heap_free_bytes64();
 uint32_t ek_platform_heap_total_bytes();

@@ -2,15 +2,13 @@
 // stays exact.
 #include "runtime/base/math.h"
 
-#include "kernel/core/platform/platform.h"
 #include "kernel/script/builtins/builtin_table.h"
 #include "kernel/script/builtins/families.h"
 #include "kernel/script/builtins/random.h"
-#include "kernel/storage/hooks.h"
 
 namespace {
 
-// Storage draws its disk signatures from the same state.
+// Starts alike in every boot, so that a script's draws repeat; disks take their identifiers elsewhere.
 constinit uint32_t gEsRandomState = 0x13579BDF;
 
 bool expect_one_number(const EsCall& call) {
@@ -57,14 +55,6 @@ float es_logf_local(float x) {
 }
 
 }  // namespace
-
-// Storage names disks, partitions and volumes with these numbers. The state starts alike at every boot, so
-// the clock, which has moved by however long the user took to get here, is mixed in: two volumes formatted on
-// two boots get two serials.
-uint32_t es_next_random() {
-    constexpr uint32_t kTickSpread = 0x9E3779B9;  // spreads neighbouring tick counts over every bit
-    return es_advance_random(gEsRandomState) ^ ek_platform_ticks() * kTickSpread;
-}
 
 bool es_builtin_random(EsCall& call) {
     if (call.argc() > 2) return call.fail("random expects 0, 1, or 2 arguments");

@@ -72,7 +72,7 @@ public:
             return WriteOutcome::Refused;
         }
         if (!read_reserved_sectors()) return WriteOutcome::Refused;
-        fat_encode_reserved_sectors(volume_, volume_.fat.has_boot_sector ? 0 : es_next_random(),
+        fat_encode_reserved_sectors(volume_, volume_.fat.has_boot_sector ? 0 : storage_fresh_identifier(),
                                     image_.data());
         encode_allocation_tables();
         encode_tree();

@@ -16,7 +16,7 @@ constexpr uint32_t kSmallestGptDisk = 2 * kNewGptFirstUsableLba;  // one usable 
 
 void storage_fill_random_guid(Guid& guid) {
     for (size_t offset = 0; offset < sizeof guid; offset += sizeof(uint32_t)) {
-        ek::store_le(guid.bytes + offset, es_next_random());
+        ek::store_le(guid.bytes + offset, storage_fresh_identifier());
     }
     guid.bytes[6] = (guid.bytes[6] & 0x0F) | 0x40;  // version: random
     guid.bytes[8] = (guid.bytes[8] & 0x3F) | 0x80;  // variant
@@ -31,7 +31,7 @@ void storage_write_mbr_entry(uint8_t* slot, uint8_t status, uint8_t type, uint32
 
 Sector make_empty_mbr() {
     Sector sector;
-    ek::store_le(sector.bytes + kMbrDiskSignatureOffset, es_next_random());
+    ek::store_le(sector.bytes + kMbrDiskSignatureOffset, storage_fresh_identifier());
     ek::store_le(sector.bytes + kBootSignatureOffset, kBootSignature);
     return sector;
 }

@@ -1,4 +1,6 @@
 // Reading and changing partition tables.
+#include <set>
+
 #include "kernel/storage/partition/editor.h"
 #include "runtime/base/crc32.h"
 #include "tests/kernel/storage/testing.h"
@@ -292,6 +294,38 @@ TEST(Tables, APartitionPastSector2To32DoesNotWrapOntoOtherData) {
     ASSERT_EQ(listing().size(), 2u);
     EXPECT_FALSE(storage_wipe_device(2, Kind::Fat12) || storage_move_partition_by_id(2, 10));
     EXPECT_TRUE(rig.disk.snapshot() == before);
+}
+
+// Other systems tell disks, partitions and volumes apart by these, so no two may share one: not two disks,
+// not two partitions, not a disk prepared again after a restart. A partition keeps its own as it moves.
+TEST(Tables, EachDiskPartitionAndVolumeHasAnIdentifierOfItsOwn) {
+    Rig rig(20000, 20000);
+    std::set<std::string> seen;
+    const auto expect_new = [&](const Disk& disk, uint32_t sector, size_t offset, size_t size,
+                                const char* what) {
+        EXPECT_TRUE(seen.emplace(reinterpret_cast<const char*>(disk.at(sector, offset)), size).second)
+            << what;
+    };
+    for (int boot = 0; boot < 2; ++boot) {
+        rig.restart();
+        ASSERT_TRUE(make_table(Table::Gpt, {{100, 5000}, {6000, 5000}}));
+        ASSERT_TRUE(make_table(Table::Mbr, {{100, 5000}}, kSecondDrive));
+        ASSERT_TRUE(storage_wipe_device(id_of(1), Kind::Fat16) &&
+                    storage_wipe_device(id_of(2), Kind::Fat12) &&
+                    storage_wipe_device(id_of(1, kSecondDrive), Kind::Fat16));
+        expect_new(rig.disk, 1, 56, sizeof(Guid), "disk GUID");
+        expect_new(rig.disk, 2, 16, sizeof(Guid), "first partition's GUID");
+        expect_new(rig.disk, 2, 128 + 16, sizeof(Guid), "second partition's GUID");
+        expect_new(rig.second, 0, 440, 4, "MBR signature");
+        expect_new(rig.disk, 100, 39, 4, "serial of the first FAT volume");
+        expect_new(rig.disk, 6000, 39, 4, "serial of the second");
+        expect_new(rig.second, 100, 39, 4, "serial of the one on the other disk");
+        EXPECT_EQ(rig.disk.get<Guid>(19999, 56), rig.disk.get<Guid>(1, 56)) << "the backup header's";
+
+        const auto partition_guid = rig.disk.get<Guid>(2, 16);
+        ASSERT_TRUE(storage_move_partition_by_id(id_of(1), 50) && storage_resize_partition(id_of(1), 5050));
+        EXPECT_EQ(rig.disk.get<Guid>(2, 16), partition_guid);
+    }
 }
 
 }  // namespace

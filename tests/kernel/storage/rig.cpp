@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "kernel/core/platform/platform.h"
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/hooks.h"
 
@@ -177,9 +178,9 @@ void TableCopies::set_link(Disk& disk, uint32_t cluster, uint32_t link) const {
 
 }  // namespace storage_test
 
-uint32_t es_next_random() {
-    static uint32_t state = 1;
-    return storage_test::advance(state);
+// As in the kernel, so that each restart numbers its disks anew.
+uint32_t storage_fresh_identifier() {
+    return platform_fresh_number();
 }
 
 void storage_volume_mounted() {
