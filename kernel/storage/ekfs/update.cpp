@@ -58,44 +58,53 @@ void encode_slots(const FileTable& files, size_t first_slot, size_t end_slot, ui
     }
 }
 
-// Writes the clusters that hold these slots, then the superblock. Slots past the last file are cleared, so
-// the directory reads correctly under the old superblock too.
-bool ekfs64_sync_directory_and_metadata(FilesystemState& volume, const Chain& chain, size_t first_slot,
-                                        size_t end_slot) {
-    const size_t slots_per_cluster = volume.cluster_bytes() / kEkfsSlotBytes;
-    const auto skipped_clusters = static_cast<uint32_t>(first_slot / slots_per_cluster);
-    const size_t begin = skipped_clusters * slots_per_cluster;
-    const size_t end_cluster = (end_slot - 1) / slots_per_cluster + 1;
-    const size_t end = ek::min<size_t>(end_cluster, chain.count) * slots_per_cluster;
+// Writes the sectors that hold these slots, as the table has them, in one request for each run of clusters
+// that follow one another on the disk. Slots past the last file are cleared, so the directory reads correctly
+// under the old superblock too.
+bool write_slots(FilesystemState& volume, const Chain& chain, size_t first_slot, size_t end_slot) {
+    const size_t sectors_per_cluster = volume.sectors_per_cluster;
+    const size_t chain_sectors = size_t{chain.count} * sectors_per_cluster;
+    const size_t first = first_slot / kSlotsPerSector;
+    const auto end = static_cast<size_t>(
+        divide_rounding_up(ek::min(end_slot, chain_sectors * kSlotsPerSector), kSlotsPerSector));
+    if (first >= end) return true;
 
     ByteBuffer slots;
-    if (!try_allocate(slots, uint64_t{end - begin} * kEkfsSlotBytes)) return false;
-    encode_slots(volume.files, begin, end, slots.data());
+    if (!try_allocate(slots, uint64_t{end - first} * kSectorBytes)) return false;
+    encode_slots(volume.files, first * kSlotsPerSector, end * kSlotsPerSector, slots.data());
+    for (size_t sector = first; sector < end;) {
+        const auto step = static_cast<uint32_t>(sector / sectors_per_cluster);
+        const uint32_t cluster = directory_cluster(volume, chain, step);
+        if (cluster == 0) return false;
+        uint32_t clusters = 1;
+        while ((step + clusters) * sectors_per_cluster < end &&
+               directory_cluster(volume, chain, step + clusters) == cluster + clusters) {
+            ++clusters;
+        }
+        const size_t run_end = ek::min(end, (step + clusters) * sectors_per_cluster);
+        const uint64_t position = volume.cluster_sector(cluster) + sector % sectors_per_cluster;
+        if (!volume_write(volume, position, slots.data() + (sector - first) * kSectorBytes,
+                          (run_end - sector) * kSectorBytes)) {
+            return false;
+        }
+        sector = run_end;
+    }
+    return true;
+}
 
+// Makes the superblock give the directory the size that the table needs.
+bool write_directory_size(FilesystemState& volume, const Chain& chain) {
     const uint32_t bytes = directory_bytes_needed(volume);
     const Ekfs64Directory directory = {bytes != 0 ? chain.first : 0, bytes};
-    if (!ekfs64_write_chain_bytes(volume, directory_cluster(volume, chain, skipped_clusters), slots) ||
-        !ekfs64_write_superblock(volume, directory)) {
-        return false;
-    }
+    if (!ekfs64_write_superblock(volume, directory)) return false;
     volume.ekfs.directory = directory;
     return true;
 }
 
-// From the last sector to the first, like the undoing of anything else.
+// Puts the slots of the table back where a failed update may have changed them.
 bool restore_slots(FilesystemState& volume, size_t first_slot, size_t end_slot) {
-    const FileTable& files = volume.files;
-    auto index =
-        static_cast<uint32_t>(divide_rounding_up(ek::min(end_slot, files.slot_count()), kSlotsPerSector));
-    while (index-- > first_slot / kSlotsPerSector) {
-        Sector sector;
-        encode_slots(files, index * kSlotsPerSector, (index + 1) * kSlotsPerSector, sector.bytes);
-        const uint32_t cluster =
-            directory_cluster(volume, directory_chain(volume), index / volume.sectors_per_cluster);
-        const uint64_t position = volume.cluster_sector(cluster) + index % volume.sectors_per_cluster;
-        if (cluster == 0 || !volume_write(volume, position, sector.bytes, kSectorBytes)) return false;
-    }
-    return true;
+    return write_slots(volume, directory_chain(volume), first_slot,
+                       ek::min(end_slot, volume.files.slot_count()));
 }
 
 // The steps of an update backwards, which keeps to the same rules.
@@ -121,7 +130,7 @@ bool close_gaps_on_disk(FilesystemState& volume) {
     if (volume.ekfs.directory.bytes == directory_bytes_needed(volume)) return true;
     const Chain chain = directory_chain(volume);
     LinkEditor links(volume);
-    return ekfs64_sync_directory_and_metadata(volume, chain, 0, kEndOfDirectory) &&
+    return write_slots(volume, chain, 0, kEndOfDirectory) && write_directory_size(volume, chain) &&
            shrink_directory(volume, links, chain, directory_chain(volume).count) &&
            ekfs64_write_dirty_fat_sectors(volume);
 }
@@ -146,38 +155,53 @@ bool ekfs64_close_gaps(FilesystemState& volume) {
     return volume.files.gaps() != 0 && settle(volume, true);
 }
 
-// One change either claims clusters or releases them, never both: only a new file needs a slot past the
-// last, and only a deleted one can leave the last slots empty.
+// One change claims clusters, for new content or a longer directory, or releases them, or both: only a new
+// file needs a slot past the last, and only a deleted one can leave the last slots empty.
 WriteOutcome Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
     const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
 
-    // All room is found first, so that a full volume is refused untouched.
-    Chain file = change_.old_content;
+    // All room is found first, so that a full volume is refused untouched. The old content keeps its clusters
+    // until nothing names them, so there must be room for both.
+    Chain file;
     Chain directory = directory_chain(volume_);
     if (!links_.grow_chain(file, file_clusters) ||
         !grow_directory(volume_, links_, directory, directory_clusters)) {
         return WriteOutcome::Refused;
     }
     if (entry) {
-        entry->first_cluster = file_clusters != 0 ? file.first : 0;
+        entry->first_cluster = file.first;
         entry->cluster_count = file_clusters;
         if (!ekfs64_write_chain_bytes(volume_, file.first, entry->data)) return WriteOutcome::Torn;
     }
     fat_touched_ = true;
-    if (!ekfs64_write_dirty_fat_sectors(volume_)) return WriteOutcome::Torn;
+    if (!ekfs64_write_dirty_fat_sectors(volume_) || !switch_over(directory)) return WriteOutcome::Torn;
 
-    const size_t end_slot = change_.index + 1;
-    volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
-    if (!ekfs64_sync_directory_and_metadata(volume_, directory, change_.index, end_slot) ||
-        !links_.shrink_chain(file, file_clusters) ||
-        !shrink_directory(volume_, links_, directory, directory_clusters) ||
-        !ekfs64_write_dirty_fat_sectors(volume_)) {
-        return WriteOutcome::Torn;
-    }
-    volume_.ekfs.undo = {};
+    // Nothing on the disk names these clusters any more, nor the directory's last ones once the superblock
+    // no longer counts them. Should the drive give up here, they belong to nobody there until the next update
+    // writes the sectors of the table that are still to be written.
+    static_cast<void>(links_.shrink_chain(change_.old_content, 0));
+    if (volume_.ekfs.directory.bytes == directory_bytes_needed(volume_))
+        static_cast<void>(shrink_directory(volume_, links_, directory, directory_clusters));
+    static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
     return WriteOutcome::Done;
+}
+
+// The write after which a mount finds the change: the slot, where the directory on the disk holds it, or else
+// the superblock that takes the directory up to it. Until then the disk shows the old state, and a failure
+// is undone; from then on the change stands. Its slot is one sector, so the switch is never half made.
+bool Ekfs64Update::switch_over(const Chain& directory) {
+    const size_t end_slot = change_.index + 1;
+    const bool slot_is_read = change_.index < old_directory_.bytes / kEkfsSlotBytes;
+    volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
+    if (!write_slots(volume_, directory, change_.index, end_slot)) return false;
+    if (slot_is_read) volume_.ekfs.undo = {};
+
+    // Left to the next update when the slot has switched already: the directory is one that a mount reads.
+    if (!write_directory_size(volume_, directory)) return slot_is_read;
+    volume_.ekfs.undo = {};
+    return true;
 }
 
 void Ekfs64Update::roll_back() {

@@ -1,9 +1,11 @@
 // Puts one change of the file table onto an EKFS64 volume, touching only the sectors concerned.
 //
-// One slot with too short a chain would make the whole volume unmountable. So clusters are claimed on the
-// disk before any slot names them, and released only after none does; and a slot that moves is written to its
-// new place before the old one is reused. Wherever the drive gives up, the worst that other files suffer is
-// some clusters that belong to nobody.
+// No cluster that the disk's directory names is written: a file's new content goes to clusters of its own,
+// and one sector then switches the file over, so that wherever the drive gives up a mount finds the old file
+// or the new one, as memory shows it. One slot with too short a chain would make the whole volume
+// unmountable, so clusters are claimed on the disk before any slot names them, and released only after none
+// does; and a slot that moves is written to its new place before the old one is reused. Wherever the drive
+// gives up, the worst that other files suffer is some clusters that belong to nobody.
 #pragma once
 
 #include "kernel/storage/ekfs/links.h"
@@ -31,7 +33,9 @@ public:
     Ekfs64Update(FilesystemState& volume, const TableChange& change)
         : volume_(volume), change_(change), old_directory_(volume.ekfs.directory), links_(volume) {}
 
-    // Refused when the volume has no room for the change, before anything is written.
+    // Refused when the volume has no room for the change, before anything is written; a file that is
+    // replaced needs room for its old content and its new at once. Torn only before the change is on the
+    // disk.
     [[nodiscard]] WriteOutcome apply();
 
     // After a failed apply(), and with the file table put back: restores the cache, and the disk as far as
@@ -39,6 +43,8 @@ public:
     void roll_back();
 
 private:
+    [[nodiscard]] bool switch_over(const Chain& directory);
+
     FilesystemState& volume_;
     const TableChange change_;
     const Ekfs64Directory old_directory_;

@@ -75,8 +75,9 @@ TEST_F(Ekfs64, IsUpdatedInPlace) {
     EXPECT_THAT(words(rig.disk, 0, 8, 12), ElementsAre(1, 512, 8, 1, 1, 2, 124, 2, 768, 3, 1000, 0));
     EXPECT_THAT(words(rig.disk, 1, 0, 8), ElementsAre(kEnd, kEnd, kEnd, 4, kEnd, kEnd, kEnd, 0));
 
+    // New content takes free clusters, and the old ones are free once the slot names the new.
     ASSERT_TRUE(put("a", noise(9000, 2)));
-    EXPECT_THAT(words(rig.disk, 1, 12, 6), ElementsAre(4, 7, kEnd, kEnd, kEnd, 0));
+    EXPECT_THAT(words(rig.disk, 1, 12, 6), ElementsAre(0, 0, kEnd, kEnd, 8, 9));
     ASSERT_TRUE(put("a", "tiny") && put("d", noise(5000, 3)));
     EXPECT_THAT(words(rig.disk, 1, 12, 6), ElementsAre(kEnd, 7, kEnd, kEnd, kEnd, 0));
     EXPECT_EQ(text(rig.disk, 2 + 8), "tiny");
@@ -111,6 +112,23 @@ TEST_F(Ekfs64, DeletingAFileFreesOnlyItsOwnClusters) {
     files.erase("a");
     ASSERT_TRUE(rig.remount() && fs_delete_file("a") && put("new", files["new"] = noise(20000, 4)));
     ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(holds(files));
+}
+
+// The old content stays where it is until the new one is on the disk, so a file is replaced only where there
+// is room for both; a write that finds none is refused before it writes anything.
+TEST_F(Ekfs64, AFileIsReplacedOnlyWhereBothContentsFit) {
+    constexpr size_t kCluster = 4096;
+    const size_t free_clusters = 124 - 5 - 70;
+    ASSERT_TRUE(put("big", files["big"] = noise(70 * kCluster, 5)));
+    rig.traffic = {};
+    EXPECT_FALSE(put("big", noise(70 * kCluster, 6)));
+    EXPECT_FALSE(put("big", noise(free_clusters * kCluster + 1, 6)));
+    EXPECT_EQ(rig.traffic.writes, 0u);
+    EXPECT_TRUE(holds(files));
+
+    ASSERT_TRUE(put("big", files["big"] = noise(free_clusters * kCluster, 7)));
+    ASSERT_TRUE(put("big", files["big"] = noise(70 * kCluster, 8)) && rig.remount());
     EXPECT_TRUE(holds(files));
 }
 

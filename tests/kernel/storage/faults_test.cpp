@@ -1,5 +1,6 @@
 // A drive that fails its nth request, for every n, and a heap that refuses its nth block.
 #include <functional>
+#include <random>
 
 #include "kernel/storage/clusters.h"
 #include "tests/host/checked_heap.h"
@@ -77,7 +78,7 @@ TEST(Faults, Ekfs64KeepsEveryOtherFile) {
                 for_each_fault(
                     rig, for_good, [] { return mount(1); }, [&] { return change.attempt(); },
                     [&](bool succeeded) {
-                        EXPECT_EQ(succeeded, !rig.has_failed);
+                        EXPECT_TRUE(succeeded || rig.has_failed);  // once on the disk, a change stands
                         rig.one_sector_a_request = false;
                         ASSERT_TRUE(rig.remount());
                         EXPECT_TRUE(succeeded
@@ -131,7 +132,7 @@ TEST(Faults, Ekfs64KeepsEveryOtherFileAroundGaps) {
                 for_each_fault(
                     rig, for_good, mount_and_delete, [&] { return change.attempt(); },
                     [&](bool succeeded) {
-                        EXPECT_EQ(succeeded, !rig.has_failed);
+                        EXPECT_TRUE(succeeded || rig.has_failed);
                         EXPECT_EQ(file_listing(), listed_after(left, change, succeeded));
                         const std::string cut = rig.disk.snapshot();
 
@@ -140,13 +141,7 @@ TEST(Faults, Ekfs64KeepsEveryOtherFileAroundGaps) {
                         const std::vector<std::string> listed = file_listing();
                         ASSERT_TRUE(rig.remount());
                         EXPECT_EQ(file_listing(), listed);
-                        Files actual = all_files();
-                        if (!succeeded && change.new_size) {
-                            // It is overwritten in place, so only its length is certain.
-                            expected[change.path].assign(expected[change.path].size(), '?');
-                            actual[change.path].assign(actual[change.path].size(), '?');
-                        }
-                        EXPECT_TRUE(holds(expected, actual));
+                        EXPECT_TRUE(holds(expected));
 
                         rig.disk.restore(cut);
                         ASSERT_TRUE(rig.remount());
@@ -266,14 +261,7 @@ TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
                 [&](bool succeeded) {
                     Files expected = succeeded ? change.applied_to(files) : files;
                     ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)) && rig.remount());
-                    Files actual = all_files();
-                    if (kind == Kind::Ekfs64 && !succeeded && change.new_size &&
-                        files.contains(change.path)) {
-                        // It is overwritten in place, so only its length is certain.
-                        expected[change.path].assign(expected[change.path].size(), '?');
-                        actual[change.path].assign(actual[change.path].size(), '?');
-                    }
-                    EXPECT_TRUE(holds(expected, actual));
+                    EXPECT_TRUE(holds(expected));
                 });
         }
     }
@@ -337,6 +325,114 @@ TEST(Faults, ADefragmentationThatStumblesOnceLosesNothing) {
                 ASSERT_TRUE(rig.remount());
                 EXPECT_TRUE(holds(files));
             });
+    }
+}
+
+// What a mount of the disk would find now, read beside the mounted volume, which it leaves as it is.
+std::optional<Files> files_on_disk(const DriveExtent& extent) {
+    FilesystemState volume;
+    if (!volume_open(volume, extent, Kind::Ekfs64, 0)) return std::nullopt;
+    Files files;
+    for (FileEntry& entry : volume.files) {
+        const bool read = fs_ensure_file_data_loaded(volume, entry);
+        files[entry.path] = !read ? "<unreadable>" : std::string(entry.data.begin(), entry.data.end());
+    }
+    return files;
+}
+
+// The new content goes to clusters of its own, and one sector switches the file over to them. So whichever
+// request fails, the file is old or new, and while the drive works, the same in memory as on the disk. A
+// drive that dies after it took the switch but before it said so may leave either; the cases make the file's
+// chain shorter, keep its length, and make it longer.
+TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
+    const struct {
+        size_t old_size, new_size;
+    } cases[] = {{4096, 1}, {5000, 4096}, {4096, 9000}, {20000, 3000}};
+    for (const auto [old_size, new_size] : cases) {
+        for (const bool one_sector_a_request : {false, true}) {
+            for (const bool for_good : {false, true}) {
+                SCOPED_TRACE(testing::Message() << old_size << " bytes to " << new_size
+                                                << (one_sector_a_request ? ", one sector a request" : ""));
+                Rig rig(400);
+                rig.one_sector_a_request = one_sector_a_request;
+                const Files before = {{"f", noise(old_size, 1)}, {"g", noise(6000, 2)}};
+                Files after = before;
+                after["f"] = noise(new_size, 3);
+                ASSERT_TRUE(make_volume({kBootDrive, 0, 400}, Kind::Ekfs64, before));
+                for_each_fault(
+                    rig, for_good, [] { return mount(1) && get("f"); }, [&] { return put("f", after["f"]); },
+                    [&](bool succeeded) {
+                        const Files shown = all_files();
+                        EXPECT_TRUE(holds(succeeded ? after : before, shown));
+                        ASSERT_TRUE(rig.remount());
+                        EXPECT_TRUE(for_good && !succeeded ? holds(before) || holds(after) : holds(shown));
+                    });
+            }
+        }
+    }
+}
+
+// Changes of every kind, some of which meet a drive that fails one request or is cut off. After each step
+// the mounted volume shows what a mount of the disk finds, and what the changes that succeeded made. A
+// change that the cut drive reported failed may have been made or not, and nothing else.
+class FaultyRun {
+public:
+    static constexpr uint32_t kSectors = 1000;
+
+    FaultyRun(uint32_t seed, bool one_sector_a_request) : random_(seed) {
+        rig_.one_sector_a_request = one_sector_a_request;
+        EXPECT_TRUE(make_volume(kExtent, Kind::Ekfs64) && rig_.remount());
+    }
+
+    void step() {
+        const uint32_t choice = below(100);
+        const std::string path = "f" + std::to_string(below(40));  // enough for a directory of 3 clusters
+        // A defragmentation lays the volume out afresh over the old layout, which only a drive that works
+        // again lets it put back.
+        const bool faulty = below(3) != 0, cut_off = below(3) == 0 && choice < 80;
+        if (faulty) rig_.fail_after(below(14), cut_off);
+
+        Files changed = model_;
+        bool succeeded = true;
+        SCOPED_TRACE(testing::Message()
+                     << "change " << choice << " of " << path
+                     << (faulty ? cut_off ? ", drive cut off" : ", one request fails" : ""));
+        if (choice < 60) {
+            const size_t sizes[] = {0, 1, 4096, 4097, below(9000), below(30000)};
+            changed[path] = noise(sizes[below(6)], random_());
+            succeeded = put(path, changed[path]);
+        } else if (choice < 80) {
+            succeeded = changed.erase(path) == 1 && fs_delete_file(path.c_str());
+        } else if (choice < 90) {
+            static_cast<void>(storage_defragment_device(1));
+        } else {
+            ASSERT_TRUE(rig_.remount());
+        }
+        rig_.mend_drive();
+
+        // The power comes back after a cut, and a volume that a failure has unmounted is mounted again.
+        const bool in_doubt = cut_off && rig_.has_failed;
+        if (in_doubt || !gFilesystem.mounted) ASSERT_TRUE(rig_.remount());
+        if (succeeded || (in_doubt && holds(changed))) model_ = changed;
+        ASSERT_TRUE(holds(model_));
+        ASSERT_TRUE(holds(model_, files_on_disk(kExtent).value_or(Files{})));
+    }
+
+private:
+    static constexpr DriveExtent kExtent = {kBootDrive, 0, kSectors};
+
+    uint32_t below(uint32_t limit) { return random_() % limit; }
+
+    Rig rig_{kSectors};
+    std::mt19937 random_;
+    Files model_;
+};
+
+TEST(Faults, AFaultyRunOfEkfs64ChangesShowsWhatTheDiskHolds) {
+    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+        FaultyRun run(seed, seed % 2 == 0);
+        for (int step = 0; step < 300; ++step)
+            ASSERT_NO_FATAL_FAILURE(run.step()) << "seed " << seed << ", step " << step;
     }
 }
 
