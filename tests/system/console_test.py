@@ -11,7 +11,7 @@ import unittest
 
 from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
-from tools.vm import ROOT
+from tools.vm import ROOT, qemu
 
 CODE_ADDRESS = 0x200000
 
@@ -124,6 +124,21 @@ class Console(SystemTest):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertIn("@ runcode", result.stdout)
+
+    def test_memory_too_small_to_boot_is_refused_at_once(self):
+        """With one line that names the smallest size that boots, as the help does; and that size boots."""
+        help_text = " ".join(self.console("", "--help").stdout.split())
+        for arch, smallest in [(name, arch.smallest_memory_mib) for name, arch in qemu.ARCHES.items()]:
+            self.assertIn(f"{smallest} for {arch}", help_text)
+            for memory in ["0", "-5", "lots", str(smallest - 1)]:
+                with self.subTest(arch=arch, memory=memory):
+                    result = self.console("print(6*7)\n", "--arch", arch, "--memory", memory)
+                    self.assertEqual((result.returncode, result.stdout), (2, ""))
+                    self.assertEqual(result.stderr, f"console: Kelmora OS needs at least {smallest} MiB of memory "
+                                                    f"on {arch}, not --memory {memory}\n")
+            with self.subTest(arch=arch, memory=smallest):
+                result = self.console("print(6*7)\n", "--arch", arch, "--memory", str(smallest))
+                self.assertEqual((result.returncode, result.stdout.splitlines()[-1:]), (0, ["42"]))
 
     def test_time_out(self):
         result = self.console("", timeout=0.2)
