@@ -7,11 +7,13 @@ import struct
 import subprocess
 import sys
 import termios
+import time
 import unittest
 
 from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT, qemu
+from tools.vm.console import STALLED_READER_SECONDS
 
 CODE_ADDRESS = 0x200000
 
@@ -73,9 +75,17 @@ class Console(SystemTest):
         self.assertEqual(rows[rows.index(block[0]):], shown + ["@"])
 
     def test_a_reader_of_the_log_that_takes_nothing_holds_up_neither_prompt_nor_end(self):
-        rows = self.paste_at_terminal(["6*7"], lambda _, keys: not termios.tcgetattr(keys)[3] & termios.ECHO,
-                                      relay=STALLED_READER)
-        self.assertIn("@ 6*7", rows)
+        """It is waited for at the first prompt, and after that at none, however many lines are typed at once."""
+        typed, pasted = [f"print({n})" for n in range(6)], []
+
+        def at_first_prompt(screen, _):
+            if screen.text()[-1:] == ["@"]:
+                pasted.append(time.monotonic())
+            return pasted
+
+        rows = self.paste_at_terminal(typed, at_first_prompt, relay=STALLED_READER)
+        self.assertLess(time.monotonic() - pasted[0], 2 * STALLED_READER_SECONDS)
+        self.assertEqual(rows, [f"@ {line}" for line in typed] + ["@"])
 
     @staticmethod
     def first_block():
