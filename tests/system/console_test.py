@@ -7,11 +7,13 @@ import struct
 import subprocess
 import sys
 import termios
+import time
 import unittest
 
 from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
-from tools.vm import ROOT
+from tools.vm import ROOT, qemu
+from tools.vm.console import STALLED_READER_SECONDS
 
 CODE_ADDRESS = 0x200000
 
@@ -73,9 +75,17 @@ class Console(SystemTest):
         self.assertEqual(rows[rows.index(block[0]):], shown + ["@"])
 
     def test_a_reader_of_the_log_that_takes_nothing_holds_up_neither_prompt_nor_end(self):
-        rows = self.paste_at_terminal(["6*7"], lambda _, keys: not termios.tcgetattr(keys)[3] & termios.ECHO,
-                                      relay=STALLED_READER)
-        self.assertIn("@ 6*7", rows)
+        """It is waited for at the first prompt, and after that at none, however many lines are typed at once."""
+        typed, pasted = [f"print({n})" for n in range(6)], []
+
+        def at_first_prompt(screen, _):
+            if screen.text()[-1:] == ["@"]:
+                pasted.append(time.monotonic())
+            return pasted
+
+        rows = self.paste_at_terminal(typed, at_first_prompt, relay=STALLED_READER)
+        self.assertLess(time.monotonic() - pasted[0], 2 * STALLED_READER_SECONDS)
+        self.assertEqual(rows, [f"@ {line}" for line in typed] + ["@"])
 
     @staticmethod
     def first_block():
@@ -124,6 +134,21 @@ class Console(SystemTest):
                 self.assertEqual(result.returncode, 1)
                 self.assertIn(message, result.stderr)
                 self.assertIn("@ runcode", result.stdout)
+
+    def test_memory_too_small_to_boot_is_refused_at_once(self):
+        """With one line that names the smallest size that boots, as the help does; and that size boots."""
+        help_text = " ".join(self.console("", "--help").stdout.split())
+        for arch, smallest in [(name, arch.smallest_memory_mib) for name, arch in qemu.ARCHES.items()]:
+            self.assertIn(f"{smallest} for {arch}", help_text)
+            for memory in ["0", "-5", "lots", str(smallest - 1)]:
+                with self.subTest(arch=arch, memory=memory):
+                    result = self.console("print(6*7)\n", "--arch", arch, "--memory", memory)
+                    self.assertEqual((result.returncode, result.stdout), (2, ""))
+                    self.assertEqual(result.stderr, f"console: Kelmora OS needs at least {smallest} MiB of memory "
+                                                    f"on {arch}, not --memory {memory}\n")
+            with self.subTest(arch=arch, memory=smallest):
+                result = self.console("print(6*7)\n", "--arch", arch, "--memory", str(smallest))
+                self.assertEqual((result.returncode, result.stdout.splitlines()[-1:]), (0, ["42"]))
 
     def test_time_out(self):
         result = self.console("", timeout=0.2)

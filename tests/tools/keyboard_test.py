@@ -10,10 +10,12 @@ import struct
 import subprocess
 import sys
 import termios
+import time
 import unittest
 
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT
+from tools.vm.drawing import Rows
 
 WAIT_SECONDS = 10
 PROMPT = "@"
@@ -100,6 +102,38 @@ class Terminal:
         return self.process.stdout.read()
 
 
+class Tmux:
+    """A real terminal: a tmux window of 80 columns that shows ABOVE, then READ_ONE_LINE."""
+
+    def __init__(self, test):
+        self.test, self.tmux = test, ["tmux", "-L", f"keyboard-test-{os.getpid()}", "-f", "/dev/null"]
+        environment = {**os.environ, "LC_ALL": "C.UTF-8"}
+        script = f"print({ABOVE!r}); print({ABOVE!r})\n{READ_ONE_LINE}"
+        subprocess.run([*self.tmux, "new-session", "-d", "-x", str(COLUMNS), "-y", "24", "-e", f"PYTHONPATH={ROOT}",
+                        sys.executable, "-c", script], env=environment, check=True)
+        test.addCleanup(subprocess.run, [*self.tmux, "kill-server"], capture_output=True)
+        self.wait_for_line("")
+
+    def type(self, keys):
+        subprocess.run([*self.tmux, "send-keys", "-l", keys], check=True)
+
+    def press(self, key, times=1):
+        subprocess.run([*self.tmux, "send-keys", "-N", str(times), key], check=True)
+
+    def rows(self):
+        shown = subprocess.run([*self.tmux, "capture-pane", "-p"], capture_output=True, check=True)
+        return [row.rstrip() for row in shown.stdout.decode().rstrip("\n").splitlines()]
+
+    def wait_for_line(self, typed):
+        """Until the two rows above stand and the line `typed` is drawn behind the prompt, on as many rows as it
+        takes."""
+        wanted, deadline = [ABOVE, ABOVE, f"{PROMPT} {typed}".rstrip()], time.monotonic() + WAIT_SECONDS
+        while (rows := self.rows())[:2] + ["".join(rows[2:])] != wanted:
+            if time.monotonic() > deadline:
+                self.test.fail(f"the screen shows {rows}")
+            time.sleep(0.05)
+
+
 class Keyboard(unittest.TestCase):
     def test_a_line_that_wraps_is_taken_back_whole(self):
         wide, accent = "\u6f22", "e\u0301"  # two columns; one column of two characters
@@ -115,6 +149,27 @@ class Keyboard(unittest.TestCase):
         self.assertEqual(terminal.line().decode(), accent)
         terminal.drain()
         self.assertEqual(terminal.screen.text(), [ABOVE])
+
+    def test_characters_that_a_terminal_draws_into_others_take_back_no_row_above(self):
+        """A real terminal joins them, or not; the keyboard must not take them for wider than it draws them."""
+        syllable, couple = "\u1112\u1161\u11ab", "\U0001F468\u200d\U0001F469"  # decomposed, and joined
+        for typed, backspaces in [(syllable * 30, 1), (couple * 20, 2), (syllable * 70, 60), (couple * 50, 45),
+                                  ("\u1100\ud7b0\ud7cb" * 40, 1), ("e\u0301\u2764\ufe0f" * 30, 1)]:
+            with self.subTest(typed=typed[:3], backspaces=backspaces):
+                terminal = Tmux(self)
+                terminal.type(typed)
+                terminal.wait_for_line(typed)
+                terminal.press("BSpace", backspaces)
+                terminal.wait_for_line(typed[:-backspaces])
+
+    def test_where_terminals_differ_the_fewer_columns_are_counted(self):
+        """Each text takes ten columns as counted, whatever follows it in the same row."""
+        for text in ["\u1112\u1161\u11ab" * 5, "\u1100\ud7b0\ud7cb" * 5,  # Hangul vowels and finals join
+                     "\U0001F468\u200d\U0001F469" * 5, "x\u200dyz" * 5,  # whatever follows a joiner
+                     "\U0001F44D\U0001F3FD" * 5, "\u2764\ufe0f\u0301" * 10]:  # skin tones, selectors, marks
+            with self.subTest(text=text[:3]):
+                self.assertEqual(Rows(10, text.encode()).cursor_row, 0)
+                self.assertEqual(Rows(10, (text + "x").encode()).cursor_row, 1)
 
     def test_a_long_pasted_line_is_drawn_once(self):
         """Each piece read is added to what is drawn; a resize midway draws the line once more."""

@@ -18,29 +18,49 @@ from .machine import POLL_SECONDS, Machine, MachineError
 STALLED_READER_SECONDS = 2
 
 
-def write(stream, data):
-    stream.buffer.write(data)
-    stream.buffer.flush()
+class Log:
+    """The console log's way out, a binary stream, and what its reader has taken of it where it is a pipe.
+
+    The reader of a pipe may show the log on this same terminal, as tee does. Nothing orders what that reader
+    writes there and what the keyboard draws, so the keyboard draws only once the reader has taken the whole log,
+    which such a reader shows as it takes it. A reader that is gone takes nothing more, and one that has taken
+    nothing for a while has stopped: it is not waited for again until it has taken more, so that neither each
+    prompt nor the end of the machine waits on it."""
+
+    def __init__(self, stream):
+        self._stream = stream
+        self._written = 0
+        self._stalled_at = None  # what the reader had taken when it stopped
+
+    def write(self, text):
+        self._stream.write(text)
+        self._stream.flush()
+        self._written += len(text)
+
+    def wait_until_taken(self):
+        fd = self._stream.fileno()
+        if not stat.S_ISFIFO(os.fstat(fd).st_mode) or self._stalled_at == self._taken():
+            return
+        reader_gone = select.poll()
+        reader_gone.register(fd, 0)  # the error that a pipe without a reader reports
+        self._stalled_at, taken, since = None, self._taken(), time.monotonic()
+        while taken < self._written and not reader_gone.poll(0):
+            if time.monotonic() - since >= STALLED_READER_SECONDS:
+                self._stalled_at = taken
+                return
+            time.sleep(POLL_SECONDS)
+            if (now_taken := self._taken()) != taken:
+                taken, since = now_taken, time.monotonic()
+
+    def _taken(self):
+        return self._written - unread_bytes(self._stream.fileno())
+
+
+log = Log(sys.stdout.buffer)
 
 
 def write_log(text):
-    write(sys.stdout, text)
-
-
-def wait_until_log_taken():
-    """Standard output may be a pipe whose reader shows the log on this same terminal, as tee does. Nothing orders
-    what that reader writes there and what the keyboard draws, so the keyboard draws only once the reader has taken
-    the whole log, which such a reader shows as it takes it. A reader that is gone takes nothing more, and one that
-    has stopped taking is not waited for, so that neither the prompt nor the end of the machine waits on it."""
-    if not stat.S_ISFIFO(os.fstat(sys.stdout.fileno()).st_mode):
-        return
-    reader_gone = select.poll()
-    reader_gone.register(sys.stdout.fileno(), 0)  # the error that a pipe without a reader reports
-    waiting, since = unread_bytes(sys.stdout.fileno()), time.monotonic()
-    while waiting and not reader_gone.poll(0) and time.monotonic() - since < STALLED_READER_SECONDS:
-        time.sleep(POLL_SECONDS)
-        if (now_waiting := unread_bytes(sys.stdout.fileno())) != waiting:
-            waiting, since = now_waiting, time.monotonic()
+    log.write(text)
 
 
 def as_keys(lines):
@@ -53,12 +73,12 @@ def type_at_terminal(machine, keyboard):
     try:
         while True:
             prompt = machine.wait_for_prompt()
-            wait_until_log_taken()
+            log.wait_until_taken()
             if (line := keyboard.read_line(prompt)) is None:
                 return
             machine.send(line + b"\n")
     finally:
-        wait_until_log_taken()
+        log.wait_until_taken()
 
 
 def type_from_stream(machine):

@@ -20,9 +20,20 @@ def is_continuation(byte):
     return 0x80 <= byte < 0xC0  # of a character in UTF-8, as the terminal shows it
 
 
-def character_columns(character):
-    """As terminals count them: none for a combining mark, two for a wide character."""
-    if unicodedata.category(character) in ("Mn", "Me", "Cf"):
+# Characters that terminals may draw into the character before them, and so count as none: Hangul vowels and
+# finals, which join a leading consonant into one syllable, and the skin tones that follow an emoji. Whatever
+# follows a zero-width joiner may be drawn into what comes before it too. Where terminals differ, counting fewer
+# columns at worst leaves a copy of the line's rows behind, where counting more would go up into the rows above.
+JOINING_RANGES = [(0x1160, 0x11FF), (0xD7B0, 0xD7FF), (0x1F3FB, 0x1F3FF)]
+ZERO_WIDTH_JOINER = "\u200d"
+
+
+def character_columns(character, after_joiner=False):
+    """As terminals count them, or fewer where they differ (see above): none for a combining mark, a joining
+    character or one `after_joiner`, two for a wide character."""
+    if after_joiner or unicodedata.category(character) in ("Mn", "Me", "Cf"):
+        return 0
+    if any(first <= ord(character) <= last for first, last in JOINING_RANGES):
         return 0
     return 2 if unicodedata.east_asian_width(character) in ("W", "F") else 1
 
@@ -52,6 +63,7 @@ class Rows:
         self.starts = [0]  # where each row begins in the text
         self._column = 0  # on the last row, after its last character
         self._laid_out = 0  # bytes of the text; any after them are a character that is still unfinished
+        self._after_joiner = False  # the last character laid out was a zero-width joiner
         self.extend(text)
 
     @property
@@ -63,14 +75,15 @@ class Rows:
         """Follows `text`, of which the bytes laid out so far are the start."""
         at = self._laid_out
         while at < len(text):
-            if run := ASCII_RUN.match(text, at):
+            if not self._after_joiner and (run := ASCII_RUN.match(text, at)):
                 self._place_run(at, run.end())
                 at = run.end()
                 continue
             character, length = character_at(text, at)
             if character is None:
                 break
-            self._place(at, character_columns(character))
+            self._place(at, character_columns(character, self._after_joiner))
+            self._after_joiner = character == ZERO_WIDTH_JOINER
             at += length
         self._laid_out = at
 
@@ -79,7 +92,8 @@ class Rows:
         row begins; the text must be extended again from there."""
         row = max(0, bisect.bisect_left(self.starts, length) - 1)
         del self.starts[row + 1:]
-        self._column, self._laid_out = 0, self.starts[row]
+        # A row never begins after a joiner, since what follows one takes no column.
+        self._column, self._laid_out, self._after_joiner = 0, self.starts[row], False
         return self._laid_out
 
     def _place(self, at, columns):

@@ -14,10 +14,12 @@ DEFAULT_MEMORY_MIB = 512
 GAVE_UP = "internal-error"  # QEMU's run state once the accelerator cannot go on with the machine
 
 FIRMWARE = Path("/usr/share/OVMF")
-Arch = namedtuple("Arch", "machine code variables word_bytes")
+# The smallest memory is found by trying: below it the firmware keeps too much for the boot stage and the kernel,
+# and further below it cannot even load the boot stage.
+Arch = namedtuple("Arch", "machine code variables word_bytes smallest_memory_mib")
 ARCHES = {
-    "x86_64": Arch("q35", "OVMF_CODE_4M.fd", "OVMF_VARS_4M.fd", 8),
-    "i386": Arch("q35,smm=on", "OVMF32_CODE_4M.secboot.fd", "OVMF32_VARS_4M.fd", 4),
+    "x86_64": Arch("q35", "OVMF_CODE_4M.fd", "OVMF_VARS_4M.fd", 8, 94),
+    "i386": Arch("q35,smm=on", "OVMF32_CODE_4M.secboot.fd", "OVMF32_VARS_4M.fd", 4, 100),
 }
 
 
