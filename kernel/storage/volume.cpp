@@ -191,6 +191,7 @@ WriteResult volume_write_file(FilesystemState& volume, const char* path, const v
     if (!is_writable(volume)) return WriteResult::ReadOnlyVolume;
     if (!normalize_path(path, normalized)) return WriteResult::NameTooLong;
     if (normalized[0] == '\0') return WriteResult::NoName;
+    if (is_fat(volume.kind) && !fat_can_name(normalized)) return WriteResult::ForbiddenCharacter;
     if (size > UINT32_MAX) return WriteResult::NoRoom;
     if (const size_t index = volume.files.find(normalized); index != kNoFile) {
         if (volume.files[index].is_directory()) return WriteResult::FolderThere;

@@ -151,9 +151,10 @@ size_t volume_find_file(const FilesystemState& volume, const char* path);
 // What became of a write. Whatever its reason, a write that fails leaves the file table as it was.
 enum class WriteResult {
     Written,
-    ReadOnlyVolume,  // or one that is not mounted
-    NameTooLong,     // longer than kMaxPathLength once normalized
-    NoName,          // nothing is left once normalized, as of "/" or "a/.."
+    ReadOnlyVolume,      // or one that is not mounted
+    NameTooLong,         // longer than kMaxPathLength once normalized
+    NoName,              // nothing is left once normalized, as of "/" or "a/.."
+    ForbiddenCharacter,  // one that the kind of volume cannot hold in a name
     FolderThere,
     ReadOnlyFile,
     NoRoom,        // too few free clusters, or more than 4 GiB; a rewrite also says so when memory runs out

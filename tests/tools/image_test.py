@@ -59,6 +59,11 @@ class Put(unittest.TestCase):
         self.assertEqual(tool("put", self.image, self.note),
                          (1, "kelmora-image: cannot store note.txt: the boot volume is damaged, and held read-only\n"))
 
+    def test_the_efi_partition_refuses_a_name_that_fat_forbids(self):
+        self.assertEqual(tool("create", self.folder / "other.img", f"a:b={self.note}", "--"),
+                         (1, "kelmora-image: cannot store a:b: the name has a character that the EFI partition "
+                             "cannot hold\n"))
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -58,6 +58,8 @@ std::string refusal(const Target& target, WriteResult result) {
         case WriteResult::NameTooLong:
             return "the name is longer than " + std::to_string(kMaxPathLength) + " characters";
         case WriteResult::NoName: return "the name is empty";
+        case WriteResult::ForbiddenCharacter:
+            return "the name has a character that " + title + " cannot hold";
         case WriteResult::FolderThere: return "a folder has that name";
         case WriteResult::ReadOnlyFile: return "the file there is read-only";
         case WriteResult::NoRoom: {
