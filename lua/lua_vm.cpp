@@ -38,8 +38,9 @@ bool LuaVM::getGlobal(const ek::string& name, LuaValue& out) const {
     }
 }
 
-LuaResult LuaVM::runScriptString(const ek::string& source, const ek::string& chunkName) {
-    return impl->run(source, chunkName);
+LuaResult LuaVM::runScriptString(const ek::string& source, const ek::string& chunkName,
+                                 uint32_t addedColumns) {
+    return impl->run(source, chunkName, addedColumns);
 }
 
 // A file may be larger than the memory left, and reading it then fails like the run itself.

@@ -38,7 +38,11 @@ public:
     bool getGlobal(const ek::string& name, LuaValue& out) const;
     static ek::string valueToString(const LuaValue& value) { return value.toString(); }
 
-    LuaResult runScriptString(const ek::string& source, const ek::string& chunkName);
+    // `addedColumns` is for a source made from a typed line by putting text in front: how many more columns
+    // its first line has than the line as typed. A syntax error there is then placed as the user sees it,
+    // and one inside the added text at column 1.
+    LuaResult runScriptString(const ek::string& source, const ek::string& chunkName,
+                              uint32_t addedColumns = 0);
     LuaResult runScriptFile(const ek::string& path);
 
     // Throws ek::runtime_error on a syntax error.

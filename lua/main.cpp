@@ -16,6 +16,9 @@ constexpr ek::ConsoleProgram kEskarnLua = {
     .file_builtin = "dofile",
 };
 
+constexpr char kChunkName[] = "<stdin>";
+constexpr ek::string_view kShowValues = "return ";
+
 ek::RunOutcome reportResult(const LuaResult& result) {
     if (!result.success) return ek::RunOutcome::error(result.error);
     ek::RunOutcome outcome;
@@ -32,10 +35,12 @@ class LuaSession final : public ek::ConsoleSession {
 public:
     ek::RunOutcome run_autorun(const char* path) override { return reportResult(vm.runScriptFile(path)); }
 
-    // "=x" is short for "return x".
+    // "=x" is short for "return x". A syntax error still gives its column in the line as typed.
     ek::RunOutcome run_line(ek::string_view line) override {
-        const ek::string source = line[0] == '=' ? ek::string("return ") + line.substr(1) : ek::string(line);
-        return reportResult(vm.runScriptString(source, "<stdin>"));
+        if (line[0] != '=') return reportResult(vm.runScriptString(ek::string(line), kChunkName));
+        const ek::string source = ek::string(kShowValues) + line.substr(1);
+        const auto addedColumns = static_cast<uint32_t>(kShowValues.size() - 1);  // in place of the '='
+        return reportResult(vm.runScriptString(source, kChunkName, addedColumns));
     }
 
 private:

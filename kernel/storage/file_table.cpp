@@ -10,7 +10,7 @@ size_t FileTable::find(const char* path) const {
 }
 
 bool FileTable::append(FileEntry entry) {
-    if (entry.path[0] == '\0' || slot_count() >= max_entries_ || find(entry.path) != kNoFile) return false;
+    if (entry.path[0] == '\0' || is_full() || find(entry.path) != kNoFile) return false;
     if (!index_.has_room_for(size() + 1)) {
         if (!index_.reset(size() + 1)) return false;
         index_all();

@@ -84,6 +84,7 @@ public:
 
     // Counts indices, gaps included.
     void set_limit(size_t max_entries) { max_entries_ = max_entries; }
+    bool is_full() const { return slot_count() >= max_entries_; }
 
     // Takes a normalized path; kNoFile when it is absent.
     size_t find(const char* path) const;

@@ -21,7 +21,7 @@ bool fs_read_file(const char* path, const uint8_t** data, uint64_t* size) {
 }
 
 bool fs_write_file(const char* path, const void* data, uint64_t size) {
-    return volume_write_file(gFilesystem, path, data, size);
+    return volume_write_file(gFilesystem, path, data, size) == WriteResult::Written;
 }
 
 bool fs_delete_file(const char* path) {

@@ -100,7 +100,10 @@ const char* expand_mounted_volume() {
 }  // namespace
 
 uint64_t fs_free_bytes() {
-    const FilesystemState& volume = gFilesystem;
+    return volume_free_bytes(gFilesystem);
+}
+
+uint64_t volume_free_bytes(const FilesystemState& volume) {
     if (!volume.mounted) return 0;
     const uint64_t used = fs_used_cluster_count(volume.files, volume.cluster_bytes());
     const uint64_t capacity = estimate_capacity(volume, volume.total_sectors, used);

@@ -3,6 +3,11 @@
 
 #include <stdint.h>
 
+struct FilesystemState;
+
+// The free space of any open volume, estimated as fs_free_bytes does for the mounted one.
+uint64_t volume_free_bytes(const FilesystemState& volume);
+
 // The device needs a mount kind; it need not be the current one.
 bool storage_query_mounted_device_space_by_id(uint32_t id, uint64_t* free_bytes, uint64_t* total_bytes);
 

@@ -70,33 +70,46 @@ bool is_writable(const FilesystemState& volume) {
     return volume.mounted && !volume.is_read_only();
 }
 
+// A commit refuses a change, before it writes anything, for want of room; a rewrite also for want of memory.
+WriteResult result_of_commit(WriteOutcome outcome) {
+    switch (outcome) {
+        case WriteOutcome::Done: return WriteResult::Written;
+        case WriteOutcome::Refused: return WriteResult::NoRoom;
+        case WriteOutcome::Torn: break;
+    }
+    return WriteResult::Failed;
+}
+
 // One attempt, at a path already normalized. The table is left as it was unless it succeeds.
-WriteOutcome write_file(FilesystemState& volume, const PathBuffer& path, const void* data, uint32_t size) {
+WriteResult write_file(FilesystemState& volume, const PathBuffer& path, const void* data, uint32_t size) {
     // `data` may be the file's present content, so it is copied before anything changes.
     FileEntry entry;
     memcpy(entry.path, path, strlen(path) + 1);
-    if (!try_allocate(entry.data, size)) return WriteOutcome::Refused;
+    if (!try_allocate(entry.data, size)) return WriteResult::Failed;
     if (size != 0) memcpy(entry.data.data(), data, entry.data.size());
     entry.size = size;
     entry.loaded = true;
 
     FileTable& files = volume.files;
     size_t index = files.find(entry.path);
-    if (!prepare_change(volume, index)) return WriteOutcome::Torn;
+    if (!prepare_change(volume, index)) return WriteResult::Failed;
 
     index = files.find(entry.path);
     if (index == kNoFile) {
         const size_t last = files.slot_count();
-        if (!files.append(ek::move(entry))) return WriteOutcome::Refused;
-        return commit(volume, {TableChange::Kind::Added, last}, [&] { files.vacate(last); });
+        if (files.is_full()) return WriteResult::TooManyFiles;
+        if (!files.append(ek::move(entry))) return WriteResult::Failed;
+        return result_of_commit(
+            commit(volume, {TableChange::Kind::Added, last}, [&] { files.vacate(last); }));
     }
     // The name stays as other systems see it, and so does the time it was made. When it changed, we cannot
     // say.
     entry.stamps = fat_stamps_after_write(files[index].stamps);
     FileEntry old = ek::move(files[index]);
     files[index] = ek::move(entry);
-    return commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
-                  [&] { files[index] = ek::move(old); });
+    return result_of_commit(
+        commit(volume, {TableChange::Kind::Replaced, index, {old.first_cluster, old.cluster_count}},
+               [&] { files[index] = ek::move(old); }));
 }
 
 }  // namespace
@@ -172,24 +185,27 @@ size_t volume_find_file(const FilesystemState& volume, const char* path) {
     return normalize_path(path, normalized) ? volume.files.find(normalized) : kNoFile;
 }
 
-bool volume_write_file(FilesystemState& volume, const char* path, const void* data, uint64_t size) {
+WriteResult volume_write_file(FilesystemState& volume, const char* path, const void* data, uint64_t size) {
     PathBuffer normalized;
-    if (!path || !is_writable(volume) || (!data && size != 0) || size > UINT32_MAX ||
-        !normalize_path(path, normalized) || normalized[0] == '\0') {
-        return false;
+    if (!path || (!data && size != 0)) return WriteResult::Failed;
+    if (!is_writable(volume)) return WriteResult::ReadOnlyVolume;
+    if (!normalize_path(path, normalized)) return WriteResult::NameTooLong;
+    if (normalized[0] == '\0') return WriteResult::NoName;
+    if (is_fat(volume.kind) && !fat_can_name(normalized)) return WriteResult::ForbiddenCharacter;
+    if (size > UINT32_MAX) return WriteResult::NoRoom;
+    if (const size_t index = volume.files.find(normalized); index != kNoFile) {
+        if (volume.files[index].is_directory()) return WriteResult::FolderThere;
+        if (volume.files[index].is_read_only()) return WriteResult::ReadOnlyFile;
     }
-    const size_t index = volume.files.find(normalized);
-    if (index != kNoFile && (volume.files[index].is_directory() || volume.files[index].is_read_only()))
-        return false;
 
     const auto bytes = static_cast<uint32_t>(size);
-    WriteOutcome outcome = write_file(volume, normalized, data, bytes);
+    WriteResult result = write_file(volume, normalized, data, bytes);
     // The gaps in an EKFS64 directory take up slots and clusters that a full volume may need.
-    if (outcome == WriteOutcome::Refused && volume.kind == FilesystemKind::Ekfs64 &&
-        ekfs64_close_gaps(volume)) {
-        outcome = write_file(volume, normalized, data, bytes);
+    const bool wants_room = result == WriteResult::NoRoom || result == WriteResult::TooManyFiles;
+    if (wants_room && volume.kind == FilesystemKind::Ekfs64 && ekfs64_close_gaps(volume)) {
+        result = write_file(volume, normalized, data, bytes);
     }
-    return outcome == WriteOutcome::Done;
+    return result;
 }
 
 bool volume_is_occupied_folder(const FilesystemState& volume, const char* path) {

@@ -148,8 +148,22 @@ FilesystemKind storage_detect_volume_filesystem(const DriveExtent& extent);
 // The index of the file that `path` names, however it is spelled, or kNoFile.
 size_t volume_find_file(const FilesystemState& volume, const char* path);
 
-[[nodiscard]] bool volume_write_file(FilesystemState& volume, const char* path, const void* data,
-                                     uint64_t size);
+// What became of a write. Whatever its reason, a write that fails leaves the file table as it was.
+enum class WriteResult {
+    Written,
+    ReadOnlyVolume,      // or one that is not mounted
+    NameTooLong,         // longer than kMaxPathLength once normalized
+    NoName,              // nothing is left once normalized, as of "/" or "a/.."
+    ForbiddenCharacter,  // one that the kind of volume cannot hold in a name
+    FolderThere,
+    ReadOnlyFile,
+    NoRoom,        // too few free clusters, or more than 4 GiB; a rewrite also says so when memory runs out
+    TooManyFiles,  // the directory holds as many as its kind allows
+    Failed,        // memory ran out, or the drive did not take the sectors
+};
+
+[[nodiscard]] WriteResult volume_write_file(FilesystemState& volume, const char* path, const void* data,
+                                            uint64_t size);
 // Refuses a folder that still holds files or folders, which the next rewrite would bring back.
 [[nodiscard]] bool volume_delete_file(FilesystemState& volume, const char* path);
 

@@ -36,8 +36,8 @@ public:
     void bindFunction(const ek::string& name, HostFunction callback);
 
     // Running a chunk (run.cpp).
-    ParsedChunk parseScript(const ek::string& source, const ek::string& chunkName);
-    LuaResult run(const ek::string& source, const ek::string& chunkName);
+    ParsedChunk parseScript(const ek::string& source, const ek::string& chunkName, uint32_t addedColumns = 0);
+    LuaResult run(const ek::string& source, const ek::string& chunkName, uint32_t addedColumns);
     static LuaResult makeFailure(ek::string error);
 
     // Calls on behalf of builtins (calls.cpp). The protected one returns what pcall does. The callee and the

@@ -7,8 +7,9 @@
 
 namespace eskarn::lua {
 
-ParsedChunk LuaVM::Impl::parseScript(const ek::string& source, const ek::string& chunkName) {
-    ParsedChunk chunk = Parser(tokenize(source, chunkName), chunkName).parseChunk();
+ParsedChunk LuaVM::Impl::parseScript(const ek::string& source, const ek::string& chunkName,
+                                     uint32_t addedColumns) {
+    ParsedChunk chunk = Parser(tokenize(source, chunkName, addedColumns), chunkName).parseChunk();
     bindGlobalSlots(Resolver(chunkName).resolveChunk(chunk));
     return chunk;
 }
@@ -18,7 +19,7 @@ void LuaVM::Impl::bindGlobalSlots(const ek::vector<GlobalUse>& uses) {
 }
 
 // A host function may start a run in the middle of another, so the walker's state is put back afterwards.
-LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName) {
+LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName, uint32_t addedColumns) {
     const Checkpoint start = checkpoint();
     const ek::scope_exit putBack([&] { restore(start); });
     callLine = 0;
@@ -27,7 +28,7 @@ LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName
         return makeFailure(line == 0 ? message : chunkName + ":" + ek::to_string(line) + ": " + message);
     };
     try {
-        return makeSuccess(executeChunk(parseScript(source, chunkName)));
+        return makeSuccess(executeChunk(parseScript(source, chunkName, addedColumns)));
     } catch (const ExitSignal& exit) {
         LuaResult result = makeSuccess(Value::makeInteger(exit.code));
         result.exitRequested = exit.code >= 0;
@@ -53,15 +54,17 @@ MultiValue LuaVM::Impl::executeChunk(const ParsedChunk& chunk) {
     return values;
 }
 
-// Several values are converted as the table that holds them, so trailing nils disappear.
+// Several values are the list they are, each in its place, nils among them: a table would lose the nils.
 LuaResult LuaVM::Impl::makeSuccess(const MultiValue& values) {
-    Value value = firstOrNil(values);
-    if (values.size() > 1) {
-        value = makeTable();
-        for (size_t i = 0; i < values.size(); ++i) value.as<Table>().setAt(i + 1, values[i]);
-    }
     LuaResult result;
-    result.value = valueToPublic(value);
+    if (values.size() == 1) {
+        result.value = valueToPublic(values[0]);
+    } else if (values.size() > 1) {
+        result.value = LuaValue::makeArray();
+        LuaValue::Array& list = result.value.asArray();
+        if (!list.try_reserve(values.size())) failOutOfMemory(kCollectingValues);
+        for (const Value& value : values.span()) list.push_back(valueToPublic(value));
+    }
     result.success = true;
     return result;
 }

@@ -59,11 +59,12 @@ char decodeEscape(char c) {
 
 class Lexer {
 public:
-    Lexer(ek::string_view source, const ek::string& chunkName) : source(source), chunkName(chunkName) {}
+    Lexer(ek::string_view source, const ek::string& chunkName, uint32_t addedColumns)
+        : source(source), chunkName(chunkName), addedColumns(addedColumns) {}
 
     Token next() {
         skipBlanksAndComments();
-        Token token{TokenKind::EndOfFile, {}, line, column};
+        Token token{TokenKind::EndOfFile, {}, line, typedColumn()};
         if (atEnd()) return token;
 
         if (startsName(peek())) {
@@ -87,6 +88,12 @@ private:
         return position + ahead < source.size() ? source[position + ahead] : 0;
     }
     ek::string textSince(size_t start) const { return ek::string(source.data() + start, position - start); }
+
+    // The column as the user sees it, which is where every position is taken.
+    uint32_t typedColumn() const {
+        if (line != 1) return column;
+        return column > addedColumns ? column - addedColumns : 1;
+    }
 
     char advance() {
         const char c = source[position++];
@@ -120,7 +127,7 @@ private:
     void skipBlanksAndComments() {
         for (advanceWhile(isspace); match("--"); advanceWhile(isspace)) {
             if (match("[[")) {
-                readLongString(line, column);
+                readLongString(line, typedColumn());
             } else {
                 advanceWhile(staysOnLine);
             }
@@ -196,6 +203,7 @@ private:
 
     ek::string_view source;
     const ek::string& chunkName;
+    const uint32_t addedColumns;
     size_t position = 0;
     uint32_t line = 1;
     uint32_t column = 1;
@@ -208,8 +216,8 @@ void failParse(const ek::string& chunkName, uint32_t line, uint32_t column, cons
                             message);
 }
 
-ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName) {
-    Lexer lexer(source, chunkName);
+ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName, uint32_t addedColumns) {
+    Lexer lexer(source, chunkName, addedColumns);
     ek::vector<Token> tokens;
     do {
         if (!tokens.try_push_back(lexer.next())) failOutOfMemory(kCompiling);

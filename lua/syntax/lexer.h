@@ -7,7 +7,8 @@
 
 namespace eskarn::lua {
 
-// The list always ends with exactly one EndOfFile token. Throws through failParse.
-ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName);
+// The list always ends with exactly one EndOfFile token. Throws through failParse. The first line's columns
+// are counted without the first `addedColumns`, which were not typed; the tokens there are at column 1.
+ek::vector<Token> tokenize(ek::string_view source, const ek::string& chunkName, uint32_t addedColumns = 0);
 
 }  // namespace eskarn::lua

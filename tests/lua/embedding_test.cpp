@@ -151,8 +151,8 @@ TEST_F(Embedding, ContainerFiles) {
 
 TEST_F(Embedding, AVolumeThatRefusesTheDataIsReported) {
     sandbox.read_only = true;
-    EXPECT_EQ(run("f = io.open('x', 'w'); f:write('data'); return f:close()"), "{2: failed to write file}");
-    EXPECT_EQ(run("return f:close(), f:write('more')"), "{1: true, 3: file is not open}");
+    EXPECT_EQ(run("f = io.open('x', 'w'); f:write('data'); return f:close()"), "[nil, failed to write file]");
+    EXPECT_EQ(run("return f:close(), f:write('more')"), "[true, nil, file is not open]");
 
     ek::string error;
     EXPECT_FALSE(vm.writeBytecodeFile("return", "x.elbc", "n", &error));

@@ -8,8 +8,10 @@
 #include <iterator>
 #include <random>
 
+#include "kernel/core/display/splash.h"
 #include "kernel/storage/hooks.h"
 #include "kernel/storage/partition/editor.h"
+#include "kernel/storage/space.h"
 #include "tests/host/boot_volume.h"
 
 namespace {
@@ -29,6 +31,9 @@ constexpr uint32_t kDiskSectors = 128 * kSectorsPerMib;  // the end is left free
 constexpr DriveExtent kEfiPartition = {kPlatformBootDrive, 1 * kSectorsPerMib, 31 * kSectorsPerMib};
 constexpr DriveExtent kBootVolume = {kPlatformBootDrive, 32 * kSectorsPerMib, 64 * kSectorsPerMib};
 
+constexpr char kEfiTitle[] = "the EFI partition";
+constexpr char kBootTitle[] = "the boot volume";
+
 constexpr Guid kEfiSystemType = {
     {0x28, 0x73, 0x2A, 0xC1, 0x1F, 0xF8, 0xD2, 0x11, 0xBA, 0x4B, 0x00, 0xA0, 0xC9, 0x3E, 0xC9, 0x3B}};
 
@@ -38,7 +43,38 @@ void require(bool condition, const std::string& problem) {
     std::exit(EXIT_FAILURE);
 }
 
-void store_files(FilesystemState& volume, Arguments files) {
+// A volume being written, and what the user calls it: "the boot volume".
+struct Target {
+    FilesystemState& volume;
+    const char* title;
+};
+
+// The reason, as the guides give it, why a file could not be stored.
+std::string refusal(const Target& target, WriteResult result) {
+    const std::string title = target.title;
+    switch (result) {
+        case WriteResult::ReadOnlyVolume:
+            return title + (target.volume.is_damaged() ? " is damaged, and held read-only" : " is read-only");
+        case WriteResult::NameTooLong:
+            return "the name is longer than " + std::to_string(kMaxPathLength) + " characters";
+        case WriteResult::NoName: return "the name is empty";
+        case WriteResult::ForbiddenCharacter:
+            return "the name has a character that " + title + " cannot hold";
+        case WriteResult::FolderThere: return "a folder has that name";
+        case WriteResult::ReadOnlyFile: return "the file there is read-only";
+        case WriteResult::NoRoom: {
+            char room[kCompactBytesSize];
+            format_compact_bytes(volume_free_bytes(target.volume), room);
+            return "no room on " + title + ", which has " + room + " free";
+        }
+        case WriteResult::TooManyFiles: return title + " holds no more files";
+        case WriteResult::Failed:
+        case WriteResult::Written: break;
+    }
+    return "the image could not be written";
+}
+
+void store_files(const Target& target, Arguments files) {
     for (const std::string file : files) {
         const size_t equals = std::filesystem::exists(file) ? std::string::npos : file.find('=');
         const bool named = equals != std::string::npos;
@@ -48,8 +84,9 @@ void store_files(FilesystemState& volume, Arguments files) {
         std::ifstream input(path, std::ios::binary);
         require(input && !std::filesystem::is_directory(path), "cannot read " + path.string());
         const std::string content(std::istreambuf_iterator<char>(input), {});
-        require(volume_write_file(volume, name.c_str(), content.data(), content.size()),
-                "cannot store " + name);
+        const WriteResult result =
+            volume_write_file(target.volume, name.c_str(), content.data(), content.size());
+        require(result == WriteResult::Written, "cannot store " + name + ": " + refusal(target, result));
     }
 }
 
@@ -63,11 +100,11 @@ void write_partition_table() {
             "cannot write the partition table");
 }
 
-void write_volume(const DriveExtent& extent, FilesystemKind kind, Arguments files) {
+void write_volume(const DriveExtent& extent, FilesystemKind kind, const char* title, Arguments files) {
     FilesystemState volume;
     require(volume_format(volume, extent, kind) && volume_flush(volume) == WriteOutcome::Done,
             std::string("cannot format ") + storage_fs_name(kind));
-    store_files(volume, files);
+    store_files({volume, title}, files);
 }
 
 void create(const char* path, Arguments files) {
@@ -79,8 +116,9 @@ void create(const char* path, Arguments files) {
     size_t divider = 0;
     while (divider < files.size() && std::string_view(files[divider]) != "--") ++divider;
     write_partition_table();
-    write_volume(kEfiPartition, FilesystemKind::Fat16, files.first(divider));
-    write_volume(kBootVolume, FilesystemKind::Ekfs64, files.subspan(std::min(divider + 1, files.size())));
+    write_volume(kEfiPartition, FilesystemKind::Fat16, kEfiTitle, files.first(divider));
+    write_volume(kBootVolume, FilesystemKind::Ekfs64, kBootTitle,
+                 files.subspan(std::min(divider + 1, files.size())));
 }
 
 void print_file(FilesystemState& volume, const char* name) {
@@ -122,7 +160,7 @@ int main(int argc, char** argv) {
     if (command == "create") {
         create(argv[2], rest);
     } else if (command == "put") {
-        with_boot_volume(argv[2], [&](FilesystemState& volume) { store_files(volume, rest); });
+        with_boot_volume(argv[2], [&](FilesystemState& volume) { store_files({volume, kBootTitle}, rest); });
     } else if (command == "get" && rest.size() == 1) {
         with_boot_volume(argv[2], [&](FilesystemState& volume) { print_file(volume, rest[0]); });
     } else if (command == "list" && rest.empty()) {

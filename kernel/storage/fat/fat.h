@@ -20,6 +20,12 @@ bool fat_table_has_room_for_twice_the_clusters(const FilesystemState& volume);
 // for a new volume, whose boot sector gets this serial.
 void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint8_t* image);
 
+// Other systems refuse a long name with a control character or one of " * / : < > ? \ |, and so does the
+// mount, which holds such a volume read-only.
+bool fat_forbids_in_long_name(uint16_t unit);
+// Whether each folder and file of a normalized path can have its name on FAT.
+bool fat_can_name(const char* path);
+
 // Reads the whole directory tree. A volume with a name that we could not store back unchanged is opened
 // read-only.
 [[nodiscard]] bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,

@@ -91,17 +91,13 @@ private:
             if (unit == 0) break;
             if (unit == kLongNameFiller) continue;
             lost_characters_ |= unit > UINT8_MAX;
-            has_forbidden_character_ |= is_forbidden_in_long_name(unit);
+            has_forbidden_character_ |= fat_forbids_in_long_name(unit);
             piece[length++] = unit > UINT8_MAX ? '?' : static_cast<char>(unit);
         }
         too_long_ |= length > start_;
         if (too_long_) return;
         start_ -= length;
         memcpy(text_ + start_, piece, length);
-    }
-
-    static bool is_forbidden_in_long_name(uint16_t unit) {
-        return unit < ' ' || (unit <= UINT8_MAX && strchr(kForbiddenInLongNames, unit) != nullptr);
     }
 
     PathBuffer text_ = {};
@@ -428,6 +424,17 @@ void leave_every_file_unread(FilesystemState& volume) {
 }
 
 }  // namespace
+
+bool fat_forbids_in_long_name(uint16_t unit) {
+    return unit < ' ' || (unit <= UINT8_MAX && strchr(kForbiddenInLongNames, unit) != nullptr);
+}
+
+bool fat_can_name(const char* path) {
+    for (; *path != '\0'; ++path) {
+        if (*path != '/' && fat_forbids_in_long_name(static_cast<uint8_t>(*path))) return false;
+    }
+    return true;
+}
 
 bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, FilesystemKind kind,
                      uint32_t volume_flags) {

@@ -161,6 +161,16 @@ TEST_F(Fat12, DirectoriesFollowFromPaths) {
     EXPECT_EQ(fs_find_file("a"), kNoFile);
 }
 
+// Stored, such a name would hold the volume read-only from the next mount on.
+TEST_F(Fat12, ANameWithACharacterThatFatForbidsIsRefused) {
+    for (const char* name : {"a:b", "why?", "x*y", "<in>", "p|q", "say\"", "tab\there", "d:/f"}) {
+        EXPECT_FALSE(put(name, "x")) << name;
+        EXPECT_EQ(fs_find_file(name), kNoFile) << name;
+    }
+    ASSERT_TRUE(rig.remount());
+    EXPECT_TRUE(put("other", "still writable"));
+}
+
 TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
     const std::string directory(230, 'd');
     ASSERT_TRUE(put("Price", "5") && put(directory + "/123456789", "deep"));

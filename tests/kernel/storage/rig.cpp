@@ -116,7 +116,8 @@ bool make_volume(const DriveExtent& extent, Kind kind, const Files& files) {
     FilesystemState volume;
     bool made = volume_format(volume, extent, kind) && volume_flush(volume) == WriteOutcome::Done;
     for (const auto& [path, content] : files) {
-        made = made && volume_write_file(volume, path.c_str(), content.data(), content.size());
+        made = made && volume_write_file(volume, path.c_str(), content.data(), content.size()) ==
+                           WriteResult::Written;
     }
     gStorageScanValid = false;
     return made;
