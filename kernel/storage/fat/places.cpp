@@ -55,18 +55,18 @@ void FatPlaces::link_chain(uint8_t* table, FilesystemKind kind, uint32_t cluster
     fat_entry_set(table, kind, cluster, end_of_chain(kind));
 }
 
-// Each run of places ends where a marked cluster lies before the image does.
-bool FatPlaces::write_image(const FilesystemState& volume, const uint8_t* image, uint32_t places) const {
-    const uint64_t end = volume.data_start + uint64_t{places} * volume.sectors_per_cluster;
+// The image goes out in runs, each up to the next marked cluster before the image's end.
+bool FatPlaces::write_image(const FilesystemState& volume, const ByteBuffer& image) const {
+    const uint64_t end = image.size() / kSectorBytes;
     uint64_t from = 0;  // in the image
     uint64_t to = 0;    // on the volume
     for (const uint32_t bad : bad_) {
         const uint64_t run = volume.cluster_sector(bad) - to;
         if (from + run >= end) break;
-        if (run != 0 && !volume_write(volume, to, image + from * kSectorBytes, run * kSectorBytes))
+        if (run != 0 && !volume_write(volume, to, image.data() + from * kSectorBytes, run * kSectorBytes))
             return false;
         from += run;
         to += run + volume.sectors_per_cluster;
     }
-    return volume_write(volume, to, image + from * kSectorBytes, (end - from) * kSectorBytes);
+    return volume_write(volume, to, image.data() + from * kSectorBytes, (end - from) * kSectorBytes);
 }

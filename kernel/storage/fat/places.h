@@ -22,9 +22,8 @@ public:
     // Links `count` places, from the one at `first_cluster` on, into one chain.
     void link_chain(uint8_t* table, FilesystemKind kind, uint32_t first_cluster, uint32_t count) const;
 
-    // Writes an image whose data area holds `places` places, each to its cluster.
-    [[nodiscard]] bool write_image(const FilesystemState& volume, const uint8_t* image,
-                                   uint32_t places) const;
+    // Writes an image of the volume, from its first sector up to some place, each place to its cluster.
+    [[nodiscard]] bool write_image(const FilesystemState& volume, const ByteBuffer& image) const;
 
 private:
     // How many marked clusters lie before `cluster`; the index in bad_ of the first one from it on.

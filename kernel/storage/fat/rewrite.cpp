@@ -80,7 +80,7 @@ public:
                                     root().first_cluster, image_.data());
         encode_allocation_tables();
         encode_tree();
-        if (!places_.write_image(volume_, image_.data(), next_place_)) return WriteOutcome::Torn;
+        if (!places_.write_image(volume_, image_)) return WriteOutcome::Torn;
         adopt_layout();
         return WriteOutcome::Done;
     }

@@ -458,12 +458,19 @@ TEST(Interop, OurRewriteKeepsTheirBootSector) {
         const std::string seen = seen_by_them(rig.disk, start) + blkid();
         const std::string checked = start == 0 ? fsck(rig.disk) : "";
 
-        ASSERT_TRUE(mount(id_of(start == 0 ? 0 : 1)));
-        write_and_delete_another_file();
-        EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+        const uint32_t device = id_of(start == 0 ? 0 : 1);
+        const auto expect_them_kept = [&, start = start] {
+            EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+            // The checker takes no partition.
+            if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        };
+        ASSERT_TRUE(mount(device) && put("another.txt", "for a moment"));
+        expect_them_kept();
+        ASSERT_TRUE(fs_delete_file("another.txt"));
+        expect_them_kept();
         EXPECT_EQ(seen_by_them(rig.disk, start) + blkid(), seen);
-        // The checker takes no partition.
-        if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        ASSERT_TRUE(storage_defragment_device(device));
+        expect_them_kept();
         EXPECT_TRUE(rig.remount(start == 0 ? 0 : 1));  // which checks that the tables repeat the media byte
     }
 }
@@ -502,12 +509,17 @@ TEST(Interop, OurRewriteKeepsTheFirstTwoEntriesOfTheirTables) {
         for (uint8_t* table : table_copies(rig.disk)) std::memcpy(table, entries.data(), entries.size());
         const std::string checked = fsck(rig.disk);
 
-        ASSERT_TRUE(mount(1));
-        write_and_delete_another_file();
+        const auto expect_them_kept = [&, &entries = entries] {
+            for (const uint8_t* table : table_copies(rig.disk))
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(table), entries.size()), entries);
+            expect_fsck_to_find_nothing_new(rig.disk, checked);
+        };
+        ASSERT_TRUE(mount(1) && put("another.txt", "for a moment"));
+        expect_them_kept();
+        ASSERT_TRUE(fs_delete_file("another.txt"));
+        expect_them_kept();
         ASSERT_TRUE(storage_defragment_device(1));
-        for (const uint8_t* table : table_copies(rig.disk))
-            EXPECT_EQ(std::string(reinterpret_cast<const char*>(table), entries.size()), entries);
-        expect_fsck_to_find_nothing_new(rig.disk, checked);
+        expect_them_kept();
         EXPECT_TRUE(holds({{"kept.txt", "kept"}}, copied_out(rig.disk)));
     }
 }
