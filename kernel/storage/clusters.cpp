@@ -78,8 +78,8 @@ bool fat_entry_is_end(FilesystemKind kind, uint32_t link) {
     return link > end_of_chain(kind) - kFatEndValues;
 }
 
-bool fat_entry_is_bad(FilesystemKind kind, uint32_t link) {
-    return link == end_of_chain(kind) - kFatEndValues;
+uint32_t fat_bad_cluster_mark(FilesystemKind kind) {
+    return end_of_chain(kind) - kFatEndValues;
 }
 
 // Two FAT12 entries share three bytes: the even one has the low twelve bits of its 16-bit word, the odd

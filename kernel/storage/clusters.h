@@ -30,7 +30,10 @@ uint32_t end_of_chain(FilesystemKind kind);
 bool fat_entry_is_end(FilesystemKind kind, uint32_t link);
 
 // The value below those, which marks a cluster that no chain may use.
-bool fat_entry_is_bad(FilesystemKind kind, uint32_t link);
+uint32_t fat_bad_cluster_mark(FilesystemKind kind);
+inline bool fat_entry_is_bad(FilesystemKind kind, uint32_t link) {
+    return link == fat_bad_cluster_mark(kind);
+}
 
 // Whether the entry ends a chain, on any kind of volume.
 inline bool is_end_of_chain(FilesystemKind kind, uint32_t link) {

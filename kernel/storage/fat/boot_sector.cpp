@@ -96,7 +96,7 @@ void encode_fresh_boot_sector(const FilesystemState& volume, uint32_t serial, ui
 
 // The fields that say where everything lies, each where the sector has it: a total that fits in 16 bits but
 // is given in 32 stays there.
-void encode_layout(const FilesystemState& volume, uint8_t* sector) {
+void encode_layout(const FilesystemState& volume, uint32_t root_cluster, uint8_t* sector) {
     const FatGeometry& geometry = volume.fat;
     const bool is_fat32 = volume.kind == FilesystemKind::Fat32;
     auto boot = ek::load_le<FatBootSector>(sector);
@@ -115,7 +115,7 @@ void encode_layout(const FilesystemState& volume, uint8_t* sector) {
     if (is_fat32) {
         auto fields = ek::load_le<Fat32Fields>(sector + sizeof boot);
         fields.sectors_per_fat = geometry.sectors_per_fat;
-        fields.root_cluster = kFirstCluster;  // a rewrite puts the root first
+        fields.root_cluster = root_cluster;
         ek::store_le(sector + sizeof boot, fields);
     }
 }
@@ -232,24 +232,29 @@ bool fat_choose_geometry(FilesystemState& volume) {
     return false;
 }
 
-void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint8_t* image) {
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint32_t root_cluster,
+                                 uint8_t* image) {
     const FatGeometry& geometry = volume.fat;
     if (geometry.has_boot_sector) {
         memcpy(image, geometry.boot_sector, kSectorBytes);
     } else {
         encode_fresh_boot_sector(volume, fresh_serial, image);
     }
-    encode_layout(volume, image);
+    encode_layout(volume, root_cluster, image);
     if (volume.kind != FilesystemKind::Fat32) return;
 
     // The backup boot sector begins a copy of the sectors from the boot sector on, which holds the
-    // information sector too. Both copies of that keep their signatures and all else but the counts.
+    // information sector too. Both copies of that keep their signatures and all else but the counts. No
+    // structure is written over another. The only two that the fields can put in one sector are the
+    // information sector and the backup; there the sector keeps what it holds, but for the counts.
     const auto fields = ek::load_le<Fat32Fields>(image + sizeof(FatBootSector));
     const auto reserved_sector = [&](uint32_t sector) {
         return sector != 0 && sector < geometry.reserved_sectors ? image + sector * kSectorBytes : nullptr;
     };
     uint8_t* info = reserved_sector(fields.info_sector);
-    uint8_t* backup = reserved_sector(fields.backup_boot_sector);
+    uint8_t* backup = fields.backup_boot_sector != fields.info_sector
+                          ? reserved_sector(fields.backup_boot_sector)
+                          : nullptr;
     uint8_t* backup_info =
         info && backup ? reserved_sector(fields.backup_boot_sector + fields.info_sector) : nullptr;
     if (info && !geometry.has_boot_sector) encode_fresh_info_sector(info);

@@ -16,9 +16,10 @@ bool fat_table_has_room_for_twice_the_clusters(const FilesystemState& volume);
 // Fills in the geometry for a volume's kind and total sectors, with the smallest clusters that fit.
 [[nodiscard]] bool fat_choose_geometry(FilesystemState& volume);
 
-// Brings the volume's reserved sectors in memory up to its layout. They hold what the disk holds, or zeros
-// for a new volume, whose boot sector gets this serial.
-void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint8_t* image);
+// Brings the volume's reserved sectors in memory up to its layout, with the root at `root_cluster` on FAT32.
+// They hold what the disk holds, or zeros for a new volume, whose boot sector gets this serial.
+void fat_encode_reserved_sectors(const FilesystemState& volume, uint32_t fresh_serial, uint32_t root_cluster,
+                                 uint8_t* image);
 
 // Other systems refuse a long name with a control character or one of " * / : < > ? \ |, and so does the
 // mount, which holds such a volume read-only.

@@ -1,8 +1,10 @@
-// Writes a FAT volume anew in its present geometry: directories first, then the files, each contiguous.
+// Writes a FAT volume anew in its present geometry: directories first, then the files, each contiguous but
+// where a cluster marked bad lies in the way.
 //
 // The image is built in memory up to the last used cluster, so nothing is written unless everything fits.
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/fat/fat.h"
+#include "kernel/storage/fat/places.h"
 #include "kernel/storage/fat/stamps.h"
 #include "kernel/storage/fat/tree.h"
 #include "kernel/storage/hooks.h"
@@ -67,16 +69,18 @@ public:
     explicit ImageWriter(FilesystemState& volume) : volume_(volume) {}
 
     WriteOutcome write() {
-        if (!geometry_is_writable() || !tree_.build(volume_.files) || !assign_clusters() ||
-            !try_allocate(image_, volume_.cluster_sector(next_cluster_) * kSectorBytes)) {
+        if (!geometry_is_writable() || !tree_.build(volume_.files) || !places_.collect(volume_) ||
+            !assign_clusters() ||
+            !try_allocate(image_, (volume_.data_start + uint64_t{next_place_} * volume_.sectors_per_cluster) *
+                                      kSectorBytes)) {
             return WriteOutcome::Refused;
         }
         if (!read_reserved_sectors()) return WriteOutcome::Refused;
         fat_encode_reserved_sectors(volume_, volume_.fat.has_boot_sector ? 0 : storage_fresh_identifier(),
-                                    image_.data());
+                                    root().first_cluster, image_.data());
         encode_allocation_tables();
         encode_tree();
-        if (!volume_write(volume_, 0, image_.data(), image_.size())) return WriteOutcome::Torn;
+        if (!places_.write_image(volume_, image_)) return WriteOutcome::Torn;
         adopt_layout();
         return WriteOutcome::Done;
     }
@@ -85,7 +89,10 @@ private:
     FatTreeNode& root() { return tree_.nodes[FatTree::kRoot]; }
     bool has_fixed_root() const { return volume_.kind != FilesystemKind::Fat32; }
     uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
-    uint8_t* cluster_at(uint32_t cluster) { return sector_at(volume_.cluster_sector(cluster)); }
+    uint8_t* cluster_at(uint32_t cluster) {
+        return sector_at(volume_.data_start +
+                         uint64_t{places_.place_of(cluster)} * volume_.sectors_per_cluster);
+    }
 
     // What lies there besides the boot sector is not ours: a loader's code, the information sector and the
     // backup boot sector. A new volume has nothing there yet.
@@ -102,9 +109,9 @@ private:
 
     bool take_clusters(FatTreeNode& node, uint64_t bytes) {
         node.cluster_count = volume_.clusters_for(bytes);
-        if (node.cluster_count > volume_.cluster_count - (next_cluster_ - kFirstCluster)) return false;
-        node.first_cluster = node.cluster_count != 0 ? next_cluster_ : 0;
-        next_cluster_ += node.cluster_count;
+        if (node.cluster_count > places_.count() - next_place_) return false;
+        node.first_cluster = node.cluster_count != 0 ? places_.cluster_of(next_place_) : 0;
+        next_place_ += node.cluster_count;
         return true;
     }
 
@@ -123,13 +130,20 @@ private:
         return true;
     }
 
+    // What the table says besides the chains is the volume's: the first entry repeats the media byte, the
+    // second holds the bits that say whether it was cleanly unmounted and whether errors were seen, and the
+    // clusters marked bad stay so.
     void encode_allocation_tables() {
         const FatGeometry& geometry = volume_.fat;
         uint8_t* table = sector_at(geometry.reserved_sectors);
-        start_allocation_table(table, volume_.kind);
-        table[0] = ek::load_le<FatBootSector>(image_.data()).media;  // which the table repeats
+        if (geometry.has_boot_sector) {
+            memcpy(table, volume_.fat_cache.data(), allocation_table_bytes(volume_.kind, 0));
+        } else {
+            start_allocation_table(table, volume_.kind);
+        }
+        places_.mark_bad_clusters(table, volume_.kind);
         for (const FatTreeNode& node : tree_.nodes) {
-            link_contiguous_chain(table, volume_.kind, node.first_cluster, node.cluster_count);
+            places_.link_chain(table, volume_.kind, node.first_cluster, node.cluster_count);
         }
         const size_t table_bytes = size_t{geometry.sectors_per_fat} * kSectorBytes;
         for (uint32_t copy = 1; copy < geometry.fat_count; ++copy) {
@@ -195,7 +209,8 @@ private:
     FilesystemState& volume_;
     FatTree tree_;
     ByteBuffer image_;
-    uint32_t next_cluster_ = kFirstCluster;
+    FatPlaces places_;
+    uint32_t next_place_ = 0;
 };
 
 }  // namespace

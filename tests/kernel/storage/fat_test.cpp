@@ -1,5 +1,6 @@
 // FAT geometry, names and damage. interop_test.cpp has the checks by other tools.
 #include "kernel/storage/fat/fat.h"
+#include "kernel/storage/clusters.h"
 #include "tests/kernel/storage/testing.h"
 
 namespace storage_test {
@@ -202,6 +203,34 @@ TEST_F(Fat12, ANameThatCannotBeKeptMakesTheVolumeReadOnly) {
     EXPECT_EQ(get("\x83\x66\x81[\x83^"), "5");
     EXPECT_FALSE(put("other", ""));
     EXPECT_EQ(rig.log, "");
+}
+
+// A cluster marked bad is in no chain and no room: with the first, one among a file's and the last cluster
+// marked, a file takes exactly the clusters that are left, and one byte more is refused before anything is
+// written.
+TEST_F(Fat12, ClustersMarkedBadAreLeftOut) {
+    constexpr uint32_t kBad = 0xFF7, kEnd = 0xFFF;
+    const uint32_t last = gFilesystem.cluster_count + 1;
+    TableCopies(gFilesystem).set_link(rig.disk, 2, kBad);
+    TableCopies(gFilesystem).set_link(rig.disk, 5, kBad);
+    TableCopies(gFilesystem).set_link(rig.disk, last, kBad);
+    ASSERT_TRUE(rig.remount() && put("d/f", noise(1500, 1)));
+    const auto link = [&](uint32_t copy, uint32_t cluster) {
+        return fat_entry_get(rig.disk.at(1 + copy), Kind::Fat12, cluster);
+    };
+    // "d" in cluster 3, "f" in 4, 6 and 7.
+    EXPECT_EQ(std::vector({link(0, 3), link(0, 4), link(0, 6), link(0, 7)}),
+              std::vector({kEnd, 6u, 7u, kEnd}));
+
+    const std::string rest = noise((gFilesystem.cluster_count - 3 - 4) * 512, 2);
+    rig.traffic = {};
+    EXPECT_FALSE(put("g", rest + "x"));
+    EXPECT_EQ(rig.traffic.writes, 0u);
+    ASSERT_TRUE(put("g", rest) && rig.remount());
+    EXPECT_TRUE(holds({{"d/f", noise(1500, 1)}, {"g", rest}}));
+    for (const uint32_t copy : {0, 1}) {
+        for (const uint32_t cluster : {2u, 5u, last}) EXPECT_EQ(link(copy, cluster), kBad) << cluster;
+    }
 }
 
 TEST_F(Fat12, DamagedChainsAreContained) {

@@ -294,18 +294,37 @@ TEST(Faults, ARewriteThatStumblesOverADamagedFileLeavesTheOtherFiles) {
     }
 }
 
+// A FAT rewrite steps over clusters marked bad in separate writes. Cut short at any of them, it is tried
+// again from memory with the table read back from the disk, and the marks stay where they were.
 TEST(Faults, ARewriteThatStumblesOnceLeavesTheOldFiles) {
-    for (const Kind kind : {Kind::Ekfs32, Kind::Fat12}) {
+    constexpr uint32_t kBad = 0xFF7;
+    const struct {
+        Kind kind;
+        std::vector<uint32_t> marked_bad;
+    } volumes[] = {{Kind::Ekfs32, {}}, {Kind::Fat12, {}}, {Kind::Fat12, {30, 31, 40}}};
+    for (const auto& [kind, marked_bad] : volumes) {
+        SCOPED_TRACE(testing::Message()
+                     << storage_fs_name(kind) << ", " << marked_bad.size() << " marked bad");
         Rig rig(300);
         rig.one_sector_a_request = true;
-        const Files files = some_files(5);
+        Files files = some_files(5);
         ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files));
+        if (!marked_bad.empty()) {
+            ASSERT_TRUE(mount(1));
+            for (const uint32_t cluster : marked_bad)
+                TableCopies(gFilesystem).set_link(rig.disk, cluster, kBad);
+            ASSERT_TRUE(mount(1) && put("big", files["big"] = noise(20'000, 5)));
+        }
         const Change change = {"f10", std::nullopt};
         for_each_fault(
             rig, false, [] { return mount(1); }, [&] { return change.attempt(); },
-            [&](bool succeeded) {
+            [&, &marked_bad = marked_bad](bool succeeded) {
                 ASSERT_TRUE(rig.remount());
                 EXPECT_TRUE(holds(succeeded ? change.applied_to(files) : files));
+                for (const uint32_t table : {1, 2}) {
+                    for (const uint32_t cluster : marked_bad)
+                        EXPECT_EQ(fat_entry_get(rig.disk.at(table), Kind::Fat12, cluster), kBad) << cluster;
+                }
             });
     }
 }

@@ -6,6 +6,7 @@
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/fat/format.h"
 #include "kernel/storage/fat/short_name.h"
+#include "kernel/storage/space.h"
 #include "tests/kernel/storage/testing.h"
 
 namespace storage_test {
@@ -430,6 +431,22 @@ TEST(Interop, OurRewriteKeepsTheirBootSector) {
         {"FAT32 with a loader after its boot sector", "-F 32 -s 1", 70'000, 0,
          copy + " && " + overwrite(2 * 512, "a loader") + " && " + overwrite(12 * 512, "more of it")},
         {"FAT32 with its backup at sector 3", "-F 32 -s 1 -b 3", 70'000, 0, copy},
+        // The fields that name the information sector and the backup may name the same sector, one in the
+        // tables, or none; a sector that two would claim is left to what lies there. (The counts are made
+        // unknown first, so that the checker's list of how the backup differs stays the same.)
+        {"FAT32 whose backup field names the information sector", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(50, "\\001\\000") + " && " +
+             overwrite(512 + 488, "\\377\\377\\377\\377\\377\\377\\377\\377")},
+        {"FAT32 whose backup lies in its table", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(50, "\\050\\000")},
+        {"FAT32 whose backup's information sector is its table's first", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(50, "\\037\\000") +
+             " && dd if=$DISK of=$DISK count=1 seek=31 conv=notrunc status=none"},
+        {"FAT32 without a backup", "-F 32 -s 1", 70'000, 0, copy + " && " + overwrite(50, "\\0\\0")},
+        {"FAT32 whose information sector field is 0", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(48, "\\0\\0") + " && " + overwrite(6 * 512 + 48, "\\0\\0")},
+        {"FAT32 without an information sector", "-F 32 -s 1", 70'000, 0,
+         copy + " && " + overwrite(48, "\\377\\377") + " && " + overwrite(6 * 512 + 48, "\\377\\377")},
     };
     for (const auto& [what, options, sectors, start, commands] : cases) {
         SCOPED_TRACE(what);
@@ -441,13 +458,178 @@ TEST(Interop, OurRewriteKeepsTheirBootSector) {
         const std::string seen = seen_by_them(rig.disk, start) + blkid();
         const std::string checked = start == 0 ? fsck(rig.disk) : "";
 
-        ASSERT_TRUE(mount(id_of(start == 0 ? 0 : 1)));
-        write_and_delete_another_file();
-        EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+        const uint32_t device = id_of(start == 0 ? 0 : 1);
+        const auto expect_them_kept = [&, start = start] {
+            EXPECT_EQ(first_difference(before, reserved_sectors_but_counts(rig.disk, start)), "none");
+            // The checker takes no partition.
+            if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        };
+        ASSERT_TRUE(mount(device) && put("another.txt", "for a moment"));
+        expect_them_kept();
+        ASSERT_TRUE(fs_delete_file("another.txt"));
+        expect_them_kept();
         EXPECT_EQ(seen_by_them(rig.disk, start) + blkid(), seen);
-        // The checker takes no partition.
-        if (start == 0) expect_fsck_to_find_nothing_new(rig.disk, checked);
+        ASSERT_TRUE(storage_defragment_device(device));
+        expect_them_kept();
         EXPECT_TRUE(rig.remount(start == 0 ? 0 : 1));  // which checks that the tables repeat the media byte
+    }
+}
+
+// The copies of the mounted volume's allocation table as they lie on the disk.
+std::vector<uint8_t*> table_copies(const Disk& disk) {
+    const FatGeometry& fat = gFilesystem.fat;
+    std::vector<uint8_t*> copies;
+    for (uint32_t copy = 0; copy < fat.fat_count; ++copy)
+        copies.push_back(disk.at(fat.reserved_sectors + copy * fat.sectors_per_fat));
+    return copies;
+}
+
+// The first entry of a table repeats the media byte; in the second, other systems clear a bit while the
+// volume is in use, so that one left so says that it was not cleanly unmounted, and another when they saw
+// disk errors. A rewrite never looks at them, and keeps both entries as they were, in every copy.
+TEST(Interop, OurRewriteKeepsTheFirstTwoEntriesOfTheirTables) {
+    const struct {
+        const char* what;
+        TheirFormat format;
+        std::string entries;  // the bytes that the two take up
+    } cases[] = {
+        {"FAT12 with an entry that no formatter writes", kTheirFat12, "\xF0\xFF\x7F"},
+        {"FAT16 not cleanly unmounted", kTheirFat16, "\xF8\xFF\xFF\x7F"},
+        {"FAT16 with errors seen", kTheirFat16, "\xF8\xFF\xFF\x3F"},
+        {"FAT32 not cleanly unmounted", kTheirFat32, std::string("\xF8\xFF\xFF\x0F\xFF\xFF\xFF\x07", 8)},
+        {"FAT32 with errors seen", kTheirFat32, std::string("\xF8\xFF\xFF\x0F\xFF\xFF\xFF\x03", 8)},
+        {"FAT32 with the bits that it reserves in every entry", kTheirFat32,
+         "\xF8\xFF\xFF\xFF\xFF\xFF\xFF\xF7"},
+    };
+    for (const auto& [what, format, entries] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, {{"kept.txt", "kept"}}, "mcopy -i $DISK kept.txt ::");
+        ASSERT_TRUE(mount(1));
+        for (uint8_t* table : table_copies(rig.disk)) std::memcpy(table, entries.data(), entries.size());
+        const std::string checked = fsck(rig.disk);
+
+        const auto expect_them_kept = [&, &entries = entries] {
+            for (const uint8_t* table : table_copies(rig.disk))
+                EXPECT_EQ(std::string(reinterpret_cast<const char*>(table), entries.size()), entries);
+            expect_fsck_to_find_nothing_new(rig.disk, checked);
+        };
+        ASSERT_TRUE(mount(1) && put("another.txt", "for a moment"));
+        expect_them_kept();
+        ASSERT_TRUE(fs_delete_file("another.txt"));
+        expect_them_kept();
+        ASSERT_TRUE(storage_defragment_device(1));
+        expect_them_kept();
+        EXPECT_TRUE(holds({{"kept.txt", "kept"}}, copied_out(rig.disk)));
+    }
+}
+
+// The clusters that the mounted volume's tables mark bad, copy by copy.
+std::vector<std::vector<uint32_t>> clusters_marked_bad(const Disk& disk) {
+    std::vector<std::vector<uint32_t>> marked;
+    for (const uint8_t* table : table_copies(disk)) {
+        marked.emplace_back();
+        for (uint32_t cluster = 2; gFilesystem.has_cluster(cluster); ++cluster) {
+            if (fat_entry_is_bad(gFilesystem.kind, fat_entry_get(table, gFilesystem.kind, cluster)))
+                marked.back().push_back(cluster);
+        }
+    }
+    return marked;
+}
+
+// What their listing counts as free.
+uint64_t free_bytes_seen_by_them(const Disk& disk) {
+    const std::string listing = run(disk, "mdir -i $DISK ::");
+    const size_t end = listing.find(" bytes free");
+    const size_t start = listing.rfind('\n', end) + 1;
+    std::string digits;
+    for (const char c : listing.substr(start, end - start)) {
+        if (std::isdigit(c)) digits += c;
+    }
+    return std::stoull(digits);
+}
+
+uint64_t free_bytes_seen_by_us() {
+    uint64_t free_bytes = 0, total_bytes = 0;
+    EXPECT_TRUE(storage_query_mounted_device_space_by_id(gCurrentDeviceId, &free_bytes, &total_bytes));
+    return free_bytes;
+}
+
+// Moves the root of a FAT32 volume from cluster 2, which is then marked bad, to a free cluster.
+void move_their_root(Disk& disk, uint32_t to) {
+    const uint32_t from = disk.get(0, 44);
+    const TableCopies tables(gFilesystem);
+    std::memcpy(disk.at(static_cast<uint32_t>(gFilesystem.cluster_sector(to))),
+                disk.at(static_cast<uint32_t>(gFilesystem.cluster_sector(from))),
+                gFilesystem.cluster_bytes());
+    tables.set_link(disk, to, 0x0FFFFFFF);
+    tables.set_link(disk, from, 0x0FFFFFF7);
+    for (const uint32_t boot_sector : {0u, uint32_t{disk.get<uint16_t>(0, 50)}})
+        disk.set(boot_sector, 44, to);
+}
+
+// A cluster whose sectors failed is marked bad in the table, and no system lays a file on it again or counts
+// it as free. A rewrite keeps the marks, lays every folder and file around those clusters and writes nothing
+// there.
+TEST(Interop, OurRewriteLaysNothingOnTheirBadClusters) {
+    const struct {
+        const char* what;
+        const char* options;
+        uint32_t sectors;
+        const char* blocks;  // of 1024 bytes from the volume's start, which their formatter marks bad
+        bool root_elsewhere;
+    } cases[] = {
+        {"clusters 107 to 110, which their big file steps over", "-F 16 -s 2", 20'000, "162 163 164 165",
+         false},
+        {"the first cluster, where a folder would go", "-F 16 -s 2", 20'000, "57", false},
+        {"a floppy", "-F 12", 2880, "20 60", false},
+        {"FAT32", "-F 32 -s 1", 70'000, "600 601", false},
+        {"FAT32 with cluster 2 bad and the root elsewhere", "-F 32 -s 1", 70'000, "600", true},
+    };
+    Files files = {{"Big.bin", noise(300'000, 1)}, {"Folder/a.txt", noise(5000, 2)}};
+    for (int i = 0; i < 30; ++i) files["Folder/file " + std::to_string(i)] = noise(100 * i, i);
+    for (const auto& [what, options, sectors, blocks, root_elsewhere] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(sectors);
+        const Folder list;
+        std::string lines = blocks;
+        std::replace(lines.begin(), lines.end(), ' ', '\n');
+        list.fill({{"bad", lines + "\n"}});
+        make_their_volume(rig.disk, std::string(options) + " -l " + (list.path / "bad").string(), {}, "true");
+        ASSERT_TRUE(mount(1));
+        if (root_elsewhere) move_their_root(rig.disk, 1000);
+        const Folder folder;
+        folder.fill(files);
+        run(rig.disk, "cd " + folder.path.string() + " && mcopy -s -i $DISK * ::");
+        ASSERT_TRUE(mount(1));
+        const auto marked = clusters_marked_bad(rig.disk);
+        ASSERT_FALSE(marked[0].empty());
+        // What lies in a bad cluster stays there.
+        for (const uint32_t cluster : marked[0])
+            std::memset(rig.disk.at(static_cast<uint32_t>(gFilesystem.cluster_sector(cluster))), 'B',
+                        gFilesystem.cluster_bytes());
+        const std::string unreadable(gFilesystem.cluster_bytes(), 'B');
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        const auto expect_nothing_on_them = [&](const Files& now) {
+            EXPECT_EQ(clusters_marked_bad(rig.disk), marked);
+            for (const uint32_t cluster : marked[0]) {
+                const auto* bytes = reinterpret_cast<const char*>(
+                    rig.disk.at(static_cast<uint32_t>(gFilesystem.cluster_sector(cluster))));
+                EXPECT_TRUE(std::string(bytes, unreadable.size()) == unreadable) << "written to " << cluster;
+            }
+            EXPECT_TRUE(holds(now, copied_out(rig.disk)));
+            expect_fsck_to_find_nothing_new(rig.disk, checked);
+            EXPECT_EQ(free_bytes_seen_by_us(), free_bytes_seen_by_them(rig.disk));
+        };
+        Files written = files;
+        ASSERT_TRUE(put("Folder/new.bin", written["Folder/new.bin"] = noise(40'000, 3)));
+        expect_nothing_on_them(written);
+        ASSERT_TRUE(fs_delete_file("Folder/new.bin"));
+        expect_nothing_on_them(files);
+        ASSERT_TRUE(storage_defragment_device(1));
+        expect_nothing_on_them(files);
     }
 }
 
