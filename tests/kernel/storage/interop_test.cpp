@@ -740,6 +740,47 @@ TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
     }
 }
 
+// A folder record that names cluster 0, the root's number, or no cluster of the volume: read as empty, the
+// folder would lose what it holds to the next rewrite, though its own clusters still begin with its records.
+TEST(Interop, AFolderRecordThatNamesNoClusterOfItsOwnHoldsTheVolumeReadOnly) {
+    const Files files = {{"a.txt", "first"},
+                         {"b.txt", "second"},
+                         {"c.txt", "third"},
+                         {"d/inner.txt", "inner"},
+                         {"d/e/deep.txt", noise(3000, 1)}};
+    constexpr TheirFormat kOneSectorClusters = {"-F 16 -s 1", 20'000};
+    constexpr uint32_t kPastTheEnd = UINT32_MAX;
+    const struct {
+        TheirFormat format;
+        const char* folder;  // that holds the record
+        const char* record;
+        uint32_t cluster;
+    } cases[] = {
+        {kOneSectorClusters, nullptr, "D          ", 0},
+        {kTheirFat12, nullptr, "D          ", 0},
+        {kTheirFat32, nullptr, "D          ", 0},
+        {kOneSectorClusters, "d", "E          ", 0},
+        {kOneSectorClusters, nullptr, "D          ", 1},
+        {kOneSectorClusters, "d", "E          ", kPastTheEnd},
+        {kOneSectorClusters, "d/e", "..         ", 0},  // names the root in place of "d"
+    };
+    for (const auto& [format, folder, record, cluster] : cases) {
+        SCOPED_TRACE(testing::Message() << format.options << ", " << (folder ? folder : "root") << ": '"
+                                        << record << "' names " << cluster);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, "mcopy -s -i $DISK a.txt b.txt c.txt d ::");
+        const uint32_t sector = folder_sector(folder);
+        const uint32_t named = cluster == kPastTheEnd ? kFirstCluster + gFilesystem.cluster_count : cluster;
+        const auto* records = reinterpret_cast<const char*>(rig.disk.at(sector));
+        const size_t offset = std::string_view(records, kSectorBytes).find(record);
+        ASSERT_EQ(offset % 32, 0u);
+        rig.disk.set<uint16_t>(sector, offset + 20, static_cast<uint16_t>(named >> 16));
+        rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(named));
+        expect_held_read_only(rig, {{"a.txt", "first"}, {"b.txt", "second"}, {"c.txt", "third"}},
+                              "folder records out of place");
+    }
+}
+
 // A name that no rewrite could keep: one that would name a folder that is not there, or a long name that
 // their tools do not show, which a rewrite would drop for the short one.
 TEST(Interop, AMalformedNameHoldsTheVolumeReadOnly) {
