@@ -550,7 +550,8 @@ void expect_held_read_only(Rig& rig, const Files& readable, const std::string& d
     EXPECT_FALSE(put("new", "would make the misreading permanent") || storage_defragment_device(1));
     for (const FileEntry& entry : gFilesystem.files) EXPECT_FALSE(fs_delete_file(entry.path)) << entry.path;
     EXPECT_EQ(rig.traffic.writes, 0u);
-    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; " + damage + "\n");
+    EXPECT_EQ(rig.log,
+              "volume 1 is damaged: mounted read-only" + (damage.empty() ? "" : "; " + damage) + "\n");
 }
 
 // The records of one of their folders: the root, or the folder that `path` names.
@@ -778,6 +779,27 @@ TEST(Interop, AFolderRecordThatNamesNoClusterOfItsOwnHoldsTheVolumeReadOnly) {
         rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(named));
         expect_held_read_only(rig, {{"a.txt", "first"}, {"b.txt", "second"}, {"c.txt", "third"}},
                               "folder records out of place");
+    }
+}
+
+// A record that ends the folder early, its first byte read as 0, leaves out the files after it, whose
+// clusters the next rewrite would free. More chains than one interrupted write leaves hold the volume
+// read-only.
+TEST(Interop, AFolderEndedEarlyHoldsTheVolumeReadOnly) {
+    Files files;
+    std::string names;
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT", "FOUR.TXT"}) {
+        files[name] = noise(700, static_cast<uint32_t>(files.size()));
+        names += std::string(" ") + name;
+    }
+    for (const TheirFormat& format : kTheirFormats) {
+        SCOPED_TRACE(format.options);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, "mcopy -i $DISK" + names + " ::");
+        const uint32_t root = folder_sector();
+        const auto* records = reinterpret_cast<const char*>(rig.disk.at(root));
+        *rig.disk.at(root, std::string_view(records, kSectorBytes).find("TWO     TXT")) = 0;
+        expect_held_read_only(rig, {{"one.txt", files["ONE.TXT"]}}, "");
     }
 }
 
