@@ -7,6 +7,16 @@ constexpr uint32_t kMarkBits = 4;
 constexpr uint32_t kMarksPerByte = 8 / kMarkBits;
 constexpr uint8_t kMarkMask = (1u << kMarkBits) - 1;
 
+// An interrupted change leaves the clusters of at most two chains outside every chain that a directory names:
+// those of the one file that it changed (a new file's chain not yet named, a deleted file's still claimed, an
+// overwrite's new chain before the switch or its old one after it, a file's tail after it shrank or before
+// it grew), and those of the directory that grew or shrank with it (its new clusters or its cut-off ones, or
+// the whole of it when the first file came or the last went). Where the table was being written sector by
+// sector when it stopped, such a chain may lie in pieces; every piece but the one that holds the chain's end
+// then links into a cluster that is free, and is not counted. A directory read from the wrong place leaves
+// out every file that it should have named.
+constexpr uint32_t kChainsThatOneCutLeaves = 2;
+
 Chain chain_of(const FileEntry& entry) {
     return {entry.first_cluster, entry.cluster_count};
 }
@@ -34,6 +44,14 @@ void ClusterCensus::set_mark(uint32_t cluster, Mark mark) {
 
 bool ClusterCensus::is_in_use(uint32_t cluster) const {
     return volume_->has_cluster(cluster) && cluster_link(*volume_, cluster) != kFreeCluster;
+}
+
+// A cluster that FAT marks bad belongs to no chain.
+bool ClusterCensus::is_outside_every_chain(uint32_t cluster) const {
+    if (!is_in_use(cluster)) return false;
+    const Mark seen = mark(cluster);
+    return (seen == Mark::Untouched || seen == Mark::LinkedOutside || seen == Mark::Counted) &&
+           !(is_fat(volume_->kind) && fat_entry_is_bad(volume_->kind, cluster_link(*volume_, cluster)));
 }
 
 void ClusterCensus::note_first_cluster(const Chain& chain) {
@@ -76,7 +94,34 @@ bool ClusterCensus::is_linked_from_outside_every_chain(uint32_t cluster) const {
     return false;
 }
 
-bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {
+uint32_t ClusterCensus::count_unreached_chains() {
+    for (uint32_t cluster = kFirstCluster; volume_->has_cluster(cluster); ++cluster) {
+        const uint32_t link = cluster_link(*volume_, cluster);
+        if (is_outside_every_chain(cluster) && is_outside_every_chain(link))
+            set_mark(link, Mark::LinkedOutside);
+    }
+    uint32_t chains = 0;
+    for (uint32_t first = kFirstCluster; volume_->has_cluster(first); ++first) {
+        if (!is_outside_every_chain(first) || mark(first) != Mark::Untouched) continue;
+        uint32_t cluster = first;
+        set_mark(cluster, Mark::Counted);
+        for (uint32_t next; is_outside_every_chain(next = cluster_link(*volume_, cluster)) &&
+                            mark(next) == Mark::LinkedOutside;) {
+            set_mark(cluster = next, Mark::Counted);
+        }
+        // Whatever else it runs into, no interrupted change explains it.
+        chains += cluster_link(*volume_, cluster) != kFreeCluster;
+    }
+    return chains;
+}
+
+void ClusterCensus::release_clusters_outside_every_chain(FilesystemState& volume, ReleaseCluster release) {
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
+        if (is_outside_every_chain(cluster)) release(volume, cluster);
+    }
+}
+
+bool check_cluster_chains(FilesystemState& volume, const Chain& directory, ReleaseCluster release) {
     ClusterCensus census;
     if (!census.start(volume)) return false;
     census.note_first_cluster(directory);
@@ -100,8 +145,10 @@ bool check_cluster_chains(FilesystemState& volume, const Chain& directory) {
     // A rewrite needs every file but the one that it replaces or deletes, so with two damaged files none
     // could succeed.
     const bool written_in_place = volume.kind == FilesystemKind::Ekfs64;
-    if (!directories_are_sound || damaged_files > 1 || (written_in_place && volume.damaged)) {
+    if (!directories_are_sound || damaged_files > 1 || (written_in_place && volume.damaged) ||
+        census.count_unreached_chains() > kChainsThatOneCutLeaves) {
         volume.hold_read_only(kDoubtChains);
     }
+    if (release && !volume.is_read_only()) census.release_clusters_outside_every_chain(volume, release);
     return true;
 }

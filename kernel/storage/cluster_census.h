@@ -21,9 +21,16 @@
 // first cluster that a cluster of no chain links to lies inside a chain that nothing names, and the
 // directory read from it is some other chain's bytes. (A chain's last cluster may link on after an
 // interrupted update, so only clusters outside every chain count.)
+//
+// Clusters in use that no chain reaches are what an interrupted change leaves behind, or what a directory
+// read from the wrong place shows: there, the chains of all the files that it should have named. The census
+// tells the two apart by counting those chains (see kChainsThatOneCutLeaves).
 #pragma once
 
 #include "kernel/storage/clusters.h"
+
+// Gives a cluster back to the free ones in the cached table, to be written before the next change.
+using ReleaseCluster = void (*)(FilesystemState& volume, uint32_t cluster);
 
 class ClusterCensus {
 public:
@@ -41,6 +48,11 @@ public:
     // After the first walk: whether a cluster in use that no chain walked links to `cluster`.
     [[nodiscard]] bool is_linked_from_outside_every_chain(uint32_t cluster) const;
 
+    // Last of all: the chains of clusters in use that no walked chain reaches, leaving out the pieces that
+    // run into a free cluster. Each chain is followed once, so this is linear in the volume.
+    [[nodiscard]] uint32_t count_unreached_chains();
+    void release_clusters_outside_every_chain(FilesystemState& volume, ReleaseCluster release);
+
 private:
     // What a cluster is to the chains.
     enum class Mark : uint8_t {
@@ -49,11 +61,15 @@ private:
         FirstReached,  // of exactly one chain, and another has run into it
         Reached,       // by one chain, through a link
         Disputed,      // the first of several chains, or reached by several links
+        // Only while the unreached chains are counted:
+        LinkedOutside,  // in use and in no chain, and another such cluster links to it
+        Counted,        // on an unreached chain that has been followed
     };
 
     Mark mark(uint32_t cluster) const;
     void set_mark(uint32_t cluster, Mark mark);
     bool is_in_use(uint32_t cluster) const;
+    bool is_outside_every_chain(uint32_t cluster) const;
 
     const FilesystemState* volume_ = nullptr;
     ByteBuffer marks_;
@@ -65,5 +81,10 @@ private:
 // write astray, the volume is held read-only: on EKFS64, which writes in place, and wherever a directory's
 // chain is damaged, since a rewrite would store what was read from it. Elsewhere the next rewrite lays every
 // chain out afresh, and it waits until the damaged file is deleted or replaced; with two of them it could
-// never succeed, and the volume is held read-only too. False when there is no memory for the census.
-[[nodiscard]] bool check_cluster_chains(FilesystemState& volume, const Chain& directory = {});
+// never succeed, and the volume is held read-only too. So it is when more chains of clusters in use lie
+// outside every chain than one cut can leave. Where the volume stays writable, those clusters are what a cut
+// left, and `release`, when given, takes each: a kind that writes in place gives them back before its next
+// change, so that cuts one after another never add up (the others leave them out of their next rewrite
+// anyway). False when there is no memory for the census.
+[[nodiscard]] bool check_cluster_chains(FilesystemState& volume, const Chain& directory = {},
+                                        ReleaseCluster release = nullptr);

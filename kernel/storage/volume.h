@@ -46,6 +46,7 @@ struct EkfsLayout {
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
     size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
+    bool holds_released_clusters = false;  // freed in the cache by the mount, not yet on the disk
     // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.
     ek::vector<uint32_t> directory_clusters;
 };

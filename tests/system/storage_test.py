@@ -1,5 +1,6 @@
 """Partitioning, formatting and copying on the booted image, and finding the files again afterwards."""
 
+import contextlib
 import random
 import struct
 import subprocess
@@ -238,41 +239,84 @@ class DamagedVolume(SystemTest):
                              ["nil\tfailed to open file: a.txt", "RET 1"])
 
 
+def fat_root_record(disk, name):
+    """Where the record of a short name lies among the first records of the FAT root."""
+    disk.seek(EFI_PARTITION_OFFSET)
+    boot_sector = disk.read(SECTOR)
+    reserved, tables = struct.unpack_from("<HB", boot_sector, 14)
+    table_sectors = struct.unpack_from("<H", boot_sector, 22)[0]
+    root = EFI_PARTITION_OFFSET + (reserved + tables * table_sectors) * SECTOR
+    disk.seek(root)
+    return root + disk.read(16 * 32).index(name)
+
+
 def misread_both_volumes(image):
     """Halves the EKFS64 volume's cluster size, and turns a file's record in the FAT root into a "." record."""
     with open(image, "r+b") as disk:
         disk.seek(BOOT_VOLUME_OFFSET + 16)
         disk.write(struct.pack("<I", 4))
-        disk.seek(EFI_PARTITION_OFFSET)
-        boot_sector = disk.read(SECTOR)
-        reserved, tables = struct.unpack_from("<HB", boot_sector, 14)
-        table_sectors = struct.unpack_from("<H", boot_sector, 22)[0]
-        root = EFI_PARTITION_OFFSET + (reserved + tables * table_sectors) * SECTOR
-        disk.seek(root)
-        records = disk.read(16 * 32)
-        disk.seek(root + records.index(b"GONE    TXT"))
+        disk.seek(fat_root_record(disk, b"GONE    TXT"))
         disk.write(b".          ")
 
 
+def misplace_a_folder_and_the_directory(image):
+    """Gives the FAT root's record of the folder "d" cluster 0, the root's, and names the cluster before the
+    EKFS64 directory, the first file's, as the directory's."""
+    with open(image, "r+b") as disk:
+        record = fat_root_record(disk, b"D          ")
+        for cluster_half in (20, 26):
+            disk.seek(record + cluster_half)
+            disk.write(bytes(2))
+        disk.seek(BOOT_VOLUME_OFFSET + 36)
+        directory = struct.unpack("<I", disk.read(4))[0]
+        disk.seek(BOOT_VOLUME_OFFSET + 36)
+        disk.write(struct.pack("<I", directory - 1))
+
+
 class MisreadVolume(SystemTest):
+    REFUSED = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
+
+    @contextlib.contextmanager
+    def both_volumes_mounted(self, image):
+        """A machine with the FAT16 and EKFS64 volumes of `image` mounted; the image must come back unchanged."""
+        before = image.read_bytes()
+        with Session(second_disk=image) as system:
+            system.type('ok = device("unmount", 3)', 'ok = device("list")', 'ok = device("mount", 5, "FAT16")',
+                        'ok = device("mount", 6, "EKFS64")')
+            yield system
+        self.assertTrue(image.read_bytes() == before)
+
     def test_a_volume_that_the_mount_would_misread_is_never_written(self):
         second = self.folder / "second.img"
         run(IMAGE_TOOL, "create", second, f"gone.txt={self.file('gone.txt', b'overwritten')}",
             f"kept.txt={self.file('kept.txt', b'still here')}", "--", f"a.txt={self.file('a.txt', b'first note')}")
         misread_both_volumes(second)
-        before = second.read_bytes()
 
-        refused = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
-        with Session(second_disk=second) as system:
-            system.type('ok = device("unmount", 3)', 'ok = device("list")', 'ok = device("mount", 5, "FAT16")',
-                        'ok = device("mount", 6, "EKFS64")')
+        with self.both_volumes_mounted(second) as system:
             self.assertEqual(system.type('ok = device("target", 5)', "dir()"),
                              ["volume 5 is damaged: mounted read-only; folder records out of place", "TARGET 5",
                               "kept.txt (10 bytes)"])
             self.assertEqual(system.type('print(read("kept.txt"))'), ["still here"])
-            self.assertEqual(system.type('write("n.txt", "new")')[:2], refused)
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
             self.assertEqual(system.type('device("target", 6)')[0], "EskarnScript error: target failed")
-        self.assertTrue(second.read_bytes() == before)
+
+    def test_a_folder_or_directory_read_from_the_wrong_place_is_never_written(self):
+        second = self.folder / "second.img"
+        first = b"\0" + b"n" * 299  # read as a directory: an empty slot, then one with a name of 44 letters
+        others = [f"f{i}.txt={self.file(f'f{i}.txt', f'note {i}'.encode())}" for i in range(1, 6)]
+        run(IMAGE_TOOL, "create", second, f"top.txt={self.file('top.txt', b'top note')}",
+            f"d/inner.txt={self.file('inner.txt', b'inner note')}", "--", f"first={self.file('first', first)}",
+            *others)
+        misplace_a_folder_and_the_directory(second)
+
+        with self.both_volumes_mounted(second) as system:
+            self.assertEqual(system.type('ok = device("target", 5)', 'print(read("top.txt"))'),
+                             ["volume 5 is damaged: mounted read-only; folder records out of place", "TARGET 5",
+                              "top note"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
+            self.assertEqual(system.type('ok = device("target", 6)'),
+                             ["volume 6 is damaged: mounted read-only", "TARGET 6"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
 
     def test_a_fat_volume_whose_clusters_read_twice_their_size_is_refused(self):
         second = self.folder / "second.img"

@@ -84,6 +84,12 @@ bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count, uint32_t last)
     return true;
 }
 
+void ekfs64_release_cluster(FilesystemState& volume, uint32_t cluster) {
+    ekfs64_set_fat_entry(volume, cluster, kFreeCluster);
+    volume.ekfs.next_free_hint = ek::min(volume.ekfs.next_free_hint, cluster);
+    volume.ekfs.holds_released_clusters = true;
+}
+
 // Looks only where flags were set, so that the cost follows the change and not the size of the volume.
 bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume) {
     EkfsLayout& layout = volume.ekfs;

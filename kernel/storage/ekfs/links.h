@@ -31,3 +31,6 @@ private:
 
 // Writes the sectors of the table that have changed since they were last written.
 [[nodiscard]] bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume);
+
+// Frees a cluster that no chain holds, in the cache; the next change writes that first.
+void ekfs64_release_cluster(FilesystemState& volume, uint32_t cluster);

@@ -3,6 +3,7 @@
 #include "kernel/storage/clusters.h"
 #include "kernel/storage/ekfs/ekfs.h"
 #include "kernel/storage/ekfs/format.h"
+#include "kernel/storage/ekfs/links.h"
 #include "runtime/base/byte_cursor.h"
 
 namespace {
@@ -104,7 +105,8 @@ bool open_ekfs64(FilesystemState& volume, const Ekfs64Superblock& superblock) {
            try_allocate(layout.dirty_fat_sectors, volume.fat_cache.size() / kSectorBytes) &&
            chain_is_plausible(volume, layout.directory.first_cluster, layout.directory.bytes) &&
            read_chain(volume, layout.directory.first_cluster, layout.directory.bytes, directory) &&
-           add_files(volume, directory) && check_cluster_chains(volume, directory_chain);
+           add_files(volume, directory) &&
+           check_cluster_chains(volume, directory_chain, ekfs64_release_cluster);
 }
 
 }  // namespace

@@ -135,9 +135,18 @@ bool close_gaps_on_disk(FilesystemState& volume) {
            ekfs64_write_dirty_fat_sectors(volume);
 }
 
+// What an interrupted change left, which the mount released, goes back on the disk before the next change
+// begins, so that a change cut short leaves no more behind than its own.
+bool give_back_released_clusters(FilesystemState& volume) {
+    bool& released = volume.ekfs.holds_released_clusters;
+    if (released && !ekfs64_write_dirty_fat_sectors(volume)) return false;
+    released = false;
+    return true;
+}
+
 // The undoing comes first: it writes slots where the table had them.
 bool settle(FilesystemState& volume, bool closing_every_gap) {
-    if (!restore_directory(volume)) return false;
+    if (!restore_directory(volume) || !give_back_released_clusters(volume)) return false;
     // A delete leaves a gap, so that it costs the same whichever file it is. They are closed once they
     // outnumber the files, which moves fewer files than there are gaps.
     FileTable& files = volume.files;

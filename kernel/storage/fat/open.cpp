@@ -316,8 +316,14 @@ private:
                                            : volume_.clusters_for(entry.size);
         entry.stamps = fat_read_stamps(record, !own_long_name);
         if (!volume_.files.append(ek::move(entry))) return false;
-        return !is_directory || first_cluster < kFirstCluster ||
-               read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster()});
+        if (!is_directory) return true;
+        // Every folder but the root has clusters of its own, and 0 is the root's number. Read as empty, the
+        // folder would lose all that it holds to the next rewrite.
+        if (!volume_.has_cluster(first_cluster)) {
+            volume_.hold_read_only(kDoubtFolderRecords);
+            return true;
+        }
+        return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster()});
     }
 
     // The folder whose records are being read; 0 for the root, as ".." names it.

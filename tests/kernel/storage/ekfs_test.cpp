@@ -253,11 +253,15 @@ TEST_F(Ekfs64, ASlotLeftTwiceByAnInterruptedDeleteKeepsTheVolumeWritable) {
 }
 
 // The superblock's first cluster of the directory, one off. Read from there, the directory is another chain's
-// bytes: the mount either refuses it, or holds the volume read-only with nothing read from the wrong
-// sectors, since the next write would store that directory for good.
+// bytes: the mount either refuses it, or holds the volume read-only with no file's bytes read from the wrong
+// sectors (an empty file may bear a name from there), since the next write would store that directory for
+// good.
 TEST(EkfsMount, AnEkfs64DirectoryNamedOneClusterOffIsNeverWrittenThrough) {
     Files several;
     for (int i = 0; i < 20; ++i) several["f" + std::to_string(i)] = noise(100, i);
+    // The first file's one cluster, before the directory's, reads as an empty slot and one of a long name.
+    std::vector<std::pair<std::string, std::string>> six = {{"first", '\0' + std::string(299, 'n')}};
+    for (int i = 1; i < 6; ++i) six.emplace_back("f" + std::to_string(i), noise(100 + i, i));
     const struct {
         const char* what;
         std::vector<std::pair<std::string, std::string>> puts;  // onto an empty volume, in order
@@ -269,6 +273,7 @@ TEST(EkfsMount, AnEkfs64DirectoryNamedOneClusterOffIsNeverWrittenThrough) {
         {"into a file's first cluster", {{"data", noise(5000, 1)}, {"bee", "bee"}}, -2},
         {"before a directory of several clusters", {several.begin(), several.end()}, -1},
         {"into a directory of several clusters", {several.begin(), several.end()}, +1},
+        {"into a file's cluster that reads as a slot", six, -1},
     };
     for (const auto& [what, puts, off_by] : cases) {
         SCOPED_TRACE(what);
@@ -282,7 +287,7 @@ TEST(EkfsMount, AnEkfs64DirectoryNamedOneClusterOffIsNeverWrittenThrough) {
         if (!rig.remount()) continue;
         EXPECT_TRUE(storage_device_is_read_only(device_at()));
         for (const auto& [path, content] : all_files()) {
-            if (content != "<unreadable>")
+            if (content != "<unreadable>" && !content.empty())
                 EXPECT_TRUE(sound.contains(path) && sound.at(path) == content) << path;
         }
         EXPECT_FALSE(put("new", "would store the wrong directory"));

@@ -81,6 +81,7 @@ TEST(Faults, Ekfs64KeepsEveryOtherFile) {
                         EXPECT_TRUE(succeeded || rig.has_failed);  // once on the disk, a change stands
                         rig.one_sector_a_request = false;
                         ASSERT_TRUE(rig.remount());
+                        EXPECT_FALSE(storage_device_is_read_only(device_at()));
                         EXPECT_TRUE(succeeded
                                         ? holds(change.applied_to(files))
                                         : holds(change.others_in(files), change.others_in(all_files())));
@@ -166,6 +167,24 @@ TEST(Faults, Ekfs64SurvivesOneInterruptionAfterAnother) {
         ASSERT_TRUE(rig.remount()) << "round " << round;
         if (!get(path)) files.erase(path);
         ASSERT_TRUE(holds(files)) << "round " << round;
+    }
+}
+
+// A write cut short may leave a chain that no slot names. The next change gives it back before it starts, so
+// interruptions one after the other never add up to what a directory read from the wrong place leaves.
+TEST(Faults, Ekfs64GivesBackWhatEachInterruptionLeft) {
+    Rig rig(1000);
+    Files files = some_files(5);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 1000}, Kind::Ekfs64, files) && rig.remount());
+    for (size_t round = 0; round < 24; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round);
+        const std::string path = "new" + std::to_string(round);
+        rig.fail_after(round % 8, true);
+        static_cast<void>(put(path, noise(5000, round)));
+        ASSERT_TRUE(rig.remount());
+        EXPECT_FALSE(storage_device_is_read_only(device_at()));
+        if (get(path)) files[path] = noise(5000, round);
+        EXPECT_TRUE(holds(files));
     }
 }
 

@@ -732,7 +732,8 @@ void expect_held_read_only(Rig& rig, const Files& readable, const std::string& d
     EXPECT_FALSE(put("new", "would make the misreading permanent") || storage_defragment_device(1));
     for (const FileEntry& entry : gFilesystem.files) EXPECT_FALSE(fs_delete_file(entry.path)) << entry.path;
     EXPECT_EQ(rig.traffic.writes, 0u);
-    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; " + damage + "\n");
+    EXPECT_EQ(rig.log,
+              "volume 1 is damaged: mounted read-only" + (damage.empty() ? "" : "; " + damage) + "\n");
 }
 
 // The records of one of their folders: the root, or the folder that `path` names.
@@ -919,6 +920,68 @@ TEST(Interop, ADotRecordWhereAFileStandsHoldsTheVolumeReadOnly) {
             expect_held_read_only(rig, {{std::string(folder) + "kept.txt", "still read"}},
                                   "folder records out of place");
         }
+    }
+}
+
+// A folder record that names cluster 0, the root's number, or no cluster of the volume: read as empty, the
+// folder would lose what it holds to the next rewrite, though its own clusters still begin with its records.
+TEST(Interop, AFolderRecordThatNamesNoClusterOfItsOwnHoldsTheVolumeReadOnly) {
+    const Files files = {{"a.txt", "first"},
+                         {"b.txt", "second"},
+                         {"c.txt", "third"},
+                         {"d/inner.txt", "inner"},
+                         {"d/e/deep.txt", noise(3000, 1)}};
+    constexpr TheirFormat kOneSectorClusters = {"-F 16 -s 1", 20'000};
+    constexpr uint32_t kPastTheEnd = UINT32_MAX;
+    const struct {
+        TheirFormat format;
+        const char* folder;  // that holds the record
+        const char* record;
+        uint32_t cluster;
+    } cases[] = {
+        {kOneSectorClusters, nullptr, "D          ", 0},
+        {kTheirFat12, nullptr, "D          ", 0},
+        {kTheirFat32, nullptr, "D          ", 0},
+        {kOneSectorClusters, "d", "E          ", 0},
+        {kOneSectorClusters, nullptr, "D          ", 1},
+        {kOneSectorClusters, "d", "E          ", kPastTheEnd},
+        {kOneSectorClusters, "d/e", "..         ", 0},  // names the root in place of "d"
+    };
+    for (const auto& [format, folder, record, cluster] : cases) {
+        SCOPED_TRACE(testing::Message() << format.options << ", " << (folder ? folder : "root") << ": '"
+                                        << record << "' names " << cluster);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, "mcopy -s -i $DISK a.txt b.txt c.txt d ::");
+        const uint32_t sector = folder_sector(folder);
+        const uint32_t named = cluster == kPastTheEnd ? kFirstCluster + gFilesystem.cluster_count : cluster;
+        const auto* records = reinterpret_cast<const char*>(rig.disk.at(sector));
+        const size_t offset = std::string_view(records, kSectorBytes).find(record);
+        ASSERT_EQ(offset % 32, 0u);
+        rig.disk.set<uint16_t>(sector, offset + 20, static_cast<uint16_t>(named >> 16));
+        rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(named));
+        expect_held_read_only(rig, {{"a.txt", "first"}, {"b.txt", "second"}, {"c.txt", "third"}},
+                              "folder records out of place");
+    }
+}
+
+// A record that ends the folder early, its first byte read as 0, leaves out the files after it, whose
+// clusters the next rewrite would free. More chains than one interrupted write leaves hold the volume
+// read-only.
+TEST(Interop, AFolderEndedEarlyHoldsTheVolumeReadOnly) {
+    Files files;
+    std::string names;
+    for (const char* name : {"ONE.TXT", "TWO.TXT", "THREE.TXT", "FOUR.TXT"}) {
+        files[name] = noise(700, static_cast<uint32_t>(files.size()));
+        names += std::string(" ") + name;
+    }
+    for (const TheirFormat& format : kTheirFormats) {
+        SCOPED_TRACE(format.options);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, "mcopy -i $DISK" + names + " ::");
+        const uint32_t root = folder_sector();
+        const auto* records = reinterpret_cast<const char*>(rig.disk.at(root));
+        *rig.disk.at(root, std::string_view(records, kSectorBytes).find("TWO     TXT")) = 0;
+        expect_held_read_only(rig, {{"one.txt", files["ONE.TXT"]}}, "");
     }
 }
 
