@@ -72,8 +72,7 @@ struct FatGeometry {
     // The label record of the root directory, which some systems show in place of the boot sector's, and the
     // long-name records before it, which others keep for a label in mixed case.
     bool has_root_label = false;
-    char root_label[11] = {};
-    FatStamps root_label_stamps;
+    FatStamps root_label_stamps;  // its name too
     uint32_t root_label_long_name_bytes = 0;
     uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
 };

@@ -32,7 +32,7 @@ bool FatTree::build(const FileTable& files) {
     for (size_t index = 0; index < files.size(); ++index) {
         if (!add_path(files[index], index)) return false;
     }
-    name_nodes();
+    name_nodes(files);
     return true;
 }
 
@@ -64,19 +64,22 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool 
     return index;
 }
 
-// Other systems find a file by its 8.3 record as well as by its long name. So every name that has the 8.3
-// form as it stands, capitals included, gets that record before any stand-in for a longer name is chosen,
-// which would be found in its place. Of two names that want one record, the one that needs no long name keeps
-// it: that is how other systems know it. No two of those share a record.
-void FatTree::name_nodes() {
-    FatShortName own;
-    for (const bool shown_by_record_alone : {true, false}) {
+// Other systems find a file by its 8.3 record as well as by its long name, and remember it by that. So a
+// file keeps the record that it was read or last written with, and a new name that has the 8.3 form as it
+// stands, capitals included, gets that record: a stand-in that held it would be found in its place. Each
+// takes only a record that no sibling holds yet, in this order:
+// 1. every name that its record shows alone, which is how other systems know it;
+// 2. new names in 8.3 form that need a long name for their case;
+// 3. the records that the other names had;
+// 4. stand-ins for the rest, which skip every number that a sibling holds.
+void FatTree::name_nodes(const FileTable& files) {
+    for (const Claim pass : {Claim::kShownByRecordAlone, Claim::kNewEightThreeName, Claim::kKept}) {
         for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
             const FatTreeNode& node = nodes[index];
-            if (!node.has_short_name() && fat_plain_short_name(node.name, own) &&
-                is_shown_by_record_alone(node.name, own) == shown_by_record_alone &&
-                find_short_name(node.parent, own) == kAbsent) {
-                give_short_name(index, own);
+            FatShortName wanted;
+            if (!node.has_short_name() && claim(node, files, wanted) == pass &&
+                find_short_name(node.parent, wanted) == kAbsent) {
+                give_short_name(index, wanted);
             }
         }
     }
@@ -84,6 +87,18 @@ void FatTree::name_nodes() {
         if (!nodes[index].has_short_name())
             give_short_name(index, choose_stand_in(nodes[index].parent, nodes[index].name));
     }
+}
+
+// The record that a node asks for: the one it had, or else its name's own.
+FatTree::Claim FatTree::claim(const FatTreeNode& node, const FileTable& files, FatShortName& name) {
+    const bool is_kept = node.file_index != kNoFile && files[node.file_index].stamps.has_short_name();
+    if (is_kept) {
+        name = files[node.file_index].stamps.short_name;
+    } else if (!fat_plain_short_name(node.name, name)) {
+        return Claim::kNone;
+    }
+    if (is_shown_by_record_alone(node.name, name)) return Claim::kShownByRecordAlone;
+    return is_kept ? Claim::kKept : Claim::kNewEightThreeName;
 }
 
 void FatTree::give_short_name(uint32_t index, const FatShortName& short_name) {

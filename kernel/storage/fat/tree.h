@@ -34,7 +34,9 @@ public:
 private:
     bool add_path(const FileEntry& entry, size_t file_index);
     uint32_t fat_tree_add_node(uint32_t parent, ek::string_view name, bool is_directory);
-    void name_nodes();
+    enum class Claim { kNone, kShownByRecordAlone, kNewEightThreeName, kKept };
+    static Claim claim(const FatTreeNode& node, const FileTable& files, FatShortName& name);
+    void name_nodes(const FileTable& files);
     void give_short_name(uint32_t index, const FatShortName& short_name);
     uint32_t find_short_name(uint32_t parent, const FatShortName& name) const;
     FatShortName choose_stand_in(uint32_t parent, ek::string_view name);
