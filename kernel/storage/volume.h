@@ -50,6 +50,11 @@ struct EkfsLayout {
     ek::vector<uint32_t> directory_clusters;
 };
 
+struct FatImpliedFolder {
+    PathBuffer path = {};
+    FatShortName short_name = {};
+};
+
 // A long name has at most 255 characters, 13 to each 32-byte record.
 constexpr size_t kFatMaxLongNameBytes = 20 * 32;
 
@@ -75,6 +80,10 @@ struct FatGeometry {
     FatStamps root_label_stamps;  // its name too
     uint32_t root_label_long_name_bytes = 0;
     uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
+
+    // The 8.3 names that the last rewrite gave the folders that only the paths of their files imply. Such a
+    // folder has no entry in the file table until the volume is opened again, and keeps its name meanwhile.
+    ek::vector<FatImpliedFolder> implied_folders;
 };
 
 struct FilesystemState {

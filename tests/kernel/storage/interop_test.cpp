@@ -406,8 +406,8 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
                          {"Folder/" + one, "one"},
                          {"Folder/" + two, "two"},
                          {"Folder/" + three, "three"},
-                         {"Long folder one/a", "a"},
-                         {"Long folder two/b", "b"}};
+                         {"Long folder one/one", "one"},
+                         {"Long folder two/two", "two"}};
     const std::string copy_three = "mcopy -i $DISK '" + one + "' '" + two + "' '" + three + "' ::";
     const std::string delete_one = " && mdel -i $DISK '::" + one + "'";
     const auto delete_first = [&] { return fs_delete_file(one.c_str()); };
@@ -419,7 +419,7 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
         std::string theirs;             // their commands
         std::vector<std::string> ours;  // then the files that we write
         std::function<bool()> change;
-        std::string changed;  // the name that the change touches, if they listed it before
+        std::string changed;  // in the names that the change touches, if they were listed before
         std::vector<std::pair<std::string, const char*>> found;  // an 8.3 path and what it holds, or null
     } cases[] = {
         {"we delete the first",
@@ -467,6 +467,13 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
          delete_first,
          one,
          {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+        {"folders of ours, which only their files' paths imply",
+         kTheirFat16,
+         "true",
+         {"Long folder one/one", "Long folder two/two"},
+         [] { return fs_delete_file("Long folder one/one"); },
+         "one",
+         {{"LONGFO~1/ONE", nullptr}, {"LONGFO~2/TWO", "two"}}},
         {"a new name takes the free number",
          kTheirFat16,
          copy_three + " && mdel -i $DISK '::" + two + "'",
@@ -487,7 +494,7 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
          {},
          write_another,
          "",
-         {{"LONGFO~1/A", nullptr}, {"LONGFO~2/B", "b"}}},
+         {{"LONGFO~1/ONE", nullptr}, {"LONGFO~2/TWO", "two"}}},
     };
     for (const auto& [what, format, theirs, ours, change, changed, found] : cases) {
         SCOPED_TRACE(what);
