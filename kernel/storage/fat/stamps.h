@@ -28,8 +28,6 @@ struct FatTimes {
     uint16_t accessed_date = kFatFirstDay;
     uint16_t modified_time = 0;
     uint16_t modified_date = kFatFirstDay;
-
-    constexpr bool operator==(const FatTimes&) const = default;
 };
 
 // As the mount read them, or as our last rewrite wrote them; a file that no record named yet has none of

@@ -408,7 +408,11 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
                          {"Folder/" + three, "three"},
                          {"Long folder one/one", "one"},
                          {"Long folder two/two", "two"}};
-    const std::string copy_three = "mcopy -i $DISK '" + one + "' '" + two + "' '" + three + "' ::";
+    // In this order, so that they are numbered 1, 2 and 3.
+    const auto copy_three_into = [&](const std::string& folder) {
+        return "mcopy -i $DISK '" + one + "' '" + two + "' '" + three + "' ::" + folder;
+    };
+    const std::string copy_three = copy_three_into("");
     const std::string delete_one = " && mdel -i $DISK '::" + one + "'";
     const auto delete_first = [&] { return fs_delete_file(one.c_str()); };
     const auto write_another = [] { return put("another.txt", "another"); };
@@ -438,8 +442,8 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
          {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
         {"in a FAT32 folder",
          kTheirFat32,
-         "mmd -i $DISK ::Folder && cd Folder && " + copy_three + "Folder && mdel -i $DISK '::Folder/" + one +
-             "'",
+         "mmd -i $DISK ::Folder && cd Folder && " + copy_three_into("Folder") +
+             " && mdel -i $DISK '::Folder/" + one + "'",
          {},
          write_another,
          "",
@@ -452,7 +456,7 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
          {},
          defragment,
          "",
-         {{"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+         {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
         {"we overwrite the second",
          kTheirFat16,
          copy_three + delete_one,
