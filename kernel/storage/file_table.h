@@ -20,7 +20,7 @@ struct FileEntry {
     uint32_t cluster_count = 0;
     bool loaded = false;   // `data` holds the content
     bool damaged = false;  // the chain cannot be trusted, so the content cannot be read
-    FatStamps stamps;  // FAT only
+    FatStamps stamps;      // FAT only
 
     bool is_read_only() const { return (flags & kFileReadOnly) != 0; }
     bool is_directory() const { return (flags & kFileDirectory) != 0; }

@@ -30,8 +30,8 @@ struct FatTimes {
     uint16_t modified_date = kFatFirstDay;
 };
 
-// As the mount read them, or as our last rewrite wrote them; a file that no record named yet has none of
-// them, and gets the archive bit and the case that its name has.
+// As the mount read them, or as our last rewrite wrote them. A file that no record has named yet gets a
+// stand-in if its name needs one, the archive bit, the case that its name has and the earliest day.
 struct FatStamps {
     FatShortName short_name = {};  // all zeros until a record gives one
     bool has_name_case = false;  // the name came from its 8.3 record alone, which other systems show this way
