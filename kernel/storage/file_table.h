@@ -2,6 +2,7 @@
 #pragma once
 
 #include "kernel/storage/buffer.h"
+#include "kernel/storage/fat/stamps.h"
 #include "kernel/storage/hash_index.h"
 #include "kernel/storage/path.h"
 
@@ -9,22 +10,6 @@ constexpr uint32_t kFileReadOnly = 1;
 constexpr uint32_t kFileDirectory = 2;  // only FAT has directories
 
 constexpr size_t kNoFile = SIZE_MAX;
-
-// What a FAT record says of a file besides its name, place and size, kept from the mount so that a rewrite
-// shows other systems the same name, attributes and times. Zero where no record said: the rewrite then takes
-// the case from the name itself, gives a file the archive bit and writes the earliest valid date.
-struct FatStamps {
-    bool has_name_case = false;  // the name came from its 8.3 record alone, which other systems show this way
-    uint8_t name_case = 0;
-    bool has_attributes = false;
-    uint8_t attributes = 0;  // hidden, system and archive bits too, which only other systems use
-    uint8_t created_hundredths = 0;
-    uint16_t created_time = 0;
-    uint16_t created_date = 0;
-    uint16_t accessed_date = 0;
-    uint16_t modified_time = 0;
-    uint16_t modified_date = 0;
-};
 
 struct FileEntry {
     PathBuffer path = {};
@@ -35,7 +20,7 @@ struct FileEntry {
     uint32_t cluster_count = 0;
     bool loaded = false;   // `data` holds the content
     bool damaged = false;  // the chain cannot be trusted, so the content cannot be read
-    FatStamps stamps;
+    FatStamps stamps;      // FAT only
 
     bool is_read_only() const { return (flags & kFileReadOnly) != 0; }
     bool is_directory() const { return (flags & kFileDirectory) != 0; }

@@ -51,6 +51,11 @@ struct EkfsLayout {
     ek::vector<uint32_t> directory_clusters;
 };
 
+struct FatImpliedFolder {
+    PathBuffer path = {};
+    FatShortName short_name = {};
+};
+
 // A long name has at most 255 characters, 13 to each 32-byte record.
 constexpr size_t kFatMaxLongNameBytes = 20 * 32;
 
@@ -73,10 +78,13 @@ struct FatGeometry {
     // The label record of the root directory, which some systems show in place of the boot sector's, and the
     // long-name records before it, which others keep for a label in mixed case.
     bool has_root_label = false;
-    char root_label[11] = {};
-    FatStamps root_label_stamps;
+    FatStamps root_label_stamps;  // its name too
     uint32_t root_label_long_name_bytes = 0;
     uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
+
+    // The 8.3 names that the last rewrite gave the folders that only the paths of their files imply. Such a
+    // folder has no entry in the file table until the volume is opened again, and keeps its name meanwhile.
+    ek::vector<FatImpliedFolder> implied_folders;
 };
 
 struct FilesystemState {

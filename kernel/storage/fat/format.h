@@ -41,16 +41,6 @@ struct FatVolumeId {
     char type[8];
 };
 
-constexpr size_t kFatBaseLength = 8;
-constexpr size_t kFatExtensionLength = 3;
-
-// Base and extension, each padded with blanks.
-struct FatShortName {
-    char text[kFatBaseLength + kFatExtensionLength];
-
-    constexpr bool operator==(const FatShortName&) const = default;
-};
-
 struct FatRecord {
     FatShortName name;
     uint8_t attributes;
@@ -82,9 +72,6 @@ constexpr uint8_t kFatLongName = 0x0F;
 // Other systems show the base or the extension of a plain 8.3 name in lower case when these are set.
 constexpr uint8_t kFatLowerCaseBase = 0x08;
 constexpr uint8_t kFatLowerCaseExtension = 0x10;
-
-// A date counts years from 1980 in bits 9 to 15, the month in bits 5 to 8 and the day in bits 0 to 4.
-constexpr uint16_t kFatFirstDay = 1 << 5 | 1;  // 1 January 1980, the earliest a record can say
 
 // A long name precedes its short record, last piece first, with 13 UTF-16 units scattered over each record.
 constexpr size_t kLongNameUnits = 13;

@@ -120,6 +120,7 @@ struct FolderPlace {
     bool is_root = true;
     uint32_t own_cluster = 0;
     uint32_t parent_cluster = 0;  // 0 for the root, as ".." names it
+    size_t entry = kNoFile;       // the folder's own, in the file table
 };
 
 constexpr FatShortName kDotName = {{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
@@ -203,6 +204,7 @@ private:
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
+            keep_own_records(records, place.entry);
             offset = kOwnRecords * kFatRecordBytes;
         }
         LongName long_name;
@@ -244,6 +246,15 @@ private:
                (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
     }
 
+    void keep_own_records(const ByteBuffer& records, size_t entry) {
+        FatStamps& stamps = volume_.files[entry].stamps;
+        stamps.has_own_records = true;
+        for (size_t index = 0; index < kOwnRecords; ++index) {
+            stamps.own_records[index] =
+                fat_read_times(ek::load_le<FatRecord>(records.data() + index * kFatRecordBytes));
+        }
+    }
+
     static bool is_own_record(const FatRecord& record, const FatShortName& name) {
         return record.name == name && (record.attributes & kFatDirectory) &&
                !(record.attributes & kFatVolumeLabel);
@@ -257,7 +268,6 @@ private:
     void keep_root_label(const FatRecord& record, const uint8_t* at, size_t long_name_bytes) {
         FatGeometry& geometry = volume_.fat;
         geometry.has_root_label = true;
-        memcpy(geometry.root_label, record.name.text, sizeof geometry.root_label);
         geometry.root_label_stamps = fat_read_stamps(record, true);
         // More pieces than any name has: the next rewrite could not write them back.
         if (long_name_bytes > sizeof geometry.root_label_long_name) {
@@ -315,6 +325,7 @@ private:
         entry.cluster_count = is_directory ? fat_chain_length(volume_, first_cluster).links_to_check()
                                            : volume_.clusters_for(entry.size);
         entry.stamps = fat_read_stamps(record, !own_long_name);
+        const size_t index = volume_.files.slot_count();
         if (!volume_.files.append(ek::move(entry))) return false;
         if (!is_directory) return true;
         // Every folder but the root has clusters of its own, and 0 is the root's number. Read as empty, the
@@ -323,7 +334,7 @@ private:
             volume_.hold_read_only(kDoubtFolderRecords);
             return true;
         }
-        return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster()});
+        return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster(), index});
     }
 
     // The folder whose records are being read; 0 for the root, as ".." names it.

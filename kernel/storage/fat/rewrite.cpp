@@ -16,24 +16,25 @@ namespace {
 constexpr FatStamps kNoStamps = {};
 
 void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes, uint8_t name_case,
-                   const FatStamps& stamps, uint32_t first_cluster, uint32_t size) {
+                   const FatTimes& times, uint32_t first_cluster, uint32_t size) {
     FatRecord record = {.name = name,
                         .attributes = attributes,
                         .name_case = name_case,
                         .first_cluster_high = static_cast<uint16_t>(first_cluster >> 16),
                         .first_cluster_low = static_cast<uint16_t>(first_cluster),
                         .size = size};
-    fat_write_times(stamps, record);
+    fat_write_times(times, record);
     ek::store_le(directory.next_record, record);
     directory.next_record += kFatRecordBytes;
 }
 
-// "." and ".." carry the times of the directory they are in.
-void append_dot_record(FatTreeNode& directory, size_t dots, const FatStamps& stamps, uint32_t first_cluster) {
+// "." and ".." carry the times that they were read with, or else those of the directory they are in.
+void append_own_record(FatTreeNode& directory, size_t dots, const FatStamps& stamps, uint32_t first_cluster) {
     FatShortName name;
     memset(name.text, ' ', sizeof name.text);
     memset(name.text, '.', dots);
-    append_record(directory, name, kFatDirectory, 0, stamps, first_cluster, 0);
+    const FatTimes& times = stamps.has_own_records ? stamps.own_records[dots - 1] : stamps.times;
+    append_record(directory, name, kFatDirectory, 0, times, first_cluster, 0);
 }
 
 uint16_t long_name_unit(ek::string_view name, size_t position) {
@@ -61,7 +62,8 @@ void fat_write_directory_item(FatTreeNode& directory, const FatTreeNode& child, 
     const uint8_t attributes = fat_record_attributes(stamps, child.is_directory, child.is_read_only);
     append_long_name(directory, child);
     append_record(directory, child.short_name, attributes,
-                  fat_name_case(stamps, child.long_name_records != 0), stamps, child.first_cluster, size);
+                  fat_name_case(stamps, child.long_name_records != 0), stamps.times, child.first_cluster,
+                  size);
 }
 
 class ImageWriter {
@@ -69,7 +71,7 @@ public:
     explicit ImageWriter(FilesystemState& volume) : volume_(volume) {}
 
     WriteOutcome write() {
-        if (!geometry_is_writable() || !tree_.build(volume_.files) || !places_.collect(volume_) ||
+        if (!geometry_is_writable() || !tree_.build(volume_) || !places_.collect(volume_) ||
             !assign_clusters() ||
             !try_allocate(image_, (volume_.data_start + uint64_t{next_place_} * volume_.sectors_per_cluster) *
                                       kSectorBytes)) {
@@ -168,10 +170,8 @@ private:
         const FatGeometry& geometry = volume_.fat;
         memcpy(root().next_record, geometry.root_label_long_name, geometry.root_label_long_name_bytes);
         root().next_record += geometry.root_label_long_name_bytes;
-        FatShortName name;
-        memcpy(name.text, geometry.root_label, sizeof name.text);
         const FatStamps& stamps = geometry.root_label_stamps;
-        append_record(root(), name, stamps.attributes, 0, stamps, 0, 0);
+        append_record(root(), stamps.short_name, stamps.attributes, 0, stamps.times, 0, 0);
     }
 
     void encode_node(FatTreeNode& node) {
@@ -180,9 +180,9 @@ private:
         uint32_t size = 0;
         if (node.is_directory) {
             node.next_record = cluster_at(node.first_cluster);
-            append_dot_record(node, 1, stamps, node.first_cluster);
+            append_own_record(node, 1, stamps, node.first_cluster);
             // ".." names the root as cluster 0, even on FAT32, where it has a real one.
-            append_dot_record(node, 2, stamps, &parent == &root() ? 0 : parent.first_cluster);
+            append_own_record(node, 2, stamps, &parent == &root() ? 0 : parent.first_cluster);
         } else {
             const FileEntry& entry = volume_.files[node.file_index];
             size = entry.size;
@@ -194,15 +194,30 @@ private:
     void adopt_layout() {
         for (const FatTreeNode& node : tree_.nodes) {
             if (node.file_index == kNoFile) continue;
-            volume_.files[node.file_index].first_cluster = node.first_cluster;
-            volume_.files[node.file_index].cluster_count = node.cluster_count;
+            FileEntry& entry = volume_.files[node.file_index];
+            entry.first_cluster = node.first_cluster;
+            entry.cluster_count = node.cluster_count;
+            entry.stamps.short_name = node.short_name;  // which other systems now know it by
         }
+        remember_implied_folders();
         volume_.fat.root_cluster = root().first_cluster;
         volume_.fat.has_boot_sector = true;
         memcpy(volume_.fat.boot_sector, image_.data(), kSectorBytes);
         if (!volume_.fat_cache.empty()) {
             memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors),
                    volume_.fat_cache.size());
+        }
+    }
+
+    // Without the memory, they are named anew the next time.
+    void remember_implied_folders() {
+        ek::vector<FatImpliedFolder>& folders = volume_.fat.implied_folders;
+        folders.clear();
+        for (const FatTreeNode& node : tree_.nodes) {
+            if (!node.is_directory || node.file_index != kNoFile || &node == &root()) continue;
+            FatImpliedFolder folder = {.short_name = node.short_name};
+            memcpy(folder.path, node.path.data(), node.path.size());
+            if (!folders.try_push_back(folder)) return;
         }
     }
 

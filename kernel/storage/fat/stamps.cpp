@@ -1,28 +1,16 @@
 // Reading and writing the case flags and times of a directory record.
 #include "kernel/storage/fat/stamps.h"
 
+#include "kernel/storage/fat/format.h"
+
 namespace {
 
 constexpr uint8_t kLowerCase = kFatLowerCaseBase | kFatLowerCaseExtension;
 
-bool is_calendar_date(uint16_t date) {
-    const uint32_t day = date & 0x1F;
-    const uint32_t month = date >> 5 & 0x0F;
-    return day >= 1 && month >= 1 && month <= 12;
-}
-
-uint16_t valid_date(uint16_t date) {
-    return is_calendar_date(date) ? date : kFatFirstDay;
-}
-
 }  // namespace
 
-FatStamps fat_read_stamps(const FatRecord& record, bool short_name_only) {
-    return {.has_name_case = short_name_only,
-            .name_case = static_cast<uint8_t>(short_name_only ? record.name_case & kLowerCase : 0),
-            .has_attributes = true,
-            .attributes = record.attributes,
-            .created_hundredths = record.created_hundredths,
+FatTimes fat_read_times(const FatRecord& record) {
+    return {.created_hundredths = record.created_hundredths,
             .created_time = record.created_time,
             .created_date = record.created_date,
             .accessed_date = record.accessed_date,
@@ -30,18 +18,30 @@ FatStamps fat_read_stamps(const FatRecord& record, bool short_name_only) {
             .modified_date = record.modified_date};
 }
 
-void fat_write_times(const FatStamps& stamps, FatRecord& record) {
-    record.created_hundredths = stamps.created_hundredths;
-    record.created_time = stamps.created_time;
-    record.created_date = valid_date(stamps.created_date);
-    record.accessed_date = valid_date(stamps.accessed_date);
-    record.modified_time = stamps.modified_time;
-    record.modified_date = valid_date(stamps.modified_date);
+FatStamps fat_read_stamps(const FatRecord& record, bool short_name_only) {
+    return {.short_name = record.name,
+            .has_name_case = short_name_only,
+            .name_case = static_cast<uint8_t>(short_name_only ? record.name_case & kLowerCase : 0),
+            .has_attributes = true,
+            .attributes = record.attributes,
+            .times = fat_read_times(record)};
+}
+
+void fat_write_times(const FatTimes& times, FatRecord& record) {
+    record.created_hundredths = times.created_hundredths;
+    record.created_time = times.created_time;
+    record.created_date = times.created_date;
+    record.accessed_date = times.accessed_date;
+    record.modified_time = times.modified_time;
+    record.modified_date = times.modified_date;
 }
 
 FatStamps fat_stamps_after_write(const FatStamps& stamps) {
     FatStamps written = stamps;
-    written.accessed_date = written.modified_date = written.modified_time = 0;
+    const FatTimes undated;  // for the day it changed, which we cannot tell
+    written.times.accessed_date = undated.accessed_date;
+    written.times.modified_time = undated.modified_time;
+    written.times.modified_date = undated.modified_date;
     written.attributes |= kFatArchive;
     return written;
 }

@@ -22,9 +22,25 @@ bool is_shown_by_record_alone(ek::string_view name, const FatShortName& short_na
     return fat_required_lfn_entries(name, short_name) == 0;
 }
 
+// What the file had, or what the last rewrite gave the folder that its files imply.
+bool kept_short_name(const FatTreeNode& node, const FilesystemState& volume, FatShortName& name) {
+    if (node.file_index != kNoFile) {
+        name = volume.files[node.file_index].stamps.short_name;
+        return volume.files[node.file_index].stamps.has_short_name();
+    }
+    for (const FatImpliedFolder& folder : volume.fat.implied_folders) {
+        if (folder.path == node.path) {
+            name = folder.short_name;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
-bool FatTree::build(const FileTable& files) {
+bool FatTree::build(const FilesystemState& volume) {
+    const FileTable& files = volume.files;
     if (!nodes.try_reserve(kMaxNodes) || !by_name_.reset(kMaxNodes) || !by_short_name_.reset(kMaxNodes)) {
         return false;
     }
@@ -32,25 +48,28 @@ bool FatTree::build(const FileTable& files) {
     for (size_t index = 0; index < files.size(); ++index) {
         if (!add_path(files[index], index)) return false;
     }
-    name_nodes();
+    name_nodes(volume);
     return true;
 }
 
 bool FatTree::add_path(const FileEntry& entry, size_t file_index) {
-    ek::string_view rest = entry.path;
+    const ek::string_view path = entry.path;
     uint32_t node = kRoot;
-    for (size_t slash; (slash = rest.find('/')) != ek::string_view::npos; rest = rest.substr(slash + 1)) {
-        node = fat_tree_add_node(node, rest.substr(0, slash), true);
+    size_t start = 0;
+    for (size_t slash; (slash = path.find('/', start)) != ek::string_view::npos; start = slash + 1) {
+        node = fat_tree_add_node(node, path.substr(0, slash), start, true);
         if (node == kAbsent) return false;
     }
-    node = fat_tree_add_node(node, rest, entry.is_directory());
+    node = fat_tree_add_node(node, path, start, entry.is_directory());
     if (node == kAbsent) return false;
     nodes[node].file_index = file_index;
     nodes[node].is_read_only = entry.is_read_only();
     return true;
 }
 
-uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool is_directory) {
+uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view path, size_t name_start,
+                                    bool is_directory) {
+    const ek::string_view name = path.substr(name_start);
     const uint32_t hash = hash_in_directory(parent, name.data(), name.size());
     const uint32_t found = by_name_.find(
         hash, [&](uint32_t at) { return nodes[at].parent == parent && nodes[at].name == name; });
@@ -59,24 +78,30 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view name, bool 
 
     const auto index = static_cast<uint32_t>(nodes.size());
     by_name_.insert(hash, index);
-    nodes.push_back(
-        {.parent = parent, .name = name, .is_directory = is_directory, .record_count = kDirectoryOwnRecords});
+    nodes.push_back({.parent = parent,
+                     .name = name,
+                     .path = path,
+                     .is_directory = is_directory,
+                     .record_count = kDirectoryOwnRecords});
     return index;
 }
 
-// Other systems find a file by its 8.3 record as well as by its long name. So every name that has the 8.3
-// form as it stands, capitals included, gets that record before any stand-in for a longer name is chosen,
-// which would be found in its place. Of two names that want one record, the one that needs no long name keeps
-// it: that is how other systems know it. No two of those share a record.
-void FatTree::name_nodes() {
-    FatShortName own;
-    for (const bool shown_by_record_alone : {true, false}) {
+// Other systems find a file by its 8.3 record as well as by its long name, and remember it by that. So a
+// file keeps the record that it was read or last written with, and a new name that has the 8.3 form as it
+// stands, capitals included, gets that record: a stand-in that held it would be found in its place. Each
+// takes only a record that no sibling holds yet, in this order:
+// 1. every name that its record shows alone, which is how other systems know it;
+// 2. new names in 8.3 form that need a long name for their case;
+// 3. the records that the other names had;
+// 4. stand-ins for the rest, which skip every number that a sibling holds.
+void FatTree::name_nodes(const FilesystemState& volume) {
+    for (const Claim pass : {Claim::kShownByRecordAlone, Claim::kNewEightThreeName, Claim::kKept}) {
         for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
             const FatTreeNode& node = nodes[index];
-            if (!node.has_short_name() && fat_plain_short_name(node.name, own) &&
-                is_shown_by_record_alone(node.name, own) == shown_by_record_alone &&
-                find_short_name(node.parent, own) == kAbsent) {
-                give_short_name(index, own);
+            FatShortName wanted;
+            if (!node.has_short_name() && claim(node, volume, wanted) == pass &&
+                find_short_name(node.parent, wanted) == kAbsent) {
+                give_short_name(index, wanted);
             }
         }
     }
@@ -84,6 +109,14 @@ void FatTree::name_nodes() {
         if (!nodes[index].has_short_name())
             give_short_name(index, choose_stand_in(nodes[index].parent, nodes[index].name));
     }
+}
+
+// The record that a node asks for: the one it had, or else its name's own.
+FatTree::Claim FatTree::claim(const FatTreeNode& node, const FilesystemState& volume, FatShortName& name) {
+    const bool is_kept = kept_short_name(node, volume, name);
+    if (!is_kept && !fat_plain_short_name(node.name, name)) return Claim::kNone;
+    if (is_shown_by_record_alone(node.name, name)) return Claim::kShownByRecordAlone;
+    return is_kept ? Claim::kKept : Claim::kNewEightThreeName;
 }
 
 void FatTree::give_short_name(uint32_t index, const FatShortName& short_name) {

@@ -6,6 +6,7 @@
 struct FatTreeNode {
     uint32_t parent = 0;
     ek::string_view name;         // points into the file table
+    ek::string_view path;         // from the root, this name included; likewise
     size_t file_index = kNoFile;  // none for a directory that only other paths imply
     bool is_directory = true;
     bool is_read_only = false;
@@ -27,14 +28,16 @@ public:
     static constexpr size_t kMaxNodes = 512;
 
     // Fails when there are too many nodes, or one name is both a file and a directory.
-    [[nodiscard]] bool build(const FileTable& files);
+    [[nodiscard]] bool build(const FilesystemState& volume);
 
     ek::vector<FatTreeNode> nodes;
 
 private:
     bool add_path(const FileEntry& entry, size_t file_index);
-    uint32_t fat_tree_add_node(uint32_t parent, ek::string_view name, bool is_directory);
-    void name_nodes();
+    uint32_t fat_tree_add_node(uint32_t parent, ek::string_view path, size_t name_start, bool is_directory);
+    enum class Claim { kNone, kShownByRecordAlone, kNewEightThreeName, kKept };
+    static Claim claim(const FatTreeNode& node, const FilesystemState& volume, FatShortName& name);
+    void name_nodes(const FilesystemState& volume);
     void give_short_name(uint32_t index, const FatShortName& short_name);
     uint32_t find_short_name(uint32_t parent, const FatShortName& name) const;
     FatShortName choose_stand_in(uint32_t parent, ek::string_view name);

@@ -383,6 +383,213 @@ TEST(Interop, OurRewriteKeepsTheAttributesOfWhatWeDidNotWrite) {
     }
 }
 
+// What their listings show, but for the lines that name `changed` and those that count files and bytes.
+std::vector<std::string> seen_but(const std::string& seen, const std::string& changed) {
+    std::vector<std::string> kept;
+    std::istringstream lines(seen);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" bytes") == std::string::npos &&
+            (changed.empty() || line.find(changed) == std::string::npos))
+            kept.push_back(line);
+    }
+    return kept;
+}
+
+// Other systems that knew a file by its stand-in 8.3 name find the same file under it after we changed
+// another: a stand-in is chosen once, for a new name, and skips every number that a sibling holds.
+TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
+    const std::string one = "Long File Name One.txt", two = "Long File Name Two.txt",
+                      three = "Long File Name Three.txt", four = "Long File Name Four.txt";
+    const Files files = {{one, "one"},
+                         {two, "two"},
+                         {three, "three"},
+                         {".profile", "profile"},
+                         {"Folder/" + one, "one"},
+                         {"Folder/" + two, "two"},
+                         {"Folder/" + three, "three"},
+                         {"Long folder one/one", "one"},
+                         {"Long folder two/two", "two"}};
+    // In this order, so that they are numbered 1, 2 and 3.
+    const auto copy_three_into = [&](const std::string& folder) {
+        return "mcopy -i $DISK '" + one + "' '" + two + "' '" + three + "' ::" + folder;
+    };
+    const std::string copy_three = copy_three_into("");
+    const std::string delete_one = " && mdel -i $DISK '::" + one + "'";
+    const auto delete_first = [&] { return fs_delete_file(one.c_str()); };
+    const auto write_another = [] { return put("another.txt", "another"); };
+    const auto defragment = [] { return storage_defragment_device(1); };
+    const struct {
+        const char* what;
+        TheirFormat format;
+        std::string theirs;             // their commands
+        std::vector<std::string> ours;  // then the files that we write
+        std::function<bool()> change;
+        std::string changed;  // in the names that the change touches, if they were listed before
+        std::vector<std::pair<std::string, const char*>> found;  // an 8.3 path and what it holds, or null
+    } cases[] = {
+        {"we delete the first",
+         kTheirFat16,
+         copy_three,
+         {},
+         delete_first,
+         one,
+         {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+        {"they deleted the first",
+         kTheirFat16,
+         copy_three + delete_one,
+         {},
+         write_another,
+         "",
+         {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+        {"in a FAT32 folder",
+         kTheirFat32,
+         "mmd -i $DISK ::Folder && cd Folder && " + copy_three_into("Folder") +
+             " && mdel -i $DISK '::Folder/" + one + "'",
+         {},
+         write_another,
+         "",
+         {{"FOLDER/LONGFI~1.TXT", nullptr},
+          {"FOLDER/LONGFI~2.TXT", "two"},
+          {"FOLDER/LONGFI~3.TXT", "three"}}},
+        {"a defragment",
+         kTheirFat16,
+         copy_three + delete_one,
+         {},
+         defragment,
+         "",
+         {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+        {"we overwrite the second",
+         kTheirFat16,
+         copy_three + delete_one,
+         {},
+         [&] { return put(two, "written"); },
+         two,
+         {{"LONGFI~2.TXT", "written"}, {"LONGFI~3.TXT", "three"}}},
+        {"files of ours",
+         kTheirFat16,
+         "true",
+         {one, two, three},
+         delete_first,
+         one,
+         {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
+        {"folders of ours, which only their files' paths imply",
+         kTheirFat16,
+         "true",
+         {"Long folder one/one", "Long folder two/two"},
+         [] { return fs_delete_file("Long folder one/one"); },
+         "one",
+         {{"LONGFO~1/ONE", nullptr}, {"LONGFO~2/TWO", "two"}}},
+        {"a new name takes the free number",
+         kTheirFat16,
+         copy_three + " && mdel -i $DISK '::" + two + "'",
+         {},
+         [&] { return put(four, "four"); },
+         "",
+         {{"LONGFI~1.TXT", "one"}, {"LONGFI~2.TXT", "four"}, {"LONGFI~3.TXT", "three"}}},
+        {"a name beginning with a dot",
+         kTheirFat12,
+         "mcopy -i $DISK .profile ::",
+         {},
+         write_another,
+         "",
+         {{"PROFIL~1", "profile"}}},
+        {"folders",
+         kTheirFat12,
+         "mcopy -s -i $DISK Long* :: && mdeltree -i $DISK '::Long folder one'",
+         {},
+         write_another,
+         "",
+         {{"LONGFO~1/ONE", nullptr}, {"LONGFO~2/TWO", "two"}}},
+    };
+    for (const auto& [what, format, theirs, ours, change, changed, found] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files, theirs);
+        ASSERT_TRUE(mount(1));
+        for (const std::string& path : ours) ASSERT_TRUE(put(path, files.at(path)));
+        const std::string before = seen_by_them(rig.disk);
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(change());
+        const std::vector<std::string> after = seen_but(seen_by_them(rig.disk), "");
+        for (const std::string& line : seen_but(before, changed)) EXPECT_THAT(after, testing::Contains(line));
+        for (const auto& [path, content] : found) {
+            const std::string typed = run(rig.disk, "mtype -i $DISK '::/" + path + "'", content != nullptr);
+            if (content)
+                EXPECT_EQ(typed, content) << path;
+            else
+                EXPECT_THAT(typed, HasSubstr("not found")) << path;
+        }
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
+// Calls `visit` with every short record on the disk that has one of these names: the records of a volume
+// whose files have names and contents of their own.
+template <typename Visit>
+void for_each_record(const Disk& disk, const std::vector<std::string>& names, Visit visit) {
+    for (size_t offset = 0; offset + kFatRecordBytes <= disk.bytes().size(); offset += kFatRecordBytes) {
+        uint8_t* record = disk.bytes().data() + offset;
+        if (record[0] != kFatEndOfDirectory && record[11] != kFatLongName &&
+            std::ranges::find(names, std::string_view(reinterpret_cast<char*>(record), 11)) != names.end())
+            visit(record);
+    }
+}
+
+// Simple writers leave a record's creation time and date and its access date 0, "not set", and some give a
+// folder's own record a later time than its "." and "..". Every record of what we did not write keeps its
+// times byte for byte, whatever the rewrite; a file that we wrote keeps the time it was made.
+TEST(Interop, OurRewriteKeepsTheTimesOfWhatWeDidNotWrite) {
+    const std::vector<std::string> names = {"LAB EL 1   ", "KEPT    TXT", "FOLDER     ", ".          ",
+                                            "..         ", "INNER   TXT", "AGAIN   TXT"};
+    // With their first clusters left out, which a rewrite may change.
+    const auto records_on = [&](const Disk& disk) {
+        std::multimap<std::string, std::string> records;
+        for_each_record(disk, names, [&](const uint8_t* record) {
+            std::string bytes(reinterpret_cast<const char*>(record), kFatRecordBytes);
+            bytes.replace(offsetof(FatRecord, first_cluster_high), 2, 2, '\0');
+            bytes.replace(offsetof(FatRecord, first_cluster_low), 2, 2, '\0');
+            records.emplace(bytes.substr(0, 11), bytes);
+        });
+        return records;
+    };
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, std::string("-n 'LAB EL 1' ") + options,
+                          {{"kept.txt", "kept"}, {"Folder/inner.txt", "inner"}, {"again.txt", "again"}},
+                          "mcopy -s -i $DISK * ::");
+        for_each_record(rig.disk, names, [](uint8_t* record) {
+            std::memset(record + offsetof(FatRecord, created_hundredths), 0, 7);
+            if (std::string_view(reinterpret_cast<char*>(record), 11) == "FOLDER     ")
+                record[offsetof(FatRecord, modified_time) + 1] ^= 0x08;  // an hour later
+        });
+        auto before = records_on(rig.disk);
+        ASSERT_EQ(before.size(), names.size());
+        const std::string seen = seen_by_them(rig.disk);
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        write_and_delete_another_file();
+        ASSERT_TRUE(storage_defragment_device(1));
+        EXPECT_EQ(records_on(rig.disk), before);
+        EXPECT_EQ(seen_by_them(rig.disk), seen);
+
+        ASSERT_TRUE(put("again.txt", "written"));
+        auto after = records_on(rig.disk);
+        const auto rewritten = ek::load_le<FatRecord>(after.find("AGAIN   TXT")->second.data());
+        const auto made = ek::load_le<FatRecord>(before.find("AGAIN   TXT")->second.data());
+        EXPECT_EQ(rewritten.created_time, made.created_time);
+        EXPECT_EQ(rewritten.created_date, made.created_date);
+        EXPECT_EQ(rewritten.modified_date, kFatFirstDay);
+        after.erase("AGAIN   TXT");
+        before.erase("AGAIN   TXT");
+        EXPECT_EQ(after, before);
+        EXPECT_EQ(seen_but(seen_by_them(rig.disk), "again"), seen_but(seen, "again"));
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
 // The reserved sectors of a FAT volume, with the counts of free clusters in the information sector and its
 // backup left out: a rewrite changes them, and says that it does not know them.
 std::string reserved_sectors_but_counts(const Disk& disk, uint32_t start) {
