@@ -150,6 +150,13 @@ class Console(SystemTest):
                 result = self.console("print(6*7)\n", "--arch", arch, "--memory", str(smallest))
                 self.assertEqual((result.returncode, result.stdout.splitlines()[-1:]), (0, ["42"]))
 
+    def test_memory_that_no_computer_can_map_is_refused_in_one_line(self):
+        for memory in [(1 << 43) - 1, 1 << 50]:  # bytes that fit a file but no address space, and that fit neither
+            with self.subTest(memory=memory):
+                result = self.console("print(6*7)\n", "--memory", str(memory))
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (1, "", f"console: this computer cannot give the machine {memory} MiB of memory\n"))
+
     def test_time_out(self):
         result = self.console("", timeout=0.2)
         self.assertEqual((result.returncode, result.stderr), (1, "console: timed out\n"))

@@ -9,9 +9,11 @@ import signal
 import struct
 import subprocess
 import sys
+import tempfile
 import termios
 import time
 import unittest
+from pathlib import Path
 
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT
@@ -103,10 +105,12 @@ class Terminal:
 
 
 class Tmux:
-    """A real terminal: a tmux window of 80 columns that shows ABOVE, then READ_ONE_LINE."""
+    """A real terminal: a tmux window of 80 columns that shows ABOVE, then READ_ONE_LINE. Each has a server of its
+    own, so that keys and captures go to it and never to the window of an earlier case, still open."""
 
     def __init__(self, test):
-        self.test, self.tmux = test, ["tmux", "-L", f"keyboard-test-{os.getpid()}", "-f", "/dev/null"]
+        server = Path(test.enterContext(tempfile.TemporaryDirectory()), "server")
+        self.test, self.tmux = test, ["tmux", "-S", str(server), "-f", "/dev/null"]
         environment = {**os.environ, "LC_ALL": "C.UTF-8"}
         script = f"print({ABOVE!r}); print({ABOVE!r})\n{READ_ONE_LINE}"
         subprocess.run([*self.tmux, "new-session", "-d", "-x", str(COLUMNS), "-y", "24", "-e", f"PYTHONPATH={ROOT}",

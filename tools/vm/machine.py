@@ -41,6 +41,16 @@ def _end_with_parent():
     ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
+def _map_memory(ram, memory_mib):
+    """Makes the file `ram` the machine's memory and maps it here, where its first 2 GiB lie at their physical
+    addresses. A size too large for this computer to map would never reach QEMU, so it is said here."""
+    try:
+        ram.truncate(memory_mib << 20)
+        return mmap.mmap(ram.fileno(), 0)
+    except (OverflowError, OSError):
+        raise MachineError(f"this computer cannot give the machine {memory_mib} MiB of memory") from None
+
+
 class Machine:
     """Runs from start() to the end of its `with` block.
 
@@ -158,8 +168,7 @@ class Machine:
 
     def _launch(self, disks, memory_mib):
         ram, self._serial, self._complaints = (self._keep(qemu.scratch_file()) for _ in range(3))
-        ram.truncate(memory_mib << 20)
-        self._memory = mmap.mmap(ram.fileno(), 0)  # the first 2 GiB lie at their physical addresses
+        self._memory = _map_memory(ram, memory_mib)
         variables = self._keep(qemu.fresh_variables(self._arch))
         monitor, monitor_far = map(self._keep, socket.socketpair())
         debugger, debugger_far = map(self._keep, socket.socketpair())
