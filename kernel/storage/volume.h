@@ -159,6 +159,7 @@ enum class WriteResult {
     ReadOnlyFile,
     NoRoom,        // too few free clusters, or more than 4 GiB; a rewrite also says so when memory runs out
     TooManyFiles,  // the directory holds as many as its kind allows
+    DamagedFile,   // another file cannot be read, and a rewrite writes every file back
     Failed,        // memory ran out, or the drive did not take the sectors
 };
 

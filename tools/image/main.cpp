@@ -68,6 +68,8 @@ std::string refusal(const Target& target, WriteResult result) {
             return "no room on " + title + ", which has " + room + " free";
         }
         case WriteResult::TooManyFiles: return title + " holds no more files";
+        case WriteResult::DamagedFile:
+            return "a damaged file on " + title + " must be deleted or replaced first";
         case WriteResult::Failed:
         case WriteResult::Written: break;
     }
