@@ -70,6 +70,17 @@ bool is_writable(const FilesystemState& volume) {
     return volume.mounted && !volume.is_read_only();
 }
 
+// A rewrite writes every file back, so it cannot go ahead while one that it keeps cannot be read. `replaced`
+// is the file that the change replaces, or kNoFile. EKFS64 writes touch only their own file.
+bool holds_damaged_file_besides(const FilesystemState& volume, size_t replaced) {
+    if (volume.kind == FilesystemKind::Ekfs64) return false;
+    const FileTable& files = volume.files;
+    for (size_t index = 0; index < files.slot_count(); ++index) {
+        if (index != replaced && files[index].damaged) return true;
+    }
+    return false;
+}
+
 // A commit refuses a change, before it writes anything, for want of room; a rewrite also for want of memory.
 WriteResult result_of_commit(WriteOutcome outcome) {
     switch (outcome) {
@@ -193,10 +204,12 @@ WriteResult volume_write_file(FilesystemState& volume, const char* path, const v
     if (normalized[0] == '\0') return WriteResult::NoName;
     if (is_fat(volume.kind) && !fat_can_name(normalized)) return WriteResult::ForbiddenCharacter;
     if (size > UINT32_MAX) return WriteResult::NoRoom;
-    if (const size_t index = volume.files.find(normalized); index != kNoFile) {
+    const size_t index = volume.files.find(normalized);
+    if (index != kNoFile) {
         if (volume.files[index].is_directory()) return WriteResult::FolderThere;
         if (volume.files[index].is_read_only()) return WriteResult::ReadOnlyFile;
     }
+    if (holds_damaged_file_besides(volume, index)) return WriteResult::DamagedFile;
 
     const auto bytes = static_cast<uint32_t>(size);
     WriteResult result = write_file(volume, normalized, data, bytes);

@@ -166,8 +166,11 @@ enum class WriteResult {
     ForbiddenCharacter,  // one that the kind of volume cannot hold in a name
     FolderThere,
     ReadOnlyFile,
-    NoRoom,        // too few free clusters, or more than 4 GiB; a rewrite also says so when memory runs out
+    // Too few free clusters, or more than 4 GiB. A rewrite also says so when memory runs out, and on FAT12
+    // and FAT16 when the root directory, whose size is fixed, has too few records left for the names.
+    NoRoom,
     TooManyFiles,  // the directory holds as many as its kind allows
+    DamagedFile,   // another file cannot be read, and a rewrite writes every file back
     Failed,        // memory ran out, or the drive did not take the sectors
 };
 

@@ -32,10 +32,16 @@ class Put(unittest.TestCase):
         return path
 
     def test_each_refusal_names_its_reason(self):
+        # As large as the volume, which its own records leave no room for; larger; larger than the memory of
+        # the machine that the tool simulates, and than any file can be.
+        whole = self.file("whole.bin", size=64 << 20)
         big = self.file("big.bin", size=80 << 20)
+        huge = self.file("huge.bin", size=(4 << 30) + 1)
         long_name = "n" * (NAME_LIMIT + 1)
         for stored, reason in [
+            (whole, "cannot store whole.bin: no room on the boot volume, which has 63 MB free"),
             (big, "cannot store big.bin: no room on the boot volume, which has 63 MB free"),
+            (huge, "cannot store huge.bin: no room on the boot volume, which has 63 MB free"),
             (f"{long_name}={self.note}", f"cannot store {long_name}: the name is longer than 240 characters"),
             (f"/={self.note}", "cannot store /: the name is empty"),
             (self.folder / "absent.txt", f"cannot read {self.folder / 'absent.txt'}"),

@@ -68,6 +68,8 @@ std::string refusal(const Target& target, WriteResult result) {
             return "no room on " + title + ", which has " + room + " free";
         }
         case WriteResult::TooManyFiles: return title + " holds no more files";
+        case WriteResult::DamagedFile:
+            return "a damaged file on " + title + " must be deleted or replaced first";
         case WriteResult::Failed:
         case WriteResult::Written: break;
     }
@@ -80,13 +82,22 @@ void store_files(const Target& target, Arguments files) {
         const bool named = equals != std::string::npos;
         const std::filesystem::path path = named ? file.substr(equals + 1) : file;
         const std::string name = named ? file.substr(0, equals) : path.filename().string();
+        const auto refuse_unless = [&](bool stored, WriteResult result) {
+            require(stored, "cannot store " + name + ": " + refusal(target, result));
+        };
 
         std::ifstream input(path, std::ios::binary);
         require(input && !std::filesystem::is_directory(path), "cannot read " + path.string());
+        // The content is read into the simulated machine's memory, and one larger than that would halt it.
+        // A file larger than the whole volume cannot be stored anyway, so it is refused unread.
+        std::error_code unsized;
+        const uintmax_t size = std::filesystem::file_size(path, unsized);
+        refuse_unless(unsized || size <= uint64_t{target.volume.total_sectors} * kSectorBytes,
+                      WriteResult::NoRoom);
         const std::string content(std::istreambuf_iterator<char>(input), {});
         const WriteResult result =
             volume_write_file(target.volume, name.c_str(), content.data(), content.size());
-        require(result == WriteResult::Written, "cannot store " + name + ": " + refusal(target, result));
+        refuse_unless(result == WriteResult::Written, result);
     }
 }
 

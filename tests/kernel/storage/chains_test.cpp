@@ -165,14 +165,16 @@ TEST_P(Chains, DamagedFilesCannotBeReadAndTheRestReadsAsStored) {
 
         // A rewrite waits until the damaged files are deleted or replaced.
         rig.traffic = {};
-        EXPECT_FALSE(put("new", noise(12000, 3)));
+        const std::string content = noise(12000, 3);
+        EXPECT_EQ(volume_write_file(gFilesystem, "new", content.data(), content.size()),
+                  read_only ? WriteResult::ReadOnlyVolume : WriteResult::DamagedFile);
         for (const std::string& path : each.unreadable) EXPECT_EQ(fs_delete_file(path.c_str()), !read_only);
         if (read_only) {
             EXPECT_EQ(rig.traffic.writes, 0u);
             continue;
         }
         for (const std::string& path : each.unreadable) readable.erase(path);
-        EXPECT_TRUE(put("new", readable["new"] = noise(12000, 3)));
+        EXPECT_TRUE(put("new", readable["new"] = content));
         rig.log.clear();
         ASSERT_TRUE(rig.remount());
         EXPECT_EQ(rig.log, "");
