@@ -32,7 +32,6 @@ struct Ekfs64Directory {
 struct Ekfs64Undo {
     size_t first_slot = 0;
     size_t end_slot = 0;
-    bool frees_clusters = false;  // which those slots may name, so the slots are written before the table
 
     bool is_pending() const { return first_slot < end_slot; }
 };

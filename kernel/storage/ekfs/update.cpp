@@ -107,12 +107,13 @@ bool restore_slots(FilesystemState& volume, size_t first_slot, size_t end_slot) 
                        ek::min(end_slot, volume.files.slot_count()));
 }
 
-// The steps of an update backwards, which keeps to the same rules.
+// The steps of an update backwards, which keeps to the same rules. An update releases nothing before its
+// switch, so the undoing only gives back clusters that it claimed, which the slots on the disk may name:
+// the table's sectors follow with the next write of the table.
 bool restore_directory(FilesystemState& volume) {
     Ekfs64Undo& undo = volume.ekfs.undo;
     if (!undo.is_pending()) return true;
-    if ((!undo.frees_clusters && !ekfs64_write_dirty_fat_sectors(volume)) ||
-        !ekfs64_write_superblock(volume, volume.ekfs.directory) ||
+    if (!ekfs64_write_superblock(volume, volume.ekfs.directory) ||
         !restore_slots(volume, undo.first_slot, undo.end_slot)) {
         return false;
     }
@@ -194,7 +195,7 @@ WriteOutcome Ekfs64Update::apply() {
 bool Ekfs64Update::switch_over(const Chain& directory) {
     const size_t end_slot = change_.index + 1;
     const bool slot_is_read = change_.index < old_directory_.bytes / kEkfsSlotBytes;
-    volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
+    volume_.ekfs.undo = {change_.index, end_slot};
     if (!write_slots(volume_, directory, change_.index, end_slot)) return false;
     if (slot_is_read) volume_.ekfs.undo = {};
 
