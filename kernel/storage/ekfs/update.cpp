@@ -156,8 +156,9 @@ bool ekfs64_close_gaps(FilesystemState& volume) {
     return volume.files.gaps() != 0 && settle(volume, true);
 }
 
-// One change claims clusters, for new content or a longer directory, or releases them, or both: only a new
-// file needs a slot past the last, and only a deleted one can leave the last slots empty.
+// A change claims clusters for new content, and for a longer directory when it adds a file; it releases the
+// old content, and the directory's last clusters when a delete leaves them empty. Every claim is on the disk
+// before the switch, and every release comes after it.
 WriteOutcome Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
