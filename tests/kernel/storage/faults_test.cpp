@@ -374,7 +374,8 @@ TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
 
 // Changes of every kind, some of which meet a drive that fails one request or is cut off. After each step
 // the mounted volume shows what a mount of the disk finds, and what the changes that succeeded made. A
-// change that the cut drive reported failed may have been made or not, and nothing else.
+// change that the cut drive reported failed may have been made or not, and nothing else. What a failure
+// leaves behind is no damage, so the volume stays writable throughout.
 class FaultyRun {
 public:
     static constexpr uint32_t kSectors = 1000;
@@ -415,6 +416,7 @@ public:
         if (in_doubt || !gFilesystem.mounted) ASSERT_TRUE(rig_.remount());
         if (succeeded || (in_doubt && holds(changed))) model_ = changed;
         ASSERT_TRUE(holds(model_));
+        ASSERT_FALSE(gFilesystem.is_read_only());
         ASSERT_TRUE(holds(model_, files_on_disk(kExtent).value_or(Files{})));
     }
 
