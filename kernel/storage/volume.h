@@ -43,6 +43,8 @@ struct EkfsLayout {
     Ekfs64Directory directory;  // EKFS64 only, like the rest
     uint32_t next_free_hint = 0;
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
+    // The last write of them failed, so the disk may still hold clusters that the cache has released.
+    bool dirty_fat_write_failed = false;
     size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
     // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.

@@ -164,6 +164,12 @@ WriteOutcome Ekfs64Update::apply() {
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
     const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
 
+    // Clusters that an earlier change released after its switch, or took back when it was undone, are free
+    // in the cache but may still be taken on the disk, where no slot names them. They are given back first,
+    // so that a change cut short leaves no more behind than its own.
+    if (volume_.ekfs.dirty_fat_write_failed && !ekfs64_write_dirty_fat_sectors(volume_))
+        return WriteOutcome::Torn;
+
     // All room is found first, so that a full volume is refused untouched. The old content keeps its clusters
     // until nothing names them, so there must be room for both.
     Chain file;
@@ -182,7 +188,7 @@ WriteOutcome Ekfs64Update::apply() {
 
     // Nothing on the disk names these clusters any more, nor the directory's last ones once the superblock
     // no longer counts them. Should the drive give up here, they belong to nobody there until the next update
-    // writes the sectors of the table that are still to be written.
+    // gives them back.
     static_cast<void>(links_.shrink_chain(change_.old_content, 0));
     if (volume_.ekfs.directory.bytes == directory_bytes_needed(volume_))
         static_cast<void>(shrink_directory(volume_, links_, directory, directory_clusters));
