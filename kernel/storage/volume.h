@@ -32,7 +32,6 @@ struct Ekfs64Directory {
 struct Ekfs64Undo {
     size_t first_slot = 0;
     size_t end_slot = 0;
-    bool frees_clusters = false;  // which those slots may name, so the slots are written before the table
 
     bool is_pending() const { return first_slot < end_slot; }
 };
@@ -44,6 +43,8 @@ struct EkfsLayout {
     Ekfs64Directory directory;  // EKFS64 only, like the rest
     uint32_t next_free_hint = 0;
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
+    // The last write of them failed, so the disk may still hold clusters that the cache has released.
+    bool dirty_fat_write_failed = false;
     size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
     bool holds_released_clusters = false;  // freed in the cache by the mount, not yet on the disk

@@ -13,7 +13,6 @@ public:
     [[nodiscard]] bool grow_chain(Chain& chain, uint32_t count, uint32_t last = 0);
     [[nodiscard]] bool shrink_chain(const Chain& chain, uint32_t count, uint32_t last = 0);
 
-    bool has_changes() const { return !changes_.empty(); }
     void undo();
 
 private:

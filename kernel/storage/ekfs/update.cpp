@@ -107,12 +107,13 @@ bool restore_slots(FilesystemState& volume, size_t first_slot, size_t end_slot) 
                        ek::min(end_slot, volume.files.slot_count()));
 }
 
-// The steps of an update backwards, which keeps to the same rules.
+// The steps of an update backwards, which keeps to the same rules. An update releases nothing before its
+// switch, so the undoing only gives back clusters that it claimed, which the slots on the disk may name:
+// the table's sectors follow with the next write of the table.
 bool restore_directory(FilesystemState& volume) {
     Ekfs64Undo& undo = volume.ekfs.undo;
     if (!undo.is_pending()) return true;
-    if ((!undo.frees_clusters && !ekfs64_write_dirty_fat_sectors(volume)) ||
-        !ekfs64_write_superblock(volume, volume.ekfs.directory) ||
+    if (!ekfs64_write_superblock(volume, volume.ekfs.directory) ||
         !restore_slots(volume, undo.first_slot, undo.end_slot)) {
         return false;
     }
@@ -164,12 +165,19 @@ bool ekfs64_close_gaps(FilesystemState& volume) {
     return volume.files.gaps() != 0 && settle(volume, true);
 }
 
-// One change claims clusters, for new content or a longer directory, or releases them, or both: only a new
-// file needs a slot past the last, and only a deleted one can leave the last slots empty.
+// A change claims clusters for new content, and for a longer directory when it adds a file; it releases the
+// old content, and the directory's last clusters when a delete leaves them empty. Every claim is on the disk
+// before the switch, and every release comes after it.
 WriteOutcome Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
     const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
+
+    // Clusters that an earlier change released after its switch, or took back when it was undone, are free
+    // in the cache but may still be taken on the disk, where no slot names them. They are given back first,
+    // so that a change cut short leaves no more behind than its own.
+    if (volume_.ekfs.dirty_fat_write_failed && !ekfs64_write_dirty_fat_sectors(volume_))
+        return WriteOutcome::Torn;
 
     // All room is found first, so that a full volume is refused untouched. The old content keeps its clusters
     // until nothing names them, so there must be room for both.
@@ -189,7 +197,7 @@ WriteOutcome Ekfs64Update::apply() {
 
     // Nothing on the disk names these clusters any more, nor the directory's last ones once the superblock
     // no longer counts them. Should the drive give up here, they belong to nobody there until the next update
-    // writes the sectors of the table that are still to be written.
+    // gives them back.
     static_cast<void>(links_.shrink_chain(change_.old_content, 0));
     if (volume_.ekfs.directory.bytes == directory_bytes_needed(volume_))
         static_cast<void>(shrink_directory(volume_, links_, directory, directory_clusters));
@@ -203,7 +211,7 @@ WriteOutcome Ekfs64Update::apply() {
 bool Ekfs64Update::switch_over(const Chain& directory) {
     const size_t end_slot = change_.index + 1;
     const bool slot_is_read = change_.index < old_directory_.bytes / kEkfsSlotBytes;
-    volume_.ekfs.undo = {change_.index, end_slot, links_.has_changes()};
+    volume_.ekfs.undo = {change_.index, end_slot};
     if (!write_slots(volume_, directory, change_.index, end_slot)) return false;
     if (slot_is_read) volume_.ekfs.undo = {};
 

@@ -33,8 +33,8 @@ public:
     Ekfs64Update(FilesystemState& volume, const TableChange& change)
         : volume_(volume), change_(change), old_directory_(volume.ekfs.directory), links_(volume) {}
 
-    // Refused when the volume has no room for the change, before anything is written; a file that is
-    // replaced needs room for its old content and its new at once. Torn only before the change is on the
+    // Refused when the volume has no room for the change, before it writes anything of its own; a file that
+    // is replaced needs room for its old content and its new at once. Torn only before the change is on the
     // disk.
     [[nodiscard]] WriteOutcome apply();
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "kernel/storage/clusters.h"
+#include "kernel/storage/ekfs/format.h"
 #include "tests/host/checked_heap.h"
 #include "tests/kernel/storage/testing.h"
 
@@ -410,9 +411,66 @@ TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
     }
 }
 
+// An overwrite stands once its slot is switched, even when the table sector that releases the old content
+// then fails to be written: the old clusters stay taken on the disk, and no slot names them. The next change
+// gives them back before it claims anything, so that when it is cut short, what it leaves behind is its own.
+// The padding, deleted first, puts the new claims into an earlier sector of the table than the old content,
+// and with 32 slots the new file makes the directory grow.
+TEST(Faults, Ekfs64GivesBackWhatAFailedReleaseLeftBeforeTheNextChange) {
+    Rig rig(1250);
+    rig.one_sector_a_request = true;
+    Files files = some_files(30);
+    files["pad"] = std::string(100 * 4096, 'p');
+    files["zz"] = noise(9000, 1);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 1250}, Kind::Ekfs64, files));
+    files.erase("pad");
+    files["zz"] = noise(9000, 2);
+    const std::string new_file = noise(5000, 3);
+
+    std::vector<uint32_t> old_content;
+    const auto is_taken_on_disk = [&](uint32_t cluster) {
+        return rig.disk.get(kEkfsFatStart + cluster / 128, cluster % 128 * 4) != 0;
+    };
+    size_t writes_before_change = 0;
+    const auto overwrite_failing_at = [&](size_t request) {
+        if (!mount(1) || !fs_delete_file("pad")) return false;
+        const FileEntry& entry = gFilesystem.files[fs_find_file("zz")];
+        old_content.clear();
+        for (uint32_t step = 0; step < entry.cluster_count; ++step)
+            old_content.push_back(follow_chain(gFilesystem, entry.first_cluster, step));
+        rig.fail_after(request);
+        const bool stands_unreleased = put("zz", files["zz"]) && is_taken_on_disk(old_content[0]);
+        rig.mend_drive();
+        writes_before_change = rig.traffic.writes;
+        return stands_unreleased;
+    };
+    const std::string sound = rig.disk.snapshot();
+    size_t release = 0;
+    for (rig.restart(); !overwrite_failing_at(release); rig.restart()) {
+        rig.disk.restore(sound);
+        ASSERT_LT(++release, 100u);
+    }
+    rig.disk.restore(sound);
+
+    for_each_fault(
+        rig, true, [&] { return overwrite_failing_at(release); }, [&] { return put("new", new_file); },
+        [&](bool succeeded) {
+            if (rig.traffic.writes > writes_before_change) {
+                for (const uint32_t cluster : old_content) EXPECT_FALSE(is_taken_on_disk(cluster)) << cluster;
+            }
+            ASSERT_TRUE(rig.remount());
+            EXPECT_FALSE(gFilesystem.is_read_only());
+            Files expected = files;
+            // A flush that fails after the write it follows leaves the file on the disk, reported failed.
+            if (succeeded || get("new")) expected["new"] = new_file;
+            EXPECT_TRUE(holds(expected));
+        });
+}
+
 // Changes of every kind, some of which meet a drive that fails one request or is cut off. After each step
 // the mounted volume shows what a mount of the disk finds, and what the changes that succeeded made. A
-// change that the cut drive reported failed may have been made or not, and nothing else.
+// change that the cut drive reported failed may have been made or not, and nothing else. What a failure
+// leaves behind is no damage, so the volume stays writable throughout.
 class FaultyRun {
 public:
     static constexpr uint32_t kSectors = 1000;
@@ -453,6 +511,7 @@ public:
         if (in_doubt || !gFilesystem.mounted) ASSERT_TRUE(rig_.remount());
         if (succeeded || (in_doubt && holds(changed))) model_ = changed;
         ASSERT_TRUE(holds(model_));
+        ASSERT_FALSE(gFilesystem.is_read_only());
         ASSERT_TRUE(holds(model_, files_on_disk(kExtent).value_or(Files{})));
     }
 
