@@ -43,11 +43,12 @@ struct EkfsLayout {
     Ekfs64Directory directory;  // EKFS64 only, like the rest
     uint32_t next_free_hint = 0;
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
-    // The last write of them failed, so the disk may still hold clusters that the cache has released.
-    bool dirty_fat_write_failed = false;
     size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
-    bool holds_released_clusters = false;  // freed in the cache by the mount, not yet on the disk
+    // Clusters free in the cache that the disk may still count as taken, where no slot names them: the mount
+    // released what an interrupted change left, or a write of the table's sectors failed after a change had
+    // released its old content. The next change writes them first, so that cuts never add up.
+    bool holds_released_clusters = false;
     // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.
     ek::vector<uint32_t> directory_clusters;
 };

@@ -101,13 +101,12 @@ bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume) {
         if (count == 0) continue;
         const uint8_t* links = volume.fat_cache.data() + first * kSectorBytes;
         if (!volume_write(volume, layout.fat_start + first, links, count * kSectorBytes)) {
-            layout.dirty_fat_write_failed = true;
+            layout.holds_released_clusters = true;
             return false;
         }
         memset(dirty.data() + first, false, count);
     }
     layout.first_dirty_fat_sector = SIZE_MAX;
     layout.end_dirty_fat_sectors = 0;
-    layout.dirty_fat_write_failed = false;
     return true;
 }

@@ -22,8 +22,9 @@ void adopt_geometry(FilesystemState& volume, const Superblock& superblock) {
     volume.total_sectors = ek::min(total, volume.available_sectors);
 }
 
-// EKFS64 writes into existing chains, so a chain that ends before its file does refuses the volume. On EKFS32
-// that file is damaged and cannot be read, which the census finds.
+// An EKFS64 change has a file's whole chain in the table before any slot names it, so a chain that ends
+// before its file does was never written so and refuses the volume. On EKFS32 that file is damaged and cannot
+// be read, which the census finds.
 bool chain_is_plausible(const FilesystemState& volume, uint32_t first_cluster, uint32_t size) {
     if (size == 0) return first_cluster == 0;
     const uint32_t clusters = volume.clusters_for(size);

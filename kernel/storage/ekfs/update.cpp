@@ -136,8 +136,9 @@ bool close_gaps_on_disk(FilesystemState& volume) {
            ekfs64_write_dirty_fat_sectors(volume);
 }
 
-// What an interrupted change left, which the mount released, goes back on the disk before the next change
-// begins, so that a change cut short leaves no more behind than its own.
+// What an interrupted change left, which the mount released, and what a change released after its switch
+// when the drive then gave up, goes back on the disk before the next change begins, so that a change cut
+// short leaves no more behind than its own.
 bool give_back_released_clusters(FilesystemState& volume) {
     bool& released = volume.ekfs.holds_released_clusters;
     if (released && !ekfs64_write_dirty_fat_sectors(volume)) return false;
@@ -172,12 +173,6 @@ WriteOutcome Ekfs64Update::apply() {
     FileEntry* entry = change_.kind == TableChange::Kind::Removed ? nullptr : &volume_.files[change_.index];
     const uint32_t file_clusters = entry ? volume_.clusters_for(entry->size) : 0;
     const uint32_t directory_clusters = volume_.clusters_for(directory_bytes_needed(volume_));
-
-    // Clusters that an earlier change released after its switch, or took back when it was undone, are free
-    // in the cache but may still be taken on the disk, where no slot names them. They are given back first,
-    // so that a change cut short leaves no more behind than its own.
-    if (volume_.ekfs.dirty_fat_write_failed && !ekfs64_write_dirty_fat_sectors(volume_))
-        return WriteOutcome::Torn;
 
     // All room is found first, so that a full volume is refused untouched. The old content keeps its clusters
     // until nothing names them, so there must be room for both.
