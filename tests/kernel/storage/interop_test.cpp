@@ -987,8 +987,9 @@ TEST(Interop, TheirNamesAndTimesStayOnClustersLaidAroundTheirMarks) {
         EXPECT_EQ(std::make_tuple(written.modified_time, written.modified_date),
                   std::make_tuple(0, kFatFirstDay));
         EXPECT_EQ(std::make_tuple(written.attributes, written.name_case, written.created_time,
-                                  written.created_date),
-                  std::make_tuple(made.attributes, made.name_case, made.created_time, made.created_date));
+                                  written.created_date, written.accessed_date),
+                  std::make_tuple(made.attributes, made.name_case, made.created_time, made.created_date,
+                                  made.accessed_date));
     }
 }
 
