@@ -58,8 +58,10 @@ struct FatImpliedFolder {
     FatShortName short_name = {};
 };
 
-// A long name has at most 255 characters, 13 to each 32-byte record.
+// A long name has at most 255 characters, 13 to each 32-byte record. A label's own record follows its long
+// name.
 constexpr size_t kFatMaxLongNameBytes = 20 * 32;
+constexpr size_t kFatMaxLabelBytes = kFatMaxLongNameBytes + 32;
 
 struct FatGeometry {
     uint32_t reserved_sectors = 0;
@@ -78,11 +80,10 @@ struct FatGeometry {
     uint8_t boot_sector[kSectorBytes] = {};
 
     // The label record of the root directory, which some systems show in place of the boot sector's, and the
-    // long-name records before it, which others keep for a label in mixed case.
-    bool has_root_label = false;
-    FatStamps root_label_stamps;  // its name too
-    uint32_t root_label_long_name_bytes = 0;
-    uint8_t root_label_long_name[kFatMaxLongNameBytes] = {};
+    // long-name records before it, which others keep for a label in mixed case. A rewrite writes them back as
+    // they lie, for only the system that wrote them knows what each of their bytes means for a label.
+    uint32_t root_label_bytes = 0;  // 0 without a label record
+    uint8_t root_label_records[kFatMaxLabelBytes] = {};
 
     // The 8.3 names that the last rewrite gave the folders that only the paths of their files imply. Such a
     // folder has no entry in the file table until the volume is opened again, and keeps its name meanwhile.

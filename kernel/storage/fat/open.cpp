@@ -218,7 +218,7 @@ private:
                 continue;
             }
             if (in_use && (record.attributes & kFatVolumeLabel) && *parent == '\0')
-                keep_root_label(record, bytes, long_name.record_bytes_of(record.name, bytes));
+                keep_root_label(bytes, long_name.record_bytes_of(record.name, bytes));
             if (in_use && !(record.attributes & kFatVolumeLabel) && !add(record, long_name, parent))
                 return false;
             long_name.end_run();
@@ -264,18 +264,16 @@ private:
         return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
-    // Its long name is kept as it lies, for only the system that wrote it knows what it means for a label.
-    void keep_root_label(const FatRecord& record, const uint8_t* at, size_t long_name_bytes) {
+    // With its long name, as it lies.
+    void keep_root_label(const uint8_t* record, size_t long_name_bytes) {
         FatGeometry& geometry = volume_.fat;
-        geometry.has_root_label = true;
-        geometry.root_label_stamps = fat_read_stamps(record, true);
         // More pieces than any name has: the next rewrite could not write them back.
-        if (long_name_bytes > sizeof geometry.root_label_long_name) {
+        if (long_name_bytes > kFatMaxLongNameBytes) {
             volume_.hold_read_only(kDoubtUnkeptName);
             long_name_bytes = 0;
         }
-        geometry.root_label_long_name_bytes = static_cast<uint32_t>(long_name_bytes);
-        memcpy(geometry.root_label_long_name, at - long_name_bytes, long_name_bytes);
+        geometry.root_label_bytes = static_cast<uint32_t>(long_name_bytes + kFatRecordBytes);
+        memcpy(geometry.root_label_records, record - long_name_bytes, geometry.root_label_bytes);
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {

@@ -118,9 +118,7 @@ private:
     }
 
     bool assign_clusters() {
-        const FatGeometry& geometry = volume_.fat;
-        if (geometry.has_root_label)
-            root().record_count += 1 + geometry.root_label_long_name_bytes / kFatRecordBytes;
+        root().record_count += volume_.fat.root_label_bytes / kFatRecordBytes;
         if (has_fixed_root() && root().record_count > volume_.fat.root_entries) return false;
         for (FatTreeNode& node : tree_.nodes) {
             if (!node.is_directory || (&node == &root() && has_fixed_root())) continue;
@@ -156,7 +154,9 @@ private:
     void encode_tree() {
         root().next_record = has_fixed_root() ? sector_at(volume_.data_start - fat_root_sectors(volume_.fat))
                                               : cluster_at(root().first_cluster);
-        if (volume_.fat.has_root_label) append_root_label();
+        // The label comes first, as the records that a formatter writes do.
+        memcpy(root().next_record, volume_.fat.root_label_records, volume_.fat.root_label_bytes);
+        root().next_record += volume_.fat.root_label_bytes;
         for (size_t index = FatTree::kRoot + 1; index < tree_.nodes.size(); ++index) {
             encode_node(tree_.nodes[index]);
         }
@@ -164,14 +164,6 @@ private:
 
     const FatStamps& stamps_of(const FatTreeNode& node) const {
         return node.file_index == kNoFile ? kNoStamps : volume_.files[node.file_index].stamps;
-    }
-
-    void append_root_label() {
-        const FatGeometry& geometry = volume_.fat;
-        memcpy(root().next_record, geometry.root_label_long_name, geometry.root_label_long_name_bytes);
-        root().next_record += geometry.root_label_long_name_bytes;
-        const FatStamps& stamps = geometry.root_label_stamps;
-        append_record(root(), stamps.short_name, stamps.attributes, 0, stamps.times, 0, 0);
     }
 
     void encode_node(FatTreeNode& node) {

@@ -39,7 +39,6 @@ void fat_write_times(const FatTimes& times, FatRecord& record) {
 FatStamps fat_stamps_after_write(const FatStamps& stamps) {
     FatStamps written = stamps;
     const FatTimes undated;  // for the day it changed, which we cannot tell
-    written.times.accessed_date = undated.accessed_date;
     written.times.modified_time = undated.modified_time;
     written.times.modified_date = undated.modified_date;
     written.attributes |= kFatArchive;

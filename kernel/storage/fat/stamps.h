@@ -53,7 +53,9 @@ FatStamps fat_read_stamps(const FatRecord& record, bool short_name_only);
 FatTimes fat_read_times(const FatRecord& record);
 
 // A file written anew keeps its 8.3 name, its name case, its creation time and its attributes. When it
-// changed we cannot say, and its archive bit tells backup tools that it did.
+// changed we cannot say, and its archive bit tells backup tools that it did. Its access date stays too:
+// the write was an access, but on a day that we cannot tell either, and the earliest would put the last
+// access before days that others saw it on, or set a date that they left unset.
 FatStamps fat_stamps_after_write(const FatStamps& stamps);
 
 // The attribute byte as the mount read it; a new file is ready for archiving.

@@ -536,35 +536,44 @@ void for_each_record(const Disk& disk, const std::vector<std::string>& names, Vi
     }
 }
 
+using Records = std::multimap<std::string, std::string>;
+
+// The records with these names, by name, with their first clusters left out, which a rewrite may change.
+Records records_on(const Disk& disk, const std::vector<std::string>& names) {
+    Records records;
+    for_each_record(disk, names, [&](const uint8_t* record) {
+        std::string bytes(reinterpret_cast<const char*>(record), kFatRecordBytes);
+        bytes.replace(offsetof(FatRecord, first_cluster_high), 2, 2, '\0');
+        bytes.replace(offsetof(FatRecord, first_cluster_low), 2, 2, '\0');
+        records.emplace(bytes.substr(0, 11), bytes);
+    });
+    return records;
+}
+
+// As simple writers leave them: creation time and date and access date 0, "not set".
+void leave_dates_unset(const Disk& disk, const std::vector<std::string>& names) {
+    for_each_record(disk, names, [](uint8_t* record) {
+        std::memset(record + offsetof(FatRecord, created_hundredths), 0, 7);
+    });
+}
+
 // Simple writers leave a record's creation time and date and its access date 0, "not set", and some give a
 // folder's own record a later time than its "." and "..". Every record of what we did not write keeps its
 // times byte for byte, whatever the rewrite; a file that we wrote keeps the time it was made.
 TEST(Interop, OurRewriteKeepsTheTimesOfWhatWeDidNotWrite) {
     const std::vector<std::string> names = {"LAB EL 1   ", "KEPT    TXT", "FOLDER     ", ".          ",
                                             "..         ", "INNER   TXT", "AGAIN   TXT"};
-    // With their first clusters left out, which a rewrite may change.
-    const auto records_on = [&](const Disk& disk) {
-        std::multimap<std::string, std::string> records;
-        for_each_record(disk, names, [&](const uint8_t* record) {
-            std::string bytes(reinterpret_cast<const char*>(record), kFatRecordBytes);
-            bytes.replace(offsetof(FatRecord, first_cluster_high), 2, 2, '\0');
-            bytes.replace(offsetof(FatRecord, first_cluster_low), 2, 2, '\0');
-            records.emplace(bytes.substr(0, 11), bytes);
-        });
-        return records;
-    };
     for (const auto& [options, sectors] : kTheirFormats) {
         SCOPED_TRACE(options);
         Rig rig(sectors);
         make_their_volume(rig.disk, std::string("-n 'LAB EL 1' ") + options,
                           {{"kept.txt", "kept"}, {"Folder/inner.txt", "inner"}, {"again.txt", "again"}},
                           "mcopy -s -i $DISK * ::");
-        for_each_record(rig.disk, names, [](uint8_t* record) {
-            std::memset(record + offsetof(FatRecord, created_hundredths), 0, 7);
-            if (std::string_view(reinterpret_cast<char*>(record), 11) == "FOLDER     ")
-                record[offsetof(FatRecord, modified_time) + 1] ^= 0x08;  // an hour later
+        leave_dates_unset(rig.disk, names);
+        for_each_record(rig.disk, {"FOLDER     "}, [](uint8_t* record) {
+            record[offsetof(FatRecord, modified_time) + 1] ^= 0x08;  // an hour later
         });
-        auto before = records_on(rig.disk);
+        auto before = records_on(rig.disk, names);
         ASSERT_EQ(before.size(), names.size());
         const std::string seen = seen_by_them(rig.disk);
         const std::string checked = fsck(rig.disk);
@@ -572,11 +581,11 @@ TEST(Interop, OurRewriteKeepsTheTimesOfWhatWeDidNotWrite) {
         ASSERT_TRUE(mount(1));
         write_and_delete_another_file();
         ASSERT_TRUE(storage_defragment_device(1));
-        EXPECT_EQ(records_on(rig.disk), before);
+        EXPECT_EQ(records_on(rig.disk, names), before);
         EXPECT_EQ(seen_by_them(rig.disk), seen);
 
         ASSERT_TRUE(put("again.txt", "written"));
-        auto after = records_on(rig.disk);
+        auto after = records_on(rig.disk, names);
         const auto rewritten = ek::load_le<FatRecord>(after.find("AGAIN   TXT")->second.data());
         const auto made = ek::load_le<FatRecord>(before.find("AGAIN   TXT")->second.data());
         EXPECT_EQ(rewritten.created_time, made.created_time);
@@ -775,6 +784,15 @@ void move_their_root(Disk& disk, uint32_t to) {
         disk.set(boot_sector, 44, to);
 }
 
+// Their formatter marks bad the clusters that hold these blocks of 1024 bytes from the volume's start.
+void make_their_volume_with_bad_blocks(const Disk& disk, const std::string& format, std::string blocks,
+                                       const Files& files, const std::string& commands) {
+    const Folder list;
+    std::replace(blocks.begin(), blocks.end(), ' ', '\n');
+    list.fill({{"bad", blocks + "\n"}});
+    make_their_volume(disk, format + " -l " + (list.path / "bad").string(), files, commands);
+}
+
 // A cluster whose sectors failed is marked bad in the table, and no system lays a file on it again or counts
 // it as free. A rewrite keeps the marks, lays every folder and file around those clusters and writes nothing
 // there.
@@ -798,11 +816,7 @@ TEST(Interop, OurRewriteLaysNothingOnTheirBadClusters) {
     for (const auto& [what, options, sectors, blocks, root_elsewhere] : cases) {
         SCOPED_TRACE(what);
         Rig rig(sectors);
-        const Folder list;
-        std::string lines = blocks;
-        std::replace(lines.begin(), lines.end(), ' ', '\n');
-        list.fill({{"bad", lines + "\n"}});
-        make_their_volume(rig.disk, std::string(options) + " -l " + (list.path / "bad").string(), {}, "true");
+        make_their_volume_with_bad_blocks(rig.disk, options, blocks, {}, "true");
         ASSERT_TRUE(mount(1));
         if (root_elsewhere) move_their_root(rig.disk, 1000);
         const Folder folder;
@@ -837,6 +851,145 @@ TEST(Interop, OurRewriteLaysNothingOnTheirBadClusters) {
         expect_nothing_on_them(files);
         ASSERT_TRUE(storage_defragment_device(1));
         expect_nothing_on_them(files);
+    }
+}
+
+// All that a rewrite keeps of their volume at once: 8.3 names that a fresh count would give others, unset
+// dates and the case of a plain name, on a volume whose marked clusters push every folder and file on. Each
+// folder's "." and ".." and the record that names it must name the cluster that it lies in now, and a write
+// that the drive fails halfway leaves all this for the next one.
+TEST(Interop, TheirNamesAndTimesStayOnClustersLaidAroundTheirMarks) {
+    const struct {
+        const char* what;
+        const char* options;
+        uint32_t sectors;
+        std::vector<uint32_t> bad;  // clusters that hold the blocks to be marked
+    } cases[] = {
+        {"FAT16, with the first cluster and one between the folders bad", "-F 16 -s 2", 20'000, {2, 4, 12}},
+        {"FAT32, with clusters after the root bad", "-F 32 -s 1", 70'000, {4, 7, 20}},
+    };
+    const std::string folder = "Long folder/Inner folder", inner = folder + "/";
+    const std::string one = "Long File Name One.txt", two = "Long File Name Two.txt",
+                      three = "Long File Name Three.txt", report = "A longer report.txt";
+    const Files files = {{one, "one"},
+                         {two, "two"},
+                         {three, "three"},
+                         {"Big.bin", noise(20'000, 1)},
+                         {"Long folder/readme.txt", "plain"},
+                         {inner + one, "inner one"},
+                         {inner + two, "inner two"},
+                         {inner + three, "inner three"},
+                         {inner + report, "report"}};
+    // In this order, so that they are numbered as the names say; the root's first then goes.
+    const std::string commands = "mcopy -i $DISK '" + one + "' '" + two + "' '" + three +
+                                 "' Big.bin :: && mmd -i $DISK '::Long folder' '::" + folder +
+                                 "' && mcopy -i $DISK 'Long folder/readme.txt' '::Long folder' && cd '" +
+                                 folder + "' && mcopy -i $DISK '" + one + "' '" + two + "' '" + three +
+                                 "' '" + report + "' '::" + folder + "' && mdel -i $DISK '::" + one + "'";
+    const Files theirs = [&] {
+        Files left = files;
+        left.erase(one);
+        return left;
+    }();
+    const std::pair<std::string, std::string> known_as[] = {
+        {"LONGFI~2.TXT", two},
+        {"LONGFI~3.TXT", three},
+        {"LONGFO~1/README.TXT", "Long folder/readme.txt"},
+        {"LONGFO~1/INNERF~1/LONGFI~1.TXT", inner + one},
+        {"LONGFO~1/INNERF~1/LONGFI~2.TXT", inner + two},
+        {"LONGFO~1/INNERF~1/LONGFI~3.TXT", inner + three},
+        {"LONGFO~1/INNERF~1/ALONGE~1.TXT", inner + report},
+    };
+    const std::vector<std::string> names = {"LONGFI~1TXT", "LONGFI~2TXT", "LONGFI~3TXT", "ALONGE~1TXT",
+                                            "BIG     BIN", "README  TXT", "LONGFO~1   ", "INNERF~1   ",
+                                            ".          ", "..         "};
+    const std::string added = inner + "A new long name.txt";
+    for (const auto& [what, options, sectors, bad] : cases) {
+        SCOPED_TRACE(what);
+        Rig rig(sectors);
+        run(rig.disk, std::string("mkfs.fat ") + options + " $DISK");
+        ASSERT_TRUE(mount(1));
+        std::string blocks;
+        for (const uint32_t cluster : bad)
+            blocks += std::to_string(gFilesystem.cluster_sector(cluster) / 2) + " ";
+        make_their_volume_with_bad_blocks(rig.disk, options, blocks, files, commands);
+        leave_dates_unset(rig.disk, names);
+
+        ASSERT_TRUE(mount(1));
+        const auto marked = clusters_marked_bad(rig.disk);
+        for (const uint32_t cluster : bad) ASSERT_THAT(marked[0], testing::Contains(cluster));
+        const std::string seen = seen_by_them(rig.disk);
+        const Records records = records_on(rig.disk, names);
+        for (const std::string& name : names) ASSERT_TRUE(records.contains(name)) << name;
+        const std::string checked = fsck(rig.disk);
+        const std::string sound = rig.disk.snapshot();
+
+        // All but the lines of their listings that name `changed` and the record that has the name `record`,
+        // and each 8.3 name finds the file that it found before.
+        const auto expect_kept_but = [&](const std::string& changed, const std::string& record,
+                                         const Files& now) {
+            EXPECT_EQ(clusters_marked_bad(rig.disk), marked);
+            EXPECT_EQ(seen_but(seen_by_them(rig.disk), changed), seen_but(seen, changed));
+            Records kept = records_on(rig.disk, names), before = records;
+            kept.erase(record);
+            before.erase(record);
+            EXPECT_EQ(kept, before);
+            std::string command = "true", contents;
+            for (const auto& [short_path, path] : known_as) {
+                command += " && mtype -i $DISK '::/" + short_path + "'";
+                contents += now.at(path);
+            }
+            EXPECT_EQ(run(rig.disk, command), contents);
+            expect_fsck_to_find_nothing_new(rig.disk, checked);
+        };
+        expect_kept_but("", "", theirs);
+        Files ours = theirs;
+        ours[added] = "added";
+        for (size_t n = 0;; ++n) {
+            SCOPED_TRACE(testing::Message() << "the drive fails request " << n);
+            rig.disk.restore(sound);
+            rig.restart();
+            ASSERT_TRUE(mount(1));
+            rig.traffic = {};
+            rig.fail_after(n);
+            const bool written = put(added, "added");
+            rig.mend_drive();
+            if (!rig.has_failed) {
+                ASSERT_TRUE(written);
+                break;
+            }
+            EXPECT_FALSE(written);
+            if (rig.traffic.writes == 0) continue;  // a read failed, before anything was written
+            ASSERT_TRUE(put(added, "added"));
+            expect_kept_but("A new long name", "", ours);
+            if (testing::Test::HasFailure()) return;
+        }
+        expect_kept_but("A new long name", "", ours);
+        ASSERT_TRUE(fs_delete_file(added.c_str()));
+        expect_kept_but("", "", theirs);
+        ASSERT_TRUE(storage_defragment_device(1));
+        expect_kept_but("", "", theirs);
+
+        // We find every folder where its records say.
+        ASSERT_TRUE(rig.remount());
+        EXPECT_FALSE(storage_device_is_read_only(device_at()));
+        EXPECT_TRUE(holds(theirs));
+
+        // The file that we overwrite changes its size, its clusters and its time of change, and keeps the
+        // rest.
+        ours = theirs;
+        ASSERT_TRUE(put(inner + report, ours[inner + report] = "written"));
+        expect_kept_but("A longer report", "ALONGE~1TXT", ours);
+        const auto made = ek::load_le<FatRecord>(records.find("ALONGE~1TXT")->second.data());
+        const auto written =
+            ek::load_le<FatRecord>(records_on(rig.disk, names).find("ALONGE~1TXT")->second.data());
+        EXPECT_EQ(written.size, 7u);
+        EXPECT_EQ(std::make_tuple(written.modified_time, written.modified_date),
+                  std::make_tuple(0, kFatFirstDay));
+        EXPECT_EQ(std::make_tuple(written.attributes, written.name_case, written.created_time,
+                                  written.created_date, written.accessed_date),
+                  std::make_tuple(made.attributes, made.name_case, made.created_time, made.created_date,
+                                  made.accessed_date));
     }
 }
 
