@@ -412,7 +412,8 @@ TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
 
 // Changes of every kind, some of which meet a drive that fails one request or is cut off. After each step
 // the mounted volume shows what a mount of the disk finds, and what the changes that succeeded made. A
-// change that the cut drive reported failed may have been made or not, and nothing else.
+// change that the cut drive reported failed may have been made or not, and nothing else. The volume stays
+// writable throughout: what each fault leaves behind is given back before the next one can add to it.
 class FaultyRun {
 public:
     static constexpr uint32_t kSectors = 1000;
@@ -454,6 +455,7 @@ public:
         if (succeeded || (in_doubt && holds(changed))) model_ = changed;
         ASSERT_TRUE(holds(model_));
         ASSERT_TRUE(holds(model_, files_on_disk(kExtent).value_or(Files{})));
+        ASSERT_FALSE(storage_device_is_read_only(device_at()));
     }
 
 private:
