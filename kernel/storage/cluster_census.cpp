@@ -109,8 +109,10 @@ uint32_t ClusterCensus::count_unreached_chains() {
                             mark(next) == Mark::LinkedOutside;) {
             set_mark(cluster = next, Mark::Counted);
         }
-        // Whatever else it runs into, no interrupted change explains it.
-        chains += cluster_link(*volume_, cluster) != kFreeCluster;
+        // A piece that runs into a free cluster is part of a chain whose end lies elsewhere. Whatever else it
+        // runs into, no interrupted change explains it.
+        const uint32_t link = cluster_link(*volume_, cluster);
+        chains += !volume_->has_cluster(link) || is_in_use(link);
     }
     return chains;
 }

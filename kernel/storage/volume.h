@@ -45,10 +45,10 @@ struct EkfsLayout {
     ByteBuffer dirty_fat_sectors;  // a flag for each: changed in the cache, not yet on disk
     size_t first_dirty_fat_sector = SIZE_MAX, end_dirty_fat_sectors = 0;  // where the flags that are set lie
     Ekfs64Undo undo;
-    // Clusters free in the cache that the disk may still count as taken, where no slot names them: the mount
-    // released what an interrupted change left, or a write of the table's sectors failed after a change had
-    // released its old content. The next change writes them first, so that cuts never add up.
-    bool holds_released_clusters = false;
+    // The table on the disk lacks changes that the next change must write before its own: clusters that a
+    // mount freed, which an interrupted change left, or those of a change that failed or stopped short of
+    // writing them. (A change refused for want of room takes back its own, which the disk never saw.)
+    bool table_is_behind = false;
     // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.
     ek::vector<uint32_t> directory_clusters;
 };

@@ -87,7 +87,7 @@ bool LinkEditor::shrink_chain(const Chain& chain, uint32_t count, uint32_t last)
 void ekfs64_release_cluster(FilesystemState& volume, uint32_t cluster) {
     ekfs64_set_fat_entry(volume, cluster, kFreeCluster);
     volume.ekfs.next_free_hint = ek::min(volume.ekfs.next_free_hint, cluster);
-    volume.ekfs.holds_released_clusters = true;
+    volume.ekfs.table_is_behind = true;
 }
 
 // Looks only where flags were set, so that the cost follows the change and not the size of the volume.
@@ -101,12 +101,13 @@ bool ekfs64_write_dirty_fat_sectors(FilesystemState& volume) {
         if (count == 0) continue;
         const uint8_t* links = volume.fat_cache.data() + first * kSectorBytes;
         if (!volume_write(volume, layout.fat_start + first, links, count * kSectorBytes)) {
-            layout.holds_released_clusters = true;
+            layout.table_is_behind = true;
             return false;
         }
         memset(dirty.data() + first, false, count);
     }
     layout.first_dirty_fat_sector = SIZE_MAX;
     layout.end_dirty_fat_sectors = 0;
+    layout.table_is_behind = false;
     return true;
 }

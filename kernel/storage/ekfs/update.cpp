@@ -136,19 +136,16 @@ bool close_gaps_on_disk(FilesystemState& volume) {
            ekfs64_write_dirty_fat_sectors(volume);
 }
 
-// What an interrupted change left, which the mount released, and what a change released after its switch
-// when the drive then gave up, goes back on the disk before the next change begins, so that a change cut
-// short leaves no more behind than its own.
-bool give_back_released_clusters(FilesystemState& volume) {
-    bool& released = volume.ekfs.holds_released_clusters;
-    if (released && !ekfs64_write_dirty_fat_sectors(volume)) return false;
-    released = false;
-    return true;
+// What the table on the disk lacks goes there before the next change begins: the clusters that a mount took
+// back from an interrupted change, and whatever a failed write left, such as the clusters that a change freed
+// after its switch. So a change cut short leaves no more behind than its own.
+bool catch_up_table(FilesystemState& volume) {
+    return !volume.ekfs.table_is_behind || ekfs64_write_dirty_fat_sectors(volume);
 }
 
 // The undoing comes first: it writes slots where the table had them.
 bool settle(FilesystemState& volume, bool closing_every_gap) {
-    if (!restore_directory(volume) || !give_back_released_clusters(volume)) return false;
+    if (!restore_directory(volume) || !catch_up_table(volume)) return false;
     // A delete leaves a gap, so that it costs the same whichever file it is. They are closed once they
     // outnumber the files, which moves fewer files than there are gaps.
     FileTable& files = volume.files;
@@ -219,6 +216,7 @@ bool Ekfs64Update::switch_over(const Chain& directory) {
 void Ekfs64Update::roll_back() {
     volume_.ekfs.directory = old_directory_;
     links_.undo();
+    volume_.ekfs.table_is_behind |= fat_touched_;
     if (fat_touched_ && restore_directory(volume_))
         static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
 }

@@ -252,6 +252,35 @@ TEST_F(Ekfs64, ASlotLeftTwiceByAnInterruptedDeleteKeepsTheVolumeWritable) {
     EXPECT_TRUE(holds(files));
 }
 
+// Clusters in use that no slot names. Freed sector by sector, a chain that once grew into a lower cluster
+// (20, 10, 21) may be left in two pieces, the first running into the freed cluster; beside the directory's
+// cut-off cluster (30), that is still what one cut leaves, and the next write gives it all back. Three whole
+// chains are more than that.
+TEST_F(Ekfs64, ClustersThatNoSlotNamesAreCountedByTheChainsThatACutLeaves) {
+    const struct {
+        const char* what;
+        std::vector<std::pair<uint32_t, uint32_t>> links;
+        bool writable;
+    } cases[] = {
+        {"a chain in two pieces and the directory's tail", {{20, 10}, {21, kEnd}, {30, kEnd}}, true},
+        {"three chains", {{20, kEnd}, {21, kEnd}, {30, kEnd}}, false},
+    };
+    const std::string sound = rig.disk.snapshot();
+    for (const auto& [what, links, writable] : cases) {
+        SCOPED_TRACE(what);
+        rig.disk.restore(sound);
+        for (const auto& [cluster, link] : links) rig.disk.set(1, cluster * 4, link);
+        ASSERT_TRUE(rig.remount());
+        EXPECT_EQ(storage_device_is_read_only(device_at()), !writable);
+        EXPECT_TRUE(holds(files));
+        if (!writable) continue;
+        Files written = files;
+        ASSERT_TRUE(put("new", written["new"] = noise(100, 5)) && rig.remount());
+        EXPECT_TRUE(holds(written));
+        for (const auto& [cluster, link] : links) EXPECT_EQ(rig.disk.get(1, cluster * 4), 0u) << cluster;
+    }
+}
+
 // The superblock's first cluster of the directory, one off. Read from there, the directory is another chain's
 // bytes: the mount either refuses it, or holds the volume read-only with no file's bytes read from the wrong
 // sectors (an empty file may bear a name from there), since the next write would store that directory for

@@ -226,6 +226,43 @@ TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
     }
 }
 
+// A write that fails or is cut off after the switch leaves the old content's clusters in use on the disk:
+// the next change writes them free, or a mount frees them in its cache for the next change to write. Here
+// "f13" first moves past the table's first sector, leaving a hole in it; the next write then meets a fault
+// anywhere, and the one after it, which takes the rest of the hole for itself and the directory, is cut off
+// anywhere. What both leave behind is never more than one cut leaves.
+TEST(Faults, Ekfs64GivesBackWhatAFaultLeftBeforeTheNextChange) {
+    for (const bool cut_off : {false, true}) {
+        Rig rig(1250);
+        rig.one_sector_a_request = true;
+        Files files = some_files(15);
+        make_crowded_ekfs64(files);
+        bool met_the_fault = true;
+        for (size_t n = 0; met_the_fault && !HasFailure(); ++n) {
+            SCOPED_TRACE(testing::Message()
+                         << "the first write " << (cut_off ? "is cut off" : "fails") << " at request " << n);
+            const auto fault_the_write = [&] {
+                const bool done = mount(1) && put("f13", noise(9000, 2));
+                rig.fail_after(n, cut_off);
+                static_cast<void>(put("f13", "short"));
+                met_the_fault = rig.has_failed;
+                rig.mend_drive();
+                return done && (!cut_off || rig.remount());
+            };
+            for_each_fault(
+                rig, true, fault_the_write, [] { return put("next", "new"); },
+                [&](bool) {
+                    rig.one_sector_a_request = false;
+                    ASSERT_TRUE(rig.remount());
+                    EXPECT_FALSE(storage_device_is_read_only(device_at()));
+                    for (const auto& [path, content] : Change{"f13"}.others_in(files))
+                        EXPECT_TRUE(get(path) == content) << path;
+                    rig.one_sector_a_request = true;
+                });
+        }
+    }
+}
+
 // Closing the gap moves "f12" into an earlier sector, so for a moment it has two slots.
 TEST(Faults, Ekfs64SurvivesAFaultWhileItClosesAGap) {
     Rig rig(250);
@@ -469,8 +506,8 @@ TEST(Faults, Ekfs64GivesBackWhatAFailedReleaseLeftBeforeTheNextChange) {
 
 // Changes of every kind, some of which meet a drive that fails one request or is cut off. After each step
 // the mounted volume shows what a mount of the disk finds, and what the changes that succeeded made. A
-// change that the cut drive reported failed may have been made or not, and nothing else. What a failure
-// leaves behind is no damage, so the volume stays writable throughout.
+// change that the cut drive reported failed may have been made or not, and nothing else. The volume stays
+// writable throughout: what each fault leaves behind is given back before the next one can add to it.
 class FaultyRun {
 public:
     static constexpr uint32_t kSectors = 1000;
@@ -511,8 +548,8 @@ public:
         if (in_doubt || !gFilesystem.mounted) ASSERT_TRUE(rig_.remount());
         if (succeeded || (in_doubt && holds(changed))) model_ = changed;
         ASSERT_TRUE(holds(model_));
-        ASSERT_FALSE(gFilesystem.is_read_only());
         ASSERT_TRUE(holds(model_, files_on_disk(kExtent).value_or(Files{})));
+        ASSERT_FALSE(storage_device_is_read_only(device_at()));
     }
 
 private:
