@@ -59,8 +59,7 @@ MultiValue LuaVM::Impl::callValue(const Value& callee, ValueSpan arguments, unsi
     stack.pushCopies({ValueSpan(&callee, 1), arguments});
     callHandle(first, line, Results::All);
 
-    MultiValue results;
-    results.append(stack.from(first));
+    MultiValue results = MultiValue::copyOf(stack.from(first));
     stack.popTo(first);
     return results;
 }

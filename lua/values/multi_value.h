@@ -20,16 +20,18 @@ public:
     SmallValueStore(Value value) noexcept : inlineValues{ek::move(value)}, inlineCount(1) {}
     SmallValueStore(std::initializer_list<Value> values) { append({values.begin(), values.size()}); }
 
-    void push(Value value) {
-        if (!spilled() && inlineCount < N) {
-            inlineValues[inlineCount++] = ek::move(value);
-            return;
-        }
-        pushWhileSpilling(ek::move(value));
-    }
+    // Each of these can fail only once the values spill over, and holds no copy of its own meanwhile, so that
+    // the common calls with few values need no unwinding frame around them.
+    void push(const Value& value) { pushOne(value); }
+    void push(Value&& value) { pushOne(ek::move(value)); }
 
     void append(ValueSpan values) {
-        for (const Value& value : values) push(value);
+        for (const Value& value : values) pushOne(value);
+    }
+
+    // The same as appending `values` to an empty list, for a caller that keeps nothing else to clean up.
+    static SmallValueStore copyOf(ValueSpan values) {
+        return values.size() > N ? spilledCopyOf(values) : SmallValueStore(values, kFitsInline);
     }
 
     size_t size() const { return spilled() ? overflow.size() : inlineCount; }
@@ -39,15 +41,38 @@ public:
     ValueSpan span() const { return {data(), size()}; }
 
 private:
+    enum FitsInline { kFitsInline };
+
+    // Built in the caller's place, with no copy to move there afterwards.
+    SmallValueStore(ValueSpan values, FitsInline) noexcept : inlineCount(values.size()) {
+        for (size_t at = 0; at < inlineCount; ++at) inlineValues[at] = values[at];
+    }
+
     bool spilled() const { return !overflow.empty(); }
 
+    template <class V>
+    void pushOne(V&& value) {
+        if (!spilled() && inlineCount < N) {
+            inlineValues[inlineCount++] = ek::forward<V>(value);
+            return;
+        }
+        pushWhileSpilling(ek::forward<V>(value));
+    }
+
     // The list stays whole when there is no room for one more.
-    [[gnu::noinline]] void pushWhileSpilling(Value value) {
+    template <class V>
+    [[gnu::noinline]] void pushWhileSpilling(V&& value) {
         if (!spilled()) {
             if (!overflow.try_reserve(2 * N)) failOutOfMemory(kCollectingValues);
             for (Value& held : inlineValues) overflow.push_back(ek::move(held));
         }
-        if (!overflow.try_push_back(ek::move(value))) failOutOfMemory(kCollectingValues);
+        if (!overflow.try_push_back(ek::forward<V>(value))) failOutOfMemory(kCollectingValues);
+    }
+
+    [[gnu::noinline]] static SmallValueStore spilledCopyOf(ValueSpan values) {
+        SmallValueStore copy;
+        copy.append(values);
+        return copy;
     }
 
     Value inlineValues[N];

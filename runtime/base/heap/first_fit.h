@@ -1,4 +1,5 @@
-// A first-fit heap: splitting blocks to serve requests and merging them again.
+// A first-fit heap: splitting blocks to serve requests and merging them again. Its operations are defined
+// beside the machine's entry points, in heap.cpp.
 #pragma once
 
 #include "runtime/base/heap/free_index.h"
