@@ -20,11 +20,13 @@ public:
     SmallValueStore(Value value) noexcept : inlineValues{ek::move(value)}, inlineCount(1) {}
     SmallValueStore(std::initializer_list<Value> values) { append({values.begin(), values.size()}); }
 
-    // Each of these can fail only once the values spill over, and holds no copy of its own meanwhile, so that
-    // the common calls with few values need no unwinding frame around them.
+    // Each of these can fail only once the values spill over, and only the spilling holds a copy of its own,
+    // so that the common calls with few values need no unwinding frame around them. `value` may be one of
+    // the list's own.
     void push(const Value& value) { pushOne(value); }
     void push(Value&& value) { pushOne(ek::move(value)); }
 
+    // `values` must not lie in this list: spilling moves them.
     void append(ValueSpan values) {
         for (const Value& value : values) pushOne(value);
     }
@@ -59,14 +61,16 @@ private:
         pushWhileSpilling(ek::forward<V>(value));
     }
 
-    // The list stays whole when there is no room for one more.
+    // The list stays whole when there is no room for one more. The value is taken first: it may be one of
+    // the inline values, which move out below, or lie in the overflow store, which may move as it grows.
     template <class V>
     [[gnu::noinline]] void pushWhileSpilling(V&& value) {
+        Value pushed(ek::forward<V>(value));
         if (!spilled()) {
             if (!overflow.try_reserve(2 * N)) failOutOfMemory(kCollectingValues);
             for (Value& held : inlineValues) overflow.push_back(ek::move(held));
         }
-        if (!overflow.try_push_back(ek::forward<V>(value))) failOutOfMemory(kCollectingValues);
+        if (!overflow.try_push_back(ek::move(pushed))) failOutOfMemory(kCollectingValues);
     }
 
     [[gnu::noinline]] static SmallValueStore spilledCopyOf(ValueSpan values) {
