@@ -60,10 +60,7 @@ LuaResult LuaVM::Impl::makeSuccess(const MultiValue& values) {
     if (values.size() == 1) {
         result.value = valueToPublic(values[0]);
     } else if (values.size() > 1) {
-        result.value = LuaValue::makeArray();
-        LuaValue::Array& list = result.value.asArray();
-        if (!list.try_reserve(values.size())) failOutOfMemory(kCollectingValues);
-        for (const Value& value : values.span()) list.push_back(valueToPublic(value));
+        result.value = valuesToPublic(values.span());
     }
     result.success = true;
     return result;
