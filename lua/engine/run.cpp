@@ -49,9 +49,7 @@ LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName
 MultiValue LuaVM::Impl::executeChunk(const ParsedChunk& chunk) {
     const Flow flow = executeSharedBlock(chunk, nullptr, stack.size(), BlockRole::Plain);
     if (flow == Flow::Break) throw BreakSignal{breakLine};
-    MultiValue values;
-    if (flow == Flow::Return) values.append(stack.from(returned));
-    return values;
+    return flow == Flow::Return ? MultiValue::copyOf(stack.from(returned)) : MultiValue();
 }
 
 // Several values are the list they are, each in its place, nils among them: a table would lose the nils.
