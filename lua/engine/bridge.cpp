@@ -93,12 +93,18 @@ LuaValue LuaVM::Impl::valueToPublic(const Value& value) {
     failToBridge();
 }
 
+// Each in its place, nils among them.
+LuaValue::Array LuaVM::Impl::valuesToPublic(ValueSpan values) {
+    LuaValue::Array converted;
+    if (!converted.try_reserve(values.size())) failOutOfMemory(kCollectingValues);
+    for (const Value& value : values) converted.push_back(valueToPublic(value));
+    return converted;
+}
+
 void LuaVM::Impl::bindFunction(const ek::string& name, HostFunction callback) {
     auto adapter = [name, callback = ek::move(callback)](LuaVM& vm, ValueSpan arguments,
                                                          unsigned int line) -> MultiValue {
-        ek::vector<LuaValue> converted;
-        if (!converted.try_reserve(arguments.size())) failOutOfMemory(kCollectingValues);
-        for (const Value& argument : arguments) converted.push_back(valueToPublic(argument));
+        const LuaValue::Array converted = valuesToPublic(arguments);
         try {
             return of(vm).publicToValue(callback(vm, converted));
         } catch (const RuntimeError&) {

@@ -33,6 +33,7 @@ public:
     // Crossing to and from the host (bridge.cpp).
     Value publicToValue(const LuaValue& value);
     static LuaValue valueToPublic(const Value& value);
+    static LuaValue::Array valuesToPublic(ValueSpan values);
     void bindFunction(const ek::string& name, HostFunction callback);
 
     // Running a chunk (run.cpp).

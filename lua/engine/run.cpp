@@ -49,9 +49,7 @@ LuaResult LuaVM::Impl::run(const ek::string& source, const ek::string& chunkName
 MultiValue LuaVM::Impl::executeChunk(const ParsedChunk& chunk) {
     const Flow flow = executeSharedBlock(chunk, nullptr, stack.size(), BlockRole::Plain);
     if (flow == Flow::Break) throw BreakSignal{breakLine};
-    MultiValue values;
-    if (flow == Flow::Return) values.append(stack.from(returned));
-    return values;
+    return flow == Flow::Return ? MultiValue::copyOf(stack.from(returned)) : MultiValue();
 }
 
 // Several values are the list they are, each in its place, nils among them: a table would lose the nils.
@@ -60,10 +58,7 @@ LuaResult LuaVM::Impl::makeSuccess(const MultiValue& values) {
     if (values.size() == 1) {
         result.value = valueToPublic(values[0]);
     } else if (values.size() > 1) {
-        result.value = LuaValue::makeArray();
-        LuaValue::Array& list = result.value.asArray();
-        if (!list.try_reserve(values.size())) failOutOfMemory(kCollectingValues);
-        for (const Value& value : values.span()) list.push_back(valueToPublic(value));
+        result.value = valuesToPublic(values.span());
     }
     result.success = true;
     return result;

@@ -37,9 +37,7 @@ MultiValue typeOf(const NativeCall& call) {
 
 MultiValue assertTruth(const NativeCall& call) {
     if (!call[0].isTruthy()) call.fail(call.has(1) ? call[1].toString() : "assertion failed!");
-    MultiValue results;
-    results.append(call.arguments);
-    return results;
+    return MultiValue::copyOf(call.arguments);
 }
 
 // The second argument, a level, is accepted and ignored.
