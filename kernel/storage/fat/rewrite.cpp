@@ -72,9 +72,7 @@ public:
 
     WriteOutcome write() {
         if (!geometry_is_writable() || !tree_.build(volume_) || !places_.collect(volume_) ||
-            !assign_clusters() ||
-            !try_allocate(image_, (volume_.data_start + uint64_t{next_place_} * volume_.sectors_per_cluster) *
-                                      kSectorBytes)) {
+            !assign_clusters() || !try_allocate(image_, place_sector(next_place_) * kSectorBytes)) {
             return WriteOutcome::Refused;
         }
         if (!read_reserved_sectors()) return WriteOutcome::Refused;
@@ -91,10 +89,11 @@ private:
     FatTreeNode& root() { return tree_.nodes[FatTree::kRoot]; }
     bool has_fixed_root() const { return volume_.kind != FilesystemKind::Fat32; }
     uint8_t* sector_at(uint64_t sector) { return image_.data() + sector * kSectorBytes; }
-    uint8_t* cluster_at(uint32_t cluster) {
-        return sector_at(volume_.data_start +
-                         uint64_t{places_.place_of(cluster)} * volume_.sectors_per_cluster);
+    // Where a place begins in the image, which leaves the marked clusters out.
+    uint64_t place_sector(uint32_t place) const {
+        return volume_.data_start + uint64_t{place} * volume_.sectors_per_cluster;
     }
+    uint8_t* cluster_at(uint32_t cluster) { return sector_at(place_sector(places_.place_of(cluster))); }
 
     // What lies there besides the boot sector is not ours: a loader's code, the information sector and the
     // backup boot sector. A new volume has nothing there yet.
