@@ -557,6 +557,99 @@ void leave_dates_unset(const Disk& disk, const std::vector<std::string>& names) 
     });
 }
 
+// The records of one of their folders: the root, or the folder that `path` names.
+uint32_t folder_sector(const char* path = nullptr) {
+    EXPECT_TRUE(mount(1));
+    if (!path) {
+        if (gFilesystem.kind == Kind::Fat32) return gFilesystem.cluster_sector(gFilesystem.fat.root_cluster);
+        return gFilesystem.data_start - fat_root_sectors(gFilesystem.fat);
+    }
+    return gFilesystem.cluster_sector(gFilesystem.files[fs_find_file(path)].first_cluster);
+}
+
+// The 8.3 names of a small folder's short records in the order that they lie, the label's too.
+std::vector<std::string> records_in_order(const Disk& disk, const char* path = nullptr) {
+    std::vector<std::string> names;
+    for (const uint8_t* record = disk.at(folder_sector(path)); record[0] != kFatEndOfDirectory;
+         record += kFatRecordBytes) {
+        if (record[0] != kFatDeleted && record[11] != kFatLongName)
+            names.emplace_back(reinterpret_cast<const char*>(record), 11);
+    }
+    return names;
+}
+
+// The 8.3 names of a folder's files as their listing shows them, in its order and in capitals: "LOADER SYS".
+std::vector<std::string> listed_in_order(const Disk& disk, const std::string& folder = "") {
+    std::vector<std::string> listed;
+    std::istringstream lines(run(disk, "mdir -a -i $DISK '::/" + folder + "'"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() <= 12 || line[0] == ' ' || line.starts_with("Directory for")) continue;
+        listed.push_back(line.substr(0, 12));
+        for (char& c : listed.back()) c = static_cast<char>(std::toupper(c));
+    }
+    return listed;
+}
+
+// Other systems list a folder in the order of its records, and the boot code of older system disks looks for
+// its loader among the root's first ones. So a rewrite keeps the order of the records that stay, the label's
+// among them wherever it lies; a new file comes after them all.
+TEST(Interop, OurRewriteKeepsTheOrderOfTheirRootRecords) {
+    const Files files = {{"LOADER.SYS", "loader"}, {"CORE.SYS", "core"}, {"SHELL.COM", "shell"}};
+    const std::string loader = "mcopy -i $DISK LOADER.SYS :: && mattrib -i $DISK +s +h +r ::LOADER.SYS";
+    const std::string rest = "mcopy -i $DISK CORE.SYS SHELL.COM ::";
+    const struct {
+        const char* what;
+        std::string theirs;
+        std::vector<std::string> records;  // the label's begins with SYSTEM
+    } volumes[] = {
+        {"the label last",
+         loader + " && " + rest + " && mlabel -i $DISK ::SYSTEMDISK",
+         {"LOADER  SYS", "CORE    SYS", "SHELL   COM", "SYSTEMDISK "}},
+        {"the label between, with a long name",
+         loader + " && mlabel -i $DISK '::System Disk' && " + rest,
+         {"LOADER  SYS", "SYSTEM DISK", "CORE    SYS", "SHELL   COM"}},
+        {"the label first",
+         "mlabel -i $DISK ::SYSTEMDISK && " + loader + " && " + rest,
+         {"SYSTEMDISK ", "LOADER  SYS", "CORE    SYS", "SHELL   COM"}},
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        std::string gone, added;
+    } changes[] = {
+        {"a write", [] { return put("new.txt", "new"); }, "", "NEW     TXT"},
+        {"an overwrite", [] { return put("shell.com", "written"); }, "", ""},
+        {"a delete", [] { return fs_delete_file("core.sys"); }, "CORE    SYS", ""},
+        {"a defragment", [] { return storage_defragment_device(1); }, "", ""},
+    };
+    for (const auto& [options, sectors] : kTheirFormats) {
+        for (const auto& volume : volumes) {
+            for (const auto& change : changes) {
+                SCOPED_TRACE(testing::Message() << options << ", " << volume.what << ", " << change.what);
+                Rig rig(sectors);
+                make_their_volume(rig.disk, options, files, volume.theirs);
+                ASSERT_EQ(records_in_order(rig.disk), volume.records);
+                const std::string checked = fsck(rig.disk);
+
+                ASSERT_TRUE(mount(1));
+                ASSERT_TRUE(change.change());
+                std::vector<std::string> records = volume.records;
+                std::erase(records, change.gone);
+                if (!change.added.empty()) records.push_back(change.added);
+                EXPECT_EQ(records_in_order(rig.disk), records);
+                std::vector<std::string> listed;
+                for (const std::string& record : records) {
+                    if (!record.starts_with("SYSTEM"))
+                        listed.push_back(record.substr(0, 8) + ' ' + record.substr(8));
+                }
+                EXPECT_EQ(listed_in_order(rig.disk), listed);
+                EXPECT_THAT(run(rig.disk, "mattrib -i $DISK ::LOADER.SYS"), HasSubstr("SHR"));
+                expect_fsck_to_find_nothing_new(rig.disk, checked);
+            }
+        }
+    }
+}
+
 // Simple writers leave a record's creation time and date and its access date 0, "not set", and some give a
 // folder's own record a later time than its "." and "..". Every record of what we did not write keeps its
 // times byte for byte, whatever the rewrite; a file that we wrote keeps the time it was made.
@@ -1094,16 +1187,6 @@ void expect_held_read_only(Rig& rig, const Files& readable, const std::string& d
     EXPECT_EQ(rig.traffic.writes, 0u);
     EXPECT_EQ(rig.log,
               "volume 1 is damaged: mounted read-only" + (damage.empty() ? "" : "; " + damage) + "\n");
-}
-
-// The records of one of their folders: the root, or the folder that `path` names.
-uint32_t folder_sector(const char* path = nullptr) {
-    EXPECT_TRUE(mount(1));
-    if (!path) {
-        if (gFilesystem.kind == Kind::Fat32) return gFilesystem.cluster_sector(gFilesystem.fat.root_cluster);
-        return gFilesystem.data_start - fat_root_sectors(gFilesystem.fat);
-    }
-    return gFilesystem.cluster_sector(gFilesystem.files[fs_find_file(path)].first_cluster);
 }
 
 // Where a folder begins, it names itself and its parent; when it does not, it was read from clusters that
