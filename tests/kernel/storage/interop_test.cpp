@@ -650,6 +650,90 @@ TEST(Interop, OurRewriteKeepsTheOrderOfTheirRootRecords) {
     }
 }
 
+// Gives the file of this 8.3 record another long name of one piece and the same length, as some writers left
+// it: "AVERYL~1.TXT" for the stand-in "AVERYL~2TXT", in place of the name that it has.
+void rename_long_name(const Disk& disk, const std::string& record, const std::string& long_name) {
+    int renamed = 0;
+    for_each_record(disk, {record}, [&](uint8_t* short_record) {
+        uint8_t* piece = short_record - kFatRecordBytes;
+        ASSERT_EQ(piece[11], kFatLongName);
+        for (size_t i = 0; i < long_name.size(); ++i)
+            ek::store_le(piece + kLongNameUnitOffsets[i], uint16_t{static_cast<uint8_t>(long_name[i])});
+        ++renamed;
+    });
+    ASSERT_EQ(renamed, 1);
+}
+
+// Other systems find a file by its 8.3 record and by its long name, in either case. A stand-in that a
+// sibling's long name also gives would open two files, so a kept stand-in stays only where no other record
+// answers to it either way; else it gets a free number as a new name's would, and so does a new name beside
+// such a file.
+TEST(Interop, AStandInThatASiblingsLongNameGivesIsNumberedAnew) {
+    const std::string look_alike = "averylongname.txt", second = "averylongname2.txt";
+    const struct {
+        const char* what;
+        TheirFormat format;
+        std::string folder;  // "" or "Folder/"
+        std::vector<std::string> theirs;
+        std::string record, long_name;  // the 8.3 record of their last file and its long name as left
+        std::vector<std::string> ours;
+        std::vector<std::pair<std::string, std::string>> found;  // an 8.3 name and the long name it opens
+    } cases[] = {
+        {"the stand-in of a name given by another's long name",
+         kTheirFat16,
+         "",
+         {look_alike, "Averyl~2.txt"},
+         "AVERYL~2TXT",
+         "AVERYL~1.TXT",
+         {},
+         {{"AVERYL~1.TXT", "AVERYL~1.TXT"}, {"AVERYL~2.TXT", "AVERYL~1.TXT"}, {"AVERYL~3.TXT", look_alike}}},
+        {"in lower case, beside a second look-alike",
+         kTheirFat32,
+         "",
+         {look_alike, second, "Averyl~3.txt"},
+         "AVERYL~3TXT",
+         "averyl~1.txt",
+         {},
+         {{"AVERYL~1.TXT", "averyl~1.txt"}, {"AVERYL~2.TXT", second}, {"AVERYL~4.TXT", look_alike}}},
+        {"in a folder, with a new look-alike of ours",
+         kTheirFat12,
+         "Folder/",
+         {look_alike, "Averyl~2.txt"},
+         "AVERYL~2TXT",
+         "AVERYL~1.TXT",
+         {"averylongname3.txt"},
+         {{"AVERYL~1.TXT", "AVERYL~1.TXT"},
+          {"AVERYL~3.TXT", look_alike},
+          {"AVERYL~4.TXT", "averylongname3.txt"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(c.format.sectors);
+        Files files;
+        std::string commands = "mmd -i $DISK ::Folder";
+        for (const std::string& name : c.theirs) {
+            files[c.folder + name] = name + " of theirs";
+            commands += " && mcopy -i $DISK '" + c.folder + name + "' ::" + c.folder;
+        }
+        make_their_volume(rig.disk, c.format.options, files, commands);
+        rename_long_name(rig.disk, c.record, c.long_name);
+        files[c.folder + c.long_name] = files.extract(c.folder + c.theirs.back()).mapped();
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        ASSERT_TRUE(put("another.txt", files["another.txt"] = "another"));
+        for (const std::string& name : c.ours)
+            ASSERT_TRUE(put(c.folder + name, files[c.folder + name] = name));
+        for (const auto& [record, long_name] : c.found) {
+            EXPECT_EQ(run(rig.disk, "mtype -i $DISK '::/" + c.folder + record + "'"),
+                      files[c.folder + long_name])
+                << record;
+        }
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
 // Simple writers leave a record's creation time and date and its access date 0, "not set", and some give a
 // folder's own record a later time than its "." and "..". Every record of what we did not write keeps its
 // times byte for byte, whatever the rewrite; a file that we wrote keeps the time it was made.
