@@ -160,7 +160,7 @@ public:
         return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
     }
 
-    // The root's records that were read before the label that is kept, the last one.
+    // The root's records that were read before the label that is kept.
     void mark_records_before_label() {
         for (size_t index = 0; index < entries_before_label_; ++index) {
             FileEntry& entry = volume_.files[index];
@@ -272,9 +272,11 @@ private:
         return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
-    // With its long name, as it lies.
+    // With its long name, as it lies. Other systems show the first label record, and no writer leaves
+    // another.
     void keep_root_label(const uint8_t* record, size_t long_name_bytes) {
         FatGeometry& geometry = volume_.fat;
+        if (geometry.root_label_bytes != 0) return;
         // More pieces than any name has: the next rewrite could not write them back.
         if (long_name_bytes > kFatMaxLongNameBytes) {
             volume_.hold_read_only(kDoubtUnkeptName);

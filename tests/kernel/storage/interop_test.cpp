@@ -650,6 +650,36 @@ TEST(Interop, OurRewriteKeepsTheOrderOfTheirRootRecords) {
     }
 }
 
+// Other systems show the root's first label record, and no writer leaves a second one. A rewrite keeps the
+// first where it lay.
+TEST(Interop, OurRewriteKeepsTheLabelThatTheyShow) {
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(
+            rig.disk, options, {{"LOADER.SYS", "loader"}, {"CORE.SYS", "core"}},
+            "mcopy -i $DISK LOADER.SYS :: && mlabel -i $DISK ::FIRST && mcopy -i $DISK CORE.SYS ::");
+        uint8_t* end = rig.disk.at(folder_sector());
+        while (end[0] != kFatEndOfDirectory) end += kFatRecordBytes;
+        for_each_record(rig.disk, {"FIRST      "}, [&](const uint8_t* label) {
+            std::memcpy(end, label, kFatRecordBytes);
+            std::memcpy(end, "SECOND     ", 11);
+        });
+        ASSERT_EQ(records_in_order(rig.disk),
+                  (std::vector<std::string>{"LOADER  SYS", "FIRST      ", "CORE    SYS", "SECOND     "}));
+        const std::string shown = run(rig.disk, "mlabel -s -i $DISK ::");
+        ASSERT_THAT(shown, HasSubstr("FIRST"));
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        ASSERT_TRUE(put("new.txt", "new"));
+        EXPECT_EQ(records_in_order(rig.disk),
+                  (std::vector<std::string>{"LOADER  SYS", "FIRST      ", "CORE    SYS", "NEW     TXT"}));
+        EXPECT_EQ(run(rig.disk, "mlabel -s -i $DISK ::"), shown);
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
 // Gives the file of this 8.3 record another long name of one piece and the same length, as some writers left
 // it: "AVERYL~1.TXT" for the stand-in "AVERYL~2TXT", in place of the name that it has.
 void rename_long_name(const Disk& disk, const std::string& record, const std::string& long_name) {
