@@ -123,7 +123,7 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view path, size_
 // 4. stand-ins for the rest, which skip every number that a sibling holds.
 // A record of the last two kinds stands in for a name, and a sibling whose long name is that record, in any
 // case, would be found under it too; so such a record goes only where no sibling answers to it either way.
-// (A name's own record stays with it: a sibling that differs from it only in case answers to any record.)
+// A name's own record still goes to it: a sibling whose name differs only in case would answer to any other.
 void FatTree::name_nodes(const FilesystemState& volume) {
     for (const Claim pass : {Claim::kShownByRecordAlone, Claim::kNewEightThreeName, Claim::kKept}) {
         for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
