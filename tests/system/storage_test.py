@@ -273,6 +273,70 @@ def misplace_a_folder_and_the_directory(image):
         disk.write(struct.pack("<I", directory - 1))
 
 
+LONG_NAME_UNIT_OFFSETS = (1, 3, 5, 7, 9, 14, 16, 18, 20, 22, 24, 28, 30)
+
+
+def fat16_folder(disk, name=None):
+    """Where the records of a whole-disk FAT16 volume's root lie, or those of the root's folder `name`."""
+    reserved, tables, root_entries = struct.unpack_from("<HBH", disk, 14)
+    sectors_per_cluster, table_sectors = disk[13], struct.unpack_from("<H", disk, 22)[0]
+    root = (reserved + tables * table_sectors) * SECTOR
+    if name is None:
+        return root
+    record = root + disk[root:root + root_entries * 32].index(name)
+    cluster = struct.unpack_from("<H", disk, record + 26)[0]
+    return root + root_entries * 32 + (cluster - 2) * sectors_per_cluster * SECTOR
+
+
+def short_records(disk, folder):
+    """The 8.3 names of a folder's records in the order that they lie, the label's too."""
+    names = []
+    for record in range(folder, len(disk), 32):
+        if disk[record] == 0:
+            return names
+        if disk[record] != 0xE5 and disk[record + 11] != 0x0F:
+            names.append(disk[record:record + 11].decode())
+
+
+class TheirFatVolume(SystemTest):
+    def test_a_rewrite_keeps_their_order_and_gives_each_name_one_file(self):
+        """A system disk of theirs: the loader stays the root's first record and the label stays where it lay. A
+        stand-in that an earlier release kept beside a sibling whose long name gives it is numbered anew."""
+        second = self.blank_disk(16)
+        run("/usr/sbin/mkfs.fat", "-F", "16", second)
+        run("mcopy", "-i", second, self.file("LOADER.SYS", b"loader"), "::")
+        run("mattrib", "-i", second, "+s", "+h", "+r", "::LOADER.SYS")
+        run("mcopy", "-i", second, self.file("CORE.SYS", b"core"), self.file("SHELL.COM", b"shell"), "::")
+        run("mlabel", "-i", second, "::SYSTEMDISK")
+        run("mmd", "-i", second, "::Notes")
+        run("mcopy", "-i", second, self.file("averylongname.txt", b"long"), self.file("Averyl~2.txt", b"plain"),
+            "::Notes")
+        # As that release left it: the long name of the stand-in AVERYL~2.TXT is AVERYL~1.TXT.
+        disk = bytearray(second.read_bytes())
+        notes = fat16_folder(disk, b"NOTES      ")
+        piece = notes + disk[notes:notes + SECTOR].index(b"AVERYL~2TXT") - 32
+        for offset, letter in zip(LONG_NAME_UNIT_OFFSETS, "AVERYL~1.TXT"):
+            struct.pack_into("<H", disk, piece + offset, ord(letter))
+        second.write_bytes(disk)
+
+        with Session(second_disk=second) as system:
+            output = system.type(*quietly('device("unmount", 3)', 'device("list")', 'device("mount", 4, "FAT16")',
+                                          'device("target", 4)', 'write("new.txt", "new")', 'delete("core.sys")'))
+        self.assertEqual(output[-2:], ["MOUNT 4 FAT16", "TARGET 4"])
+
+        disk = second.read_bytes()
+        self.assertEqual(short_records(disk, fat16_folder(disk)),
+                         ["LOADER  SYS", "SHELL   COM", "SYSTEMDISK ", "NOTES      ", "NEW     TXT"])
+        listed = run("mdir", "-a", "-i", second, "::").decode().splitlines()
+        self.assertEqual([line.split()[0].upper() for line in listed if line[:1].strip() and " " in line[8:9]],
+                         ["LOADER", "SHELL", "NOTES", "NEW"])
+        for name, content in (("AVERYL~1.TXT", b"plain"), ("AVERYL~2.TXT", b"plain"),
+                              ("averylongname.txt", b"long"), ("AVERYL~3.TXT", b"long")):
+            self.assertEqual(run("mtype", "-i", second, f"::Notes/{name}"), content, name)
+        self.assertEqual(run("/usr/sbin/fsck.fat", "-n", second).decode().splitlines()[1:],
+                         [f"{second}: 7 files, 6/8167 clusters"])
+
+
 class MisreadVolume(SystemTest):
     REFUSED = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
 

@@ -160,6 +160,14 @@ public:
         return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
     }
 
+    // The root's records that were read before the label that is kept.
+    void mark_records_before_label() {
+        for (size_t index = 0; index < entries_before_label_; ++index) {
+            FileEntry& entry = volume_.files[index];
+            if (strchr(entry.path, '/') == nullptr) entry.stamps.precedes_label = true;
+        }
+    }
+
     bool read_root() {
         if (volume_.kind == FilesystemKind::Fat32) return read_directory(volume_.fat.root_cluster, "", {});
         const uint32_t sectors = fat_root_sectors(volume_.fat);
@@ -264,9 +272,11 @@ private:
         return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
-    // With its long name, as it lies.
+    // With its long name, as it lies. Other systems show the first label record, and no writer leaves
+    // another.
     void keep_root_label(const uint8_t* record, size_t long_name_bytes) {
         FatGeometry& geometry = volume_.fat;
+        if (geometry.root_label_bytes != 0) return;
         // More pieces than any name has: the next rewrite could not write them back.
         if (long_name_bytes > kFatMaxLongNameBytes) {
             volume_.hold_read_only(kDoubtUnkeptName);
@@ -274,6 +284,7 @@ private:
         }
         geometry.root_label_bytes = static_cast<uint32_t>(long_name_bytes + kFatRecordBytes);
         memcpy(geometry.root_label_records, record - long_name_bytes, geometry.root_label_bytes);
+        entries_before_label_ = volume_.files.slot_count();
     }
 
     bool add(const FatRecord& record, const LongName& long_name, const char* parent) {
@@ -347,6 +358,7 @@ private:
     ek::vector<uint32_t> open_folders_;  // first clusters of the folders being read, outermost first
     uint32_t folders_entered_ = 0;
     uint32_t folders_misplaced_ = 0;
+    size_t entries_before_label_ = 0;
 };
 
 }  // namespace
@@ -464,6 +476,7 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     const bool has_root_chain = volume.kind == FilesystemKind::Fat32;
     TreeReader tree(volume);
     if (!load_fat_cache(volume) || !tree.read_root()) return false;
+    tree.mark_records_before_label();
     const uint32_t root = volume.fat.root_cluster;
     const FatChainLength root_chain = has_root_chain ? fat_chain_length(volume, root) : FatChainLength{};
     volume.mounted = check_cluster_chains(volume, {root, root_chain.links_to_check()}) &&

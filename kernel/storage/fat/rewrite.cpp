@@ -150,15 +150,26 @@ private:
         }
     }
 
+    // The root's records keep their order, the label's among them: it goes back before the first that did not
+    // precede it, or last. A new file follows all that stay.
     void encode_tree() {
         root().next_record = has_fixed_root() ? sector_at(volume_.data_start - fat_root_sectors(volume_.fat))
                                               : cluster_at(root().first_cluster);
-        // The label comes first, as the records that a formatter writes do.
+        bool label_is_written = false;
+        for (size_t index = FatTree::kRoot + 1; index < tree_.nodes.size(); ++index) {
+            FatTreeNode& node = tree_.nodes[index];
+            if (!label_is_written && node.parent == FatTree::kRoot && !stamps_of(node).precedes_label) {
+                append_label();
+                label_is_written = true;
+            }
+            encode_node(node);
+        }
+        if (!label_is_written) append_label();
+    }
+
+    void append_label() {
         memcpy(root().next_record, volume_.fat.root_label_records, volume_.fat.root_label_bytes);
         root().next_record += volume_.fat.root_label_bytes;
-        for (size_t index = FatTree::kRoot + 1; index < tree_.nodes.size(); ++index) {
-            encode_node(tree_.nodes[index]);
-        }
     }
 
     const FatStamps& stamps_of(const FatTreeNode& node) const {

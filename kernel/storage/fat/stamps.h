@@ -1,6 +1,7 @@
-// What a FAT record says of a file besides its long name, its place and its size: the 8.3 name, the name
-// case, the attributes and the times. The mount keeps them with the file and a rewrite hands them back, so
-// that other systems find each file under the name they knew and see what they saw, until it is changed.
+// What a FAT record says of a file besides its long name, its clusters and its size: the 8.3 name, the name
+// case, the attributes and the times, and in the root where it lies beside the label. The mount keeps them
+// with the file and a rewrite hands them back, so that other systems find each file under the name they knew
+// and see what they saw, until it is changed.
 #pragma once
 
 #include <stddef.h>
@@ -42,6 +43,10 @@ struct FatStamps {
     // A folder's "." and "..", which need not say what the folder's own record says.
     bool has_own_records = false;
     FatTimes own_records[2];
+    // The record lies before the root's label record. Other systems list a folder in the order of its
+    // records, and the boot code of some looks for its loader among the root's first ones, so the label goes
+    // back between the same records; a new file comes after it.
+    bool precedes_label = false;
 
     bool has_short_name() const { return short_name.text[0] != '\0'; }
 };

@@ -1,6 +1,8 @@
 // Builds the tree, and gives each node a short name that is unique among its siblings.
 #include "kernel/storage/fat/tree.h"
 
+#include "runtime/base/ctype.h"
+
 namespace {
 
 constexpr uint32_t kAbsent = HashIndex::kAbsent;
@@ -9,6 +11,29 @@ constexpr uint32_t kDirectoryOwnRecords = 3;
 
 uint32_t hash_in_directory(uint32_t parent, const void* name, size_t length) {
     return hash_bytes(name, length, hash_bytes(&parent, sizeof parent));
+}
+
+// Other systems look a name up with no regard to the case of its letters, by its long name and by its 8.3
+// record alike.
+uint8_t folded(char c) {
+    return static_cast<uint8_t>(toupper(static_cast<uint8_t>(c)));
+}
+
+uint32_t hash_folded_in_directory(uint32_t parent, ek::string_view name) {
+    uint32_t hash = hash_bytes(&parent, sizeof parent);
+    for (const char c : name) {
+        const uint8_t letter = folded(c);
+        hash = hash_bytes(&letter, 1, hash);
+    }
+    return hash;
+}
+
+bool equal_ignoring_case(ek::string_view one, ek::string_view other) {
+    if (one.size() != other.size()) return false;
+    for (size_t i = 0; i < one.size(); ++i) {
+        if (folded(one[i]) != folded(other[i])) return false;
+    }
+    return true;
 }
 
 uint32_t fat_required_lfn_entries(ek::string_view name, const FatShortName& short_name) {
@@ -41,7 +66,8 @@ bool kept_short_name(const FatTreeNode& node, const FilesystemState& volume, Fat
 
 bool FatTree::build(const FilesystemState& volume) {
     const FileTable& files = volume.files;
-    if (!nodes.try_reserve(kMaxNodes) || !by_name_.reset(kMaxNodes) || !by_short_name_.reset(kMaxNodes)) {
+    if (!nodes.try_reserve(kMaxNodes) || !by_name_.reset(kMaxNodes) || !by_folded_name_.reset(kMaxNodes) ||
+        !by_short_name_.reset(kMaxNodes)) {
         return false;
     }
     nodes.push_back({.record_count = kRootOwnRecords});
@@ -78,6 +104,7 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view path, size_
 
     const auto index = static_cast<uint32_t>(nodes.size());
     by_name_.insert(hash, index);
+    by_folded_name_.insert(hash_folded_in_directory(parent, name), index);
     nodes.push_back({.parent = parent,
                      .name = name,
                      .path = path,
@@ -94,20 +121,22 @@ uint32_t FatTree::fat_tree_add_node(uint32_t parent, ek::string_view path, size_
 // 2. new names in 8.3 form that need a long name for their case;
 // 3. the records that the other names had;
 // 4. stand-ins for the rest, which skip every number that a sibling holds.
+// A record of the last two kinds stands in for a name, and a sibling whose long name is that record, in any
+// case, would be found under it too; so such a record goes only where no sibling answers to it either way.
+// A name's own record still goes to it: a sibling whose name differs only in case would answer to any other.
 void FatTree::name_nodes(const FilesystemState& volume) {
     for (const Claim pass : {Claim::kShownByRecordAlone, Claim::kNewEightThreeName, Claim::kKept}) {
         for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
             const FatTreeNode& node = nodes[index];
             FatShortName wanted;
-            if (!node.has_short_name() && claim(node, volume, wanted) == pass &&
-                find_short_name(node.parent, wanted) == kAbsent) {
-                give_short_name(index, wanted);
-            }
+            if (node.has_short_name() || claim(node, volume, wanted) != pass) continue;
+            const uint32_t holder = pass == Claim::kKept ? holder_of(node.parent, wanted, index)
+                                                         : find_short_name(node.parent, wanted);
+            if (holder == kAbsent) give_short_name(index, wanted);
         }
     }
     for (uint32_t index = kRoot + 1; index < nodes.size(); ++index) {
-        if (!nodes[index].has_short_name())
-            give_short_name(index, choose_stand_in(nodes[index].parent, nodes[index].name));
+        if (!nodes[index].has_short_name()) give_short_name(index, choose_stand_in(index));
     }
 }
 
@@ -133,12 +162,29 @@ uint32_t FatTree::find_short_name(uint32_t parent, const FatShortName& name) con
     });
 }
 
-FatShortName FatTree::choose_stand_in(uint32_t parent, ek::string_view name) {
+// A sibling whose long name other systems would take for this record; none but `asking` itself.
+uint32_t FatTree::find_name_answering(uint32_t parent, const FatShortName& name, uint32_t asking) const {
+    FatShortNameText text;
+    fat_short_name_to_path(name, text);
+    return by_folded_name_.find(hash_folded_in_directory(parent, text), [&](uint32_t at) {
+        return nodes[at].parent == parent && at != asking && equal_ignoring_case(nodes[at].name, text);
+    });
+}
+
+// The sibling that other systems would find under this record: the one that holds it, or one named so.
+uint32_t FatTree::holder_of(uint32_t parent, const FatShortName& name, uint32_t asking) const {
+    const uint32_t holder = find_short_name(parent, name);
+    return holder != kAbsent ? holder : find_name_answering(parent, name, asking);
+}
+
+FatShortName FatTree::choose_stand_in(uint32_t index) {
+    const FatTreeNode& node = nodes[index];
     // The holder of "~1" remembers how far its look-alikes have counted, so none of them starts over.
-    FatShortName candidate = fat_numbered_short_name(name, 1);
-    const uint32_t holder = find_short_name(parent, candidate);
-    while (find_short_name(parent, candidate) != kAbsent) {
-        candidate = fat_numbered_short_name(name, ++nodes[holder].next_number);
+    FatShortName candidate = fat_numbered_short_name(node.name, 1);
+    const uint32_t holder = holder_of(node.parent, candidate, index);
+    if (holder == kAbsent) return candidate;
+    while (holder_of(node.parent, candidate, index) != kAbsent) {
+        candidate = fat_numbered_short_name(node.name, ++nodes[holder].next_number);
     }
     return candidate;
 }

@@ -40,8 +40,11 @@ private:
     void name_nodes(const FilesystemState& volume);
     void give_short_name(uint32_t index, const FatShortName& short_name);
     uint32_t find_short_name(uint32_t parent, const FatShortName& name) const;
-    FatShortName choose_stand_in(uint32_t parent, ek::string_view name);
+    uint32_t find_name_answering(uint32_t parent, const FatShortName& name, uint32_t asking) const;
+    uint32_t holder_of(uint32_t parent, const FatShortName& name, uint32_t asking) const;
+    FatShortName choose_stand_in(uint32_t index);
 
     HashIndex by_name_;
+    HashIndex by_folded_name_;  // the names as other systems compare them, in either case
     HashIndex by_short_name_;
 };

@@ -557,6 +557,213 @@ void leave_dates_unset(const Disk& disk, const std::vector<std::string>& names) 
     });
 }
 
+// The records of one of their folders: the root, or the folder that `path` names.
+uint32_t folder_sector(const char* path = nullptr) {
+    EXPECT_TRUE(mount(1));
+    if (!path) {
+        if (gFilesystem.kind == Kind::Fat32) return gFilesystem.cluster_sector(gFilesystem.fat.root_cluster);
+        return gFilesystem.data_start - fat_root_sectors(gFilesystem.fat);
+    }
+    return gFilesystem.cluster_sector(gFilesystem.files[fs_find_file(path)].first_cluster);
+}
+
+// The 8.3 names of a small folder's short records in the order that they lie, the label's too.
+std::vector<std::string> records_in_order(const Disk& disk, const char* path = nullptr) {
+    std::vector<std::string> names;
+    for (const uint8_t* record = disk.at(folder_sector(path)); record[0] != kFatEndOfDirectory;
+         record += kFatRecordBytes) {
+        if (record[0] != kFatDeleted && record[11] != kFatLongName)
+            names.emplace_back(reinterpret_cast<const char*>(record), 11);
+    }
+    return names;
+}
+
+// The 8.3 names of a folder's files as their listing shows them, in its order and in capitals: "LOADER SYS".
+std::vector<std::string> listed_in_order(const Disk& disk, const std::string& folder = "") {
+    std::vector<std::string> listed;
+    std::istringstream lines(run(disk, "mdir -a -i $DISK '::/" + folder + "'"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() <= 12 || line[0] == ' ' || line.starts_with("Directory for")) continue;
+        listed.push_back(line.substr(0, 12));
+        for (char& c : listed.back()) c = static_cast<char>(std::toupper(c));
+    }
+    return listed;
+}
+
+// Other systems list a folder in the order of its records, and the boot code of older system disks looks for
+// its loader among the root's first ones. So a rewrite keeps the order of the records that stay, the label's
+// among them wherever it lies; a new file comes after them all.
+TEST(Interop, OurRewriteKeepsTheOrderOfTheirRootRecords) {
+    const Files files = {{"LOADER.SYS", "loader"}, {"CORE.SYS", "core"}, {"SHELL.COM", "shell"}};
+    const std::string loader = "mcopy -i $DISK LOADER.SYS :: && mattrib -i $DISK +s +h +r ::LOADER.SYS";
+    const std::string rest = "mcopy -i $DISK CORE.SYS SHELL.COM ::";
+    const struct {
+        const char* what;
+        std::string theirs;
+        std::vector<std::string> records;  // the label's begins with SYSTEM
+    } volumes[] = {
+        {"the label last",
+         loader + " && " + rest + " && mlabel -i $DISK ::SYSTEMDISK",
+         {"LOADER  SYS", "CORE    SYS", "SHELL   COM", "SYSTEMDISK "}},
+        {"the label between, with a long name",
+         loader + " && mlabel -i $DISK '::System Disk' && " + rest,
+         {"LOADER  SYS", "SYSTEM DISK", "CORE    SYS", "SHELL   COM"}},
+        {"the label first",
+         "mlabel -i $DISK ::SYSTEMDISK && " + loader + " && " + rest,
+         {"SYSTEMDISK ", "LOADER  SYS", "CORE    SYS", "SHELL   COM"}},
+    };
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        std::string gone, added;
+    } changes[] = {
+        {"a write", [] { return put("new.txt", "new"); }, "", "NEW     TXT"},
+        {"an overwrite", [] { return put("shell.com", "written"); }, "", ""},
+        {"a delete", [] { return fs_delete_file("core.sys"); }, "CORE    SYS", ""},
+        {"a defragment", [] { return storage_defragment_device(1); }, "", ""},
+    };
+    for (const auto& [options, sectors] : kTheirFormats) {
+        for (const auto& volume : volumes) {
+            for (const auto& change : changes) {
+                SCOPED_TRACE(testing::Message() << options << ", " << volume.what << ", " << change.what);
+                Rig rig(sectors);
+                make_their_volume(rig.disk, options, files, volume.theirs);
+                ASSERT_EQ(records_in_order(rig.disk), volume.records);
+                const std::string checked = fsck(rig.disk);
+
+                ASSERT_TRUE(mount(1));
+                ASSERT_TRUE(change.change());
+                std::vector<std::string> records = volume.records;
+                std::erase(records, change.gone);
+                if (!change.added.empty()) records.push_back(change.added);
+                EXPECT_EQ(records_in_order(rig.disk), records);
+                std::vector<std::string> listed;
+                for (const std::string& record : records) {
+                    if (!record.starts_with("SYSTEM"))
+                        listed.push_back(record.substr(0, 8) + ' ' + record.substr(8));
+                }
+                EXPECT_EQ(listed_in_order(rig.disk), listed);
+                EXPECT_THAT(run(rig.disk, "mattrib -i $DISK ::LOADER.SYS"), HasSubstr("SHR"));
+                expect_fsck_to_find_nothing_new(rig.disk, checked);
+            }
+        }
+    }
+}
+
+// Other systems show the root's first label record, and no writer leaves a second one. A rewrite keeps the
+// first where it lay.
+TEST(Interop, OurRewriteKeepsTheLabelThatTheyShow) {
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(
+            rig.disk, options, {{"LOADER.SYS", "loader"}, {"CORE.SYS", "core"}},
+            "mcopy -i $DISK LOADER.SYS :: && mlabel -i $DISK ::FIRST && mcopy -i $DISK CORE.SYS ::");
+        uint8_t* end = rig.disk.at(folder_sector());
+        while (end[0] != kFatEndOfDirectory) end += kFatRecordBytes;
+        for_each_record(rig.disk, {"FIRST      "}, [&](const uint8_t* label) {
+            std::memcpy(end, label, kFatRecordBytes);
+            std::memcpy(end, "SECOND     ", 11);
+        });
+        ASSERT_EQ(records_in_order(rig.disk),
+                  (std::vector<std::string>{"LOADER  SYS", "FIRST      ", "CORE    SYS", "SECOND     "}));
+        const std::string shown = run(rig.disk, "mlabel -s -i $DISK ::");
+        ASSERT_THAT(shown, HasSubstr("FIRST"));
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        ASSERT_TRUE(put("new.txt", "new"));
+        EXPECT_EQ(records_in_order(rig.disk),
+                  (std::vector<std::string>{"LOADER  SYS", "FIRST      ", "CORE    SYS", "NEW     TXT"}));
+        EXPECT_EQ(run(rig.disk, "mlabel -s -i $DISK ::"), shown);
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
+// Gives the file of this 8.3 record another long name of one piece and the same length, as some writers left
+// it: "AVERYL~1.TXT" for the stand-in "AVERYL~2TXT", in place of the name that it has.
+void rename_long_name(const Disk& disk, const std::string& record, const std::string& long_name) {
+    int renamed = 0;
+    for_each_record(disk, {record}, [&](uint8_t* short_record) {
+        uint8_t* piece = short_record - kFatRecordBytes;
+        ASSERT_EQ(piece[11], kFatLongName);
+        for (size_t i = 0; i < long_name.size(); ++i)
+            ek::store_le(piece + kLongNameUnitOffsets[i], uint16_t{static_cast<uint8_t>(long_name[i])});
+        ++renamed;
+    });
+    ASSERT_EQ(renamed, 1);
+}
+
+// Other systems find a file by its 8.3 record and by its long name, in either case. A stand-in that a
+// sibling's long name also gives would open two files, so a kept stand-in stays only where no other record
+// answers to it either way; else it gets a free number as a new name's would, and so does a new name beside
+// such a file.
+TEST(Interop, AStandInThatASiblingsLongNameGivesIsNumberedAnew) {
+    const std::string look_alike = "averylongname.txt", second = "averylongname2.txt";
+    const struct {
+        const char* what;
+        TheirFormat format;
+        std::string folder;  // "" or "Folder/"
+        std::vector<std::string> theirs;
+        std::string record, long_name;  // the 8.3 record of their last file and its long name as left
+        std::vector<std::string> ours;
+        std::vector<std::pair<std::string, std::string>> found;  // an 8.3 name and the long name it opens
+    } cases[] = {
+        {"the stand-in of a name given by another's long name",
+         kTheirFat16,
+         "",
+         {look_alike, "Averyl~2.txt"},
+         "AVERYL~2TXT",
+         "AVERYL~1.TXT",
+         {},
+         {{"AVERYL~1.TXT", "AVERYL~1.TXT"}, {"AVERYL~2.TXT", "AVERYL~1.TXT"}, {"AVERYL~3.TXT", look_alike}}},
+        {"in lower case, beside a second look-alike",
+         kTheirFat32,
+         "",
+         {look_alike, second, "Averyl~3.txt"},
+         "AVERYL~3TXT",
+         "averyl~1.txt",
+         {},
+         {{"AVERYL~1.TXT", "averyl~1.txt"}, {"AVERYL~2.TXT", second}, {"AVERYL~4.TXT", look_alike}}},
+        {"in a folder, with a new look-alike of ours",
+         kTheirFat12,
+         "Folder/",
+         {look_alike, "Averyl~2.txt"},
+         "AVERYL~2TXT",
+         "AVERYL~1.TXT",
+         {"averylongname3.txt"},
+         {{"AVERYL~1.TXT", "AVERYL~1.TXT"},
+          {"AVERYL~3.TXT", look_alike},
+          {"AVERYL~4.TXT", "averylongname3.txt"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig(c.format.sectors);
+        Files files;
+        std::string commands = "mmd -i $DISK ::Folder";
+        for (const std::string& name : c.theirs) {
+            files[c.folder + name] = name + " of theirs";
+            commands += " && mcopy -i $DISK '" + c.folder + name + "' ::" + c.folder;
+        }
+        make_their_volume(rig.disk, c.format.options, files, commands);
+        rename_long_name(rig.disk, c.record, c.long_name);
+        files[c.folder + c.long_name] = files.extract(c.folder + c.theirs.back()).mapped();
+        const std::string checked = fsck(rig.disk);
+
+        ASSERT_TRUE(mount(1));
+        ASSERT_TRUE(put("another.txt", files["another.txt"] = "another"));
+        for (const std::string& name : c.ours)
+            ASSERT_TRUE(put(c.folder + name, files[c.folder + name] = name));
+        for (const auto& [record, long_name] : c.found) {
+            EXPECT_EQ(run(rig.disk, "mtype -i $DISK '::/" + c.folder + record + "'"),
+                      files[c.folder + long_name])
+                << record;
+        }
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+        expect_fsck_to_find_nothing_new(rig.disk, checked);
+    }
+}
+
 // Simple writers leave a record's creation time and date and its access date 0, "not set", and some give a
 // folder's own record a later time than its "." and "..". Every record of what we did not write keeps its
 // times byte for byte, whatever the rewrite; a file that we wrote keeps the time it was made.
@@ -1094,16 +1301,6 @@ void expect_held_read_only(Rig& rig, const Files& readable, const std::string& d
     EXPECT_EQ(rig.traffic.writes, 0u);
     EXPECT_EQ(rig.log,
               "volume 1 is damaged: mounted read-only" + (damage.empty() ? "" : "; " + damage) + "\n");
-}
-
-// The records of one of their folders: the root, or the folder that `path` names.
-uint32_t folder_sector(const char* path = nullptr) {
-    EXPECT_TRUE(mount(1));
-    if (!path) {
-        if (gFilesystem.kind == Kind::Fat32) return gFilesystem.cluster_sector(gFilesystem.fat.root_cluster);
-        return gFilesystem.data_start - fat_root_sectors(gFilesystem.fat);
-    }
-    return gFilesystem.cluster_sector(gFilesystem.files[fs_find_file(path)].first_cluster);
 }
 
 // Where a folder begins, it names itself and its parent; when it does not, it was read from clusters that
