@@ -62,11 +62,14 @@ bool storage_wipe_device(uint32_t id, FilesystemKind kind) {
     return true;
 }
 
-bool storage_create_ramdisk(uint32_t sector_count) {
+bool storage_create_ramdisk(uint32_t sector_count, uint32_t* made) {
     uint8_t drive;
     if (!storage_allocate_ramdisk(sector_count, &drive)) return false;
     storage_scan_devices();
-    if (storage_find_whole_disk_device(drive)) return true;
+    if (const StorageDevice* disk = storage_find_whole_disk_device(drive)) {
+        if (made) *made = disk->id;
+        return true;
+    }
 
     // The device table is full, and a disk without an id would be of no use to anyone.
     *storage_find_ramdisk_by_drive(drive) = StorageRamDisk();

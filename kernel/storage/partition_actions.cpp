@@ -161,11 +161,23 @@ bool storage_create_table(uint32_t disk_id, StorageTableKind kind) {
            storage_scan_devices();
 }
 
-bool storage_create_partition(uint32_t disk_id, uint32_t start_lba, uint32_t sector_count) {
+bool storage_create_partition(uint32_t disk_id, uint32_t start_lba, uint32_t sector_count, uint32_t* made) {
     const StorageDevice* disk = storage_scan_for_device(disk_id);
     PartitionEditor editor;
-    return disk && disk->is_whole_disk() && open_editor(editor, disk->extent.drive) &&
-           editor.add(start_lba, sector_count) && commit_table(editor) && storage_scan_devices();
+    if (!disk || !disk->is_whole_disk()) return false;
+    const uint8_t drive = disk->extent.drive;
+    if (!open_editor(editor, drive) || !editor.add(start_lba, sector_count) || !commit_table(editor) ||
+        !storage_scan_devices()) {
+        return false;
+    }
+    if (made) {
+        *made = kNoDevice;
+        for (const StorageDevice& device : gStorageDevices) {
+            if (device.extent.drive == drive && device.is_partition() && device.extent.start_lba == start_lba)
+                *made = device.id;
+        }
+    }
+    return true;
 }
 
 bool storage_move_partition_by_id(uint32_t id, uint32_t new_start_lba) {

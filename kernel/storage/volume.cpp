@@ -91,6 +91,37 @@ WriteResult result_of_commit(WriteOutcome outcome) {
     return WriteResult::Failed;
 }
 
+// A FAT folder is a file of the table, as the mount reads it, so that it is listed, refused while it holds
+// anything and deleted like any other. So a new file brings in each folder of its path that the table lacks,
+// parents first. A name that a file holds stays as it is, and the rewrite refuses the path.
+WriteResult add_missing_folders(FileTable& files, const PathBuffer& path) {
+    PathBuffer folder;
+    for (const char* slash = strchr(path, '/'); slash; slash = strchr(slash + 1, '/')) {
+        const auto length = static_cast<size_t>(slash - path);
+        memcpy(folder, path, length);
+        folder[length] = '\0';
+        if (files.find(folder) != kNoFile) continue;
+        if (files.is_full()) return WriteResult::TooManyFiles;
+        FileEntry entry;
+        memcpy(entry.path, folder, length + 1);
+        entry.flags = kFileDirectory;
+        if (!files.append(ek::move(entry))) return WriteResult::Failed;
+    }
+    return WriteResult::Written;
+}
+
+// Appends a file that the table lacks, after the folders that it needs. On failure the caller takes back
+// whatever was appended.
+WriteResult add_new_file(FilesystemState& volume, FileEntry entry) {
+    FileTable& files = volume.files;
+    if (is_fat(volume.kind)) {
+        const WriteResult folders = add_missing_folders(files, entry.path);
+        if (folders != WriteResult::Written) return folders;
+    }
+    if (files.is_full()) return WriteResult::TooManyFiles;
+    return files.append(ek::move(entry)) ? WriteResult::Written : WriteResult::Failed;
+}
+
 // One attempt, at a path already normalized. The table is left as it was unless it succeeds.
 WriteResult write_file(FilesystemState& volume, const PathBuffer& path, const void* data, uint32_t size) {
     // `data` may be the file's present content, so it is copied before anything changes.
@@ -107,11 +138,17 @@ WriteResult write_file(FilesystemState& volume, const PathBuffer& path, const vo
 
     index = files.find(entry.path);
     if (index == kNoFile) {
-        const size_t last = files.slot_count();
-        if (files.is_full()) return WriteResult::TooManyFiles;
-        if (!files.append(ek::move(entry))) return WriteResult::Failed;
+        const size_t first_added = files.slot_count();
+        const auto take_back = [&] {
+            while (files.slot_count() > first_added) static_cast<void>(files.vacate(files.slot_count() - 1));
+        };
+        const WriteResult added = add_new_file(volume, ek::move(entry));
+        if (added != WriteResult::Written) {
+            take_back();
+            return added;
+        }
         return result_of_commit(
-            commit(volume, {TableChange::Kind::Added, last}, [&] { files.vacate(last); }));
+            commit(volume, {TableChange::Kind::Added, files.slot_count() - 1}, take_back));
     }
     // The name stays as other systems see it, and so does the time it was made. When it changed, we cannot
     // say.

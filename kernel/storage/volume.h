@@ -53,11 +53,6 @@ struct EkfsLayout {
     ek::vector<uint32_t> directory_clusters;
 };
 
-struct FatImpliedFolder {
-    PathBuffer path = {};
-    FatShortName short_name = {};
-};
-
 // A long name has at most 255 characters, 13 to each 32-byte record. A label's own record follows its long
 // name.
 constexpr size_t kFatMaxLongNameBytes = 20 * 32;
@@ -84,10 +79,6 @@ struct FatGeometry {
     // they lie, for only the system that wrote them knows what each of their bytes means for a label.
     uint32_t root_label_bytes = 0;  // 0 without a label record
     uint8_t root_label_records[kFatMaxLabelBytes] = {};
-
-    // The 8.3 names that the last rewrite gave the folders that only the paths of their files imply. Such a
-    // folder has no entry in the file table until the volume is opened again, and keeps its name meanwhile.
-    ek::vector<FatImpliedFolder> implied_folders;
 };
 
 struct FilesystemState {

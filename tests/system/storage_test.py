@@ -2,6 +2,7 @@
 
 import contextlib
 import random
+import re
 import struct
 import subprocess
 import unittest
@@ -30,28 +31,71 @@ def answers(log):
     return typed
 
 
+def typed_and_replies(blocks):
+    """The lines that a guide's transcript blocks type at the shell, and the replies that it shows for them."""
+    typed = []
+    for line in (line for block in blocks for line in block):
+        if line.startswith("@ "):
+            typed.append((line[2:], []))
+        else:
+            typed[-1][1].append(line)
+    return typed
+
+
 class SecondDisk(SystemTest):
     def test_the_storage_guide_attaches_a_blank_disk_and_copies_onto_it(self):
-        """Both blocks of the guide's section as written: the commands, and the lines typed at the machine."""
+        """Both blocks of the guide's section as written: the commands, and the lines typed at the machine. A
+        32-bit PC lists the second disk at once, and the same lines serve."""
         commands, lines = code_blocks(guide_section(ROOT / "docs/storage.md", "A second disk"))
         (self.folder / "tools").symlink_to(ROOT / "tools")
         *preparations, console = commands
-        for command in preparations:
-            subprocess.run(command, shell=True, cwd=self.folder, check=True)
-        done = subprocess.run(console, shell=True, cwd=self.folder, input="".join(f"{line}\n" for line in lines),
-                              capture_output=True, text=True, encoding="latin-1")
-        self.assertEqual((done.returncode, done.stderr), (0, ""))
+        for arch in "x86_64", "i386":
+            with self.subTest(arch):
+                for command in preparations:
+                    subprocess.run(command, shell=True, cwd=self.folder, check=True)
+                done = subprocess.run(f"{console} --arch {arch}", shell=True, cwd=self.folder,
+                                      input="".join(f"{line}\n" for line in lines), capture_output=True,
+                                      text=True, encoding="latin-1")
+                self.assertEqual((done.returncode, done.stderr), (0, ""))
 
-        typed = answers(done.stdout.splitlines())
-        self.assertEqual([line for line, _ in typed], lines)
-        for line, printed in typed:
-            self.assertFalse([text for text in printed if "error" in text.lower()], line)
-        said = {line.partition("@@")[0].strip(): printed for line, printed in typed}
-        self.assertIn("       4: drive $81 whole disk unknown WHOLE DISK 16 MB", said['device("list")'])
-        self.assertEqual(said['device("wipe", 5, "FAT16")'], ["WIPE 5 FAT16"])
-        startup = read_from_image(IMAGE, "startup.es")
-        self.assertEqual(said["dir()"], [f"startup.es ({len(startup)} bytes)"])
-        self.assertEqual(run("mtype", "-i", f"{self.folder / 'second.img'}@@1M", "::startup.es"), startup)
+                typed = answers(done.stdout.splitlines())
+                self.assertEqual([line for line, _ in typed], lines)
+                for line, printed in typed:
+                    self.assertFalse([text for text in printed if "error" in text.lower()], line)
+                said = {line.partition("@@")[0].strip(): printed for line, printed in typed}
+                self.assertIn("       4: drive $81 whole disk unknown WHOLE DISK 16 MB", said['device("list")'])
+                self.assertEqual(said['device("wipe", volume, "FAT16")'], ["WIPE 5 FAT16"])
+                startup = read_from_image(IMAGE, "startup.es")
+                self.assertEqual(said["dir()"], [f"startup.es ({len(startup)} bytes)"])
+                self.assertEqual(run("mtype", "-i", f"{self.folder / 'second.img'}@@1M", "::startup.es"), startup)
+                (self.folder / "second.img").unlink()
+
+    def test_the_storage_guides_ram_disk_touches_no_other_disk(self):
+        """The section's lines as written, with a disk of another system attached: on a 32-bit PC that disk is
+        listed before the RAM disk, and the ids that the guide's steps go on with are the RAM disk's still."""
+        blocks = code_blocks(guide_section(ROOT / "docs/storage.md", "A RAM disk, step by step"), "transcript")
+        steps = typed_and_replies(blocks)
+        letter = b"Dear neighbour,\r\nthe ladder is back in your shed.\r\n"
+        for arch, disk_id in ("x86_64", 4), ("i386", 5):
+            with self.subTest(arch):
+                theirs = self.blank_disk(16, "theirs.img")
+                run("/usr/sbin/mkfs.fat", "-F", "16", theirs)
+                run("mcopy", "-i", theirs, self.file("letter.txt", letter), "::letter.txt")
+                before = theirs.read_bytes()
+                with Session(second_disk=theirs, arch=arch) as system:
+                    replies = [system.type(line) for line, _ in steps]
+                    listing = system.type('device("list")')
+
+                self.assertTrue(theirs.read_bytes() == before)
+                self.assertEqual(run("mtype", "-i", theirs, "::letter.txt"), letter)
+                shift = {str(id): str(id + disk_id - 4) for id in (4, 5)}  # the guide's ids, as listed here
+                for (line, shown), reply in zip(steps, replies):
+                    self.assertEqual(reply, [re.sub(r"\b[45]\b", lambda id: shift[id[0]], text) for text in shown],
+                                     line)
+                self.assertEqual(listing[3:], [
+                    *(["   U   4: drive $81 whole disk FAT16 WHOLE DISK 16 MB"] if arch == "i386" else []),
+                    f"       {disk_id}: drive $70 whole disk GPT table GPT DEVICE 4 MB",
+                    f"   MW  {disk_id + 1}: drive $70 GPT partition 1 FAT12 Partition 1 2 MB"])
 
     def test_files_travel_between_disks_and_survive_a_reboot(self):
         second = self.blank_disk(48)

@@ -198,12 +198,17 @@ bool create_table(Request& request) {
                             "TABLE %d %s", storage_partition_table_name(request.table));
 }
 
+// Gives the new device's id, since the confirmation names the disk it was asked of: scripts and users can go
+// on with the disk that they made, whatever else is listed before it.
 bool create_device(Request& request) {
     const auto [start, count] = request.numbers;
+    uint32_t made = kNoDevice;
     const bool created = request.id == kNewRamDiskId
-                             ? start == 0 && storage_create_ramdisk(count)
-                             : storage_create_partition(request.device(), start, count);
-    return request.conclude(created, "create failed", "CREATE %d %u %u", start, count);
+                             ? start == 0 && storage_create_ramdisk(count, &made)
+                             : storage_create_partition(request.device(), start, count, &made);
+    if (!request.conclude(created, "create failed", "CREATE %d %u %u", start, count)) return false;
+    // A partition beyond the device table's room has no id.
+    return made == kNoDevice || request.call.give(es_make_count(made));
 }
 
 bool move_partition(Request& request) {

@@ -201,25 +201,12 @@ private:
             entry.cluster_count = node.cluster_count;
             entry.stamps.short_name = node.short_name;  // which other systems now know it by
         }
-        remember_implied_folders();
         volume_.fat.root_cluster = root().first_cluster;
         volume_.fat.has_boot_sector = true;
         memcpy(volume_.fat.boot_sector, image_.data(), kSectorBytes);
         if (!volume_.fat_cache.empty()) {
             memcpy(volume_.fat_cache.data(), sector_at(volume_.fat.reserved_sectors),
                    volume_.fat_cache.size());
-        }
-    }
-
-    // Without the memory, they are named anew the next time.
-    void remember_implied_folders() {
-        ek::vector<FatImpliedFolder>& folders = volume_.fat.implied_folders;
-        folders.clear();
-        for (const FatTreeNode& node : tree_.nodes) {
-            if (!node.is_directory || node.file_index != kNoFile || &node == &root()) continue;
-            FatImpliedFolder folder = {.short_name = node.short_name};
-            memcpy(folder.path, node.path.data(), node.path.size());
-            if (!folders.try_push_back(folder)) return;
         }
     }
 

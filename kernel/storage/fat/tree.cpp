@@ -47,19 +47,11 @@ bool is_shown_by_record_alone(ek::string_view name, const FatShortName& short_na
     return fat_required_lfn_entries(name, short_name) == 0;
 }
 
-// What the file had, or what the last rewrite gave the folder that its files imply.
+// What the file or folder was read or last written with.
 bool kept_short_name(const FatTreeNode& node, const FilesystemState& volume, FatShortName& name) {
-    if (node.file_index != kNoFile) {
-        name = volume.files[node.file_index].stamps.short_name;
-        return volume.files[node.file_index].stamps.has_short_name();
-    }
-    for (const FatImpliedFolder& folder : volume.fat.implied_folders) {
-        if (folder.path == node.path) {
-            name = folder.short_name;
-            return true;
-        }
-    }
-    return false;
+    if (node.file_index == kNoFile) return false;
+    name = volume.files[node.file_index].stamps.short_name;
+    return volume.files[node.file_index].stamps.has_short_name();
 }
 
 }  // namespace

@@ -152,7 +152,7 @@ TEST_F(Fat12, DirectoriesFollowFromPaths) {
     ASSERT_TRUE(put("a/b", "text"));
     EXPECT_FALSE(put("a", "both a file and a directory"));
     EXPECT_FALSE(put("a/b/c", "likewise"));
-    EXPECT_EQ(fs_find_file("a"), kNoFile);
+    EXPECT_NE(fs_find_file("a"), kNoFile);
 
     ASSERT_TRUE(rig.remount() && fs_find_file("a") != kNoFile);
     EXPECT_EQ(get("a"), std::nullopt);

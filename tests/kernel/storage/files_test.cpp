@@ -1,4 +1,5 @@
 // Files on every kind of volume: what is written stays, and what does not fit is refused.
+#include <algorithm>
 #include <random>
 
 #include "tests/kernel/storage/testing.h"
@@ -142,6 +143,103 @@ TEST(Files, LimitsFailCleanly) {
         EXPECT_EQ(count, most_files) << storage_fs_name(kind);
         ASSERT_TRUE(rig.remount());
         EXPECT_EQ(gFilesystem.files.size(), most_files);
+    }
+}
+
+// A FAT folder is in the table from the write that makes it, as a mount reads it back: listed, refused while
+// it holds anything, kept when it empties, deleted like a file. EKFS has no folders: a slash is part of a
+// name, and the names before it name nothing.
+class FolderRun {
+public:
+    enum class Op { Put, Delete, PutOnAFaultyDrive };
+    struct Step {
+        Op op;
+        const char* path;
+        bool on_fat, on_ekfs;  // what it returns
+    };
+    static constexpr Step kSteps[] = {
+        {Op::Put, "Lists/Shopping list.txt", true, true},
+        {Op::Delete, "Lists", false, false},
+        {Op::Put, "a/b/c/d.txt", true, true},
+        {Op::Put, "a/e", true, true},
+        {Op::Delete, "a/b", false, false},
+        {Op::Put, "a/b", false, true},    // a folder on FAT
+        {Op::Put, "a/e/f", false, true},  // under a file
+        {Op::Put, "big/x", false, false},
+        {Op::PutOnAFaultyDrive, "torn/x", false, false},
+        {Op::Delete, "Lists/Shopping list.txt", true, true},
+        {Op::Delete, "Lists", true, false},
+        {Op::Delete, "a/b/c/d.txt", true, true},
+        {Op::Delete, "a/b", false, true},
+        {Op::Delete, "a/b/c", true, false},
+        {Op::Put, "a/b/g", true, true},
+    };
+
+    // What the table holds after each step, a folder's path ending in '/', and what the steps returned.
+    struct Seen {
+        std::vector<std::string> listing;
+        bool returned, occupied;
+        bool operator==(const Seen&) const = default;
+    };
+
+    FolderRun(VolumeCase volume, bool remounting) : rig_(volume.sectors), remounting_(remounting) {
+        EXPECT_TRUE(make_volume({kBootDrive, 0, volume.sectors}, volume.kind) && mount(1));
+        too_much_.assign(size_t{volume.sectors} * 512, 'x');
+    }
+
+    std::vector<Seen> run() {
+        std::vector<Seen> seen;
+        for (const Step& step : kSteps) {
+            Seen now = {.returned = take(step)};
+            if (remounting_) EXPECT_TRUE(rig_.remount());
+            for (const FileEntry& entry : gFilesystem.files)
+                now.listing.push_back(std::string(entry.path) + (entry.is_directory() ? "/" : ""));
+            std::ranges::sort(now.listing);
+            now.occupied = fs_is_occupied_folder(step.path);
+            seen.push_back(now);
+        }
+        return seen;
+    }
+
+private:
+    bool take(const Step& step) {
+        switch (step.op) {
+            case Op::Put: return put(step.path, step.path == std::string("big/x") ? too_much_ : "text");
+            case Op::Delete: return fs_delete_file(step.path);
+            case Op::PutOnAFaultyDrive: {
+                rig_.fail_after(0);
+                const bool written = put(step.path, "text");
+                rig_.mend_drive();
+                return written;
+            }
+        }
+        return false;
+    }
+
+    Rig rig_;
+    bool remounting_;
+    std::string too_much_;
+};
+
+TEST(Files, AFolderIsListedFromTheWriteThatMakesIt) {
+    for (const VolumeCase volume : kEveryKind) {
+        SCOPED_TRACE(storage_fs_name(volume.kind));
+        const std::vector<FolderRun::Seen> written = FolderRun(volume, false).run();
+        EXPECT_EQ(written, FolderRun(volume, true).run());
+
+        for (size_t index = 0; index < written.size(); ++index) {
+            const FolderRun::Step& step = FolderRun::kSteps[index];
+            EXPECT_EQ(written[index].returned, is_fat(volume.kind) ? step.on_fat : step.on_ekfs) << step.path;
+            const bool holds_folders = std::ranges::any_of(
+                written[index].listing, [](const std::string& path) { return path.ends_with('/'); });
+            EXPECT_EQ(holds_folders, is_fat(volume.kind)) << step.path;
+        }
+        // The folder that still held a file, which the delete builtin names as its reason.
+        EXPECT_EQ(written[1].occupied, is_fat(volume.kind));
+        const std::vector<std::string> left = is_fat(volume.kind)
+                                                  ? std::vector<std::string>{"a/", "a/b/", "a/b/g", "a/e"}
+                                                  : std::vector<std::string>{"a/b/g", "a/e", "a/e/f"};
+        EXPECT_EQ(written.back().listing, left);
     }
 }
 
