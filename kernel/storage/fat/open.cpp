@@ -167,7 +167,9 @@ public:
     // root's size is off, say), and every file would be read from the wrong sectors. The opener looks for a
     // folder that shows otherwise (see a_folder_lies_where_the_boot_sector_puts_it).
     bool every_folder_is_misplaced() const {
-        return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
+        uint32_t misplaced = folders_misplaced_;
+        for (const uint32_t dot : dots_elsewhere_) misplaced += names_a_folder(dot);
+        return folders_entered_ != 0 && misplaced == folders_entered_;
     }
 
     bool read_root() {
@@ -210,7 +212,13 @@ private:
         if (!place.is_root) {
             ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
-                folders_misplaced_ += !names_itself(records, place) && !names_its_parent(records, place);
+                if (names_its_parent(records, place)) {
+                    if (!dots_elsewhere_.try_push_back(
+                            first_cluster_of(ek::load_le<FatRecord>(records.data()))))
+                        return false;
+                } else {
+                    folders_misplaced_ += !names_itself(records, place);
+                }
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
@@ -270,7 +278,9 @@ private:
     }
 
     // A folder that begins with "." and a ".." that names its parent, though its "." names another cluster:
-    // it stands where its record says, and only that "." is wrong.
+    // it stands where its record says, and only that "." is wrong; unless that "." names a folder of the
+    // volume, whose records were read from here, as where the data area is off by whole clusters and
+    // sibling folders lie side by side.
     bool names_its_parent(const ByteBuffer& records, const FolderPlace& place) const {
         if (records.size() < kOwnRecords * kFatRecordBytes) return false;
         const auto dot = ek::load_le<FatRecord>(records.data());
@@ -366,6 +376,13 @@ private:
         return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster(), index});
     }
 
+    bool names_a_folder(uint32_t cluster) const {
+        for (const FileEntry& entry : volume_.files) {
+            if (entry.is_directory() && entry.first_cluster == cluster) return true;
+        }
+        return false;
+    }
+
     // The folder whose records are being read; 0 for the root, as ".." names it.
     uint32_t open_folder_cluster() const {
         const bool in_root =
@@ -378,6 +395,7 @@ private:
     ek::vector<uint32_t> open_folders_;  // first clusters of the folders being read, outermost first
     uint32_t folders_entered_ = 0;
     uint32_t folders_misplaced_ = 0;
+    ek::vector<uint32_t> dots_elsewhere_;  // what "." names in folders that only that record misplaces
 };
 
 }  // namespace

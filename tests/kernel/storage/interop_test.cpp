@@ -1142,6 +1142,22 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
     }
 }
 
+// The root's record count a sector short: the data area moves by one cluster, so each of two folders side
+// by side is read from the next one's clusters, where "." and ".." begin as a folder's do. That "." names
+// the other folder, which shows the misreading, and no file is read from the wrong sectors.
+TEST(Interop, FoldersSideBySideReadOneClusterOffShowTheMisreading) {
+    const Files files = {
+        {"A/one.txt", noise(600, 1)}, {"B/two.txt", noise(700, 2)}, {"Top.txt", noise(900, 3)}};
+    Rig rig(20'000);
+    make_their_volume(
+        rig.disk, "-F 16 -s 1", files,
+        "mmd -i $DISK ::A ::B && mcopy -i $DISK A/one.txt ::A && mcopy -i $DISK B/two.txt ::B && "
+        "mcopy -i $DISK Top.txt ::");
+    ASSERT_EQ(rig.disk.get<uint16_t>(0, 17), 512);
+    rig.disk.set<uint16_t>(0, 17, 512 - 16);
+    expect_held_read_only(rig, {}, "folder records out of place; unreadable: Top.txt");
+}
+
 // Read from the first cluster of a file whose bytes begin with 0, as a movie's do, the root names nothing,
 // and the next write would free the clusters of every file. A cluster marked bad is no file's.
 TEST(Interop, ARootThatNamesNothingWhileClustersAreInUseHoldsTheVolumeReadOnly) {
