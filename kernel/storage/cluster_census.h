@@ -28,11 +28,11 @@
 //
 // That count holds only if the mount accounts for every record that names clusters: as a file or folder,
 // whose chain the census walks, or else as damage. A record that it takes as neither, though other readers
-// would find a file there or the record names a cluster (one behind a folder's end mark, a label that names
-// a cluster, an emptied slot that still holds a cluster, a size or a name), or one taken as a file of no
-// clusters that names a cluster, is left by no writer, however it was interrupted. Passed over, its clusters
-// would lie outside every chain, look like what a cut left, and be freed by the next write; so such a record
-// holds the volume read-only.
+// would find a file there or the record names a cluster (one behind a folder's end mark, a label or a long
+// name's piece that names a cluster, an emptied slot that still holds a cluster, a size or a name), or one
+// taken as a file of no clusters that names a cluster, is left by no writer, however it was interrupted.
+// Passed over, its clusters would lie outside every chain, look like what a cut left, and be freed by the
+// next write; so such a record holds the volume read-only.
 #pragma once
 
 #include "kernel/storage/clusters.h"
