@@ -123,11 +123,21 @@ void ClusterCensus::release_clusters_outside_every_chain(FilesystemState& volume
     }
 }
 
+void hold_for_stray_record(FilesystemState& volume) {
+    volume.hold_read_only(kDoubtStrayRecords);
+}
+
 bool check_cluster_chains(FilesystemState& volume, const Chain& directory, ReleaseCluster release) {
     ClusterCensus census;
     if (!census.start(volume)) return false;
     census.note_first_cluster(directory);
-    for (const FileEntry& entry : volume.files) census.note_first_cluster(chain_of(entry));
+    for (const FileEntry& entry : volume.files) {
+        census.note_first_cluster(chain_of(entry));
+        // A file of no clusters whose record names one: the chain that begins there would count as a cut's.
+        // (A folder that names no cluster of its own is held by the reader of its kind.)
+        if (!entry.is_directory() && entry.cluster_count == 0 && entry.first_cluster != 0)
+            hold_for_stray_record(volume);
+    }
 
     bool directory_is_sound = census.walk(directory);
     for (FileEntry& entry : volume.files) entry.damaged = !census.walk(chain_of(entry));

@@ -25,6 +25,14 @@
 // Clusters in use that no chain reaches are what an interrupted change leaves behind, or what a directory
 // read from the wrong place shows: there, the chains of all the files that it should have named. The census
 // tells the two apart by counting those chains (see kChainsThatOneCutLeaves).
+//
+// That count holds only if the mount accounts for every record that names clusters: as a file or folder,
+// whose chain the census walks, or else as damage. A record that it takes as neither, though other readers
+// would find a file there or the record names a cluster (one behind a folder's end mark, a label or a long
+// name's piece that names a cluster, an emptied slot that still holds a cluster, a size or a name), or one
+// taken as a file of no clusters that names a cluster, is left by no writer, however it was interrupted.
+// Passed over, its clusters would lie outside every chain, look like what a cut left, and be freed by the
+// next write; so such a record holds the volume read-only.
 #pragma once
 
 #include "kernel/storage/clusters.h"
@@ -75,6 +83,10 @@ private:
     ByteBuffer marks_;
 };
 
+// Holds the volume read-only for a record that the mount does not take as a file or folder although it names
+// clusters, or stands where other readers would find a file.
+void hold_for_stray_record(FilesystemState& volume);
+
 // Runs the census over an open volume whose table is in its cache: over the files and folders of its table,
 // and over `directory`, the chain of the directory that has no entry of its own (the root of FAT32, the
 // directory of EKFS64; none elsewhere). A damaged file cannot be read. Where a damaged chain could lead a
@@ -85,6 +97,7 @@ private:
 // outside every chain than one cut can leave. Where the volume stays writable, those clusters are what a cut
 // left, and `release`, when given, takes each: a kind that writes in place gives them back before its next
 // change, so that cuts one after another never add up (the others leave them out of their next rewrite
-// anyway). False when there is no memory for the census.
+// anyway). A file of no clusters whose record names one is a stray record. False when there is no memory for
+// the census.
 [[nodiscard]] bool check_cluster_chains(FilesystemState& volume, const Chain& directory = {},
                                         ReleaseCluster release = nullptr);

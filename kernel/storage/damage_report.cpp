@@ -21,6 +21,7 @@ struct DoubtText {
 constexpr DoubtText kDoubtTexts[] = {
     {kDoubtFolderRecords, "folder records out of place"},
     {kDoubtNames, "malformed names"},
+    {kDoubtStrayRecords, "stray records"},
 };
 
 class Line {

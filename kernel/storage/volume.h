@@ -12,15 +12,17 @@ constexpr uint32_t kVolumeReadOnly = 1;
 
 // What a mount read but could not trust. The next write would store what was read (a rewrite, or the
 // in-place writer into the layout it was given), making the misreading permanent, so each of these holds the
-// volume read-only; the files that read soundly stay readable. The first three are damage, which the mount's
-// line names; the last is a sound name that this system cannot store back unchanged.
+// volume read-only; the files that read soundly stay readable. All but kDoubtUnkeptName are damage, which the
+// mount's line names; that one is a sound name that this system cannot store back unchanged.
 enum VolumeDoubt : uint32_t {
     kDoubtChains = 1 << 0,         // a directory's chain, or more than one file's (see cluster_census.h)
     kDoubtFolderRecords = 1 << 1,  // a folder without its own "." and "..", or such a record elsewhere
     kDoubtNames = 1 << 2,          // a character that FAT forbids, or a long name's pieces out of order
     kDoubtUnkeptName = 1 << 3,     // too long for a path, or with characters that a path cannot hold
+    kDoubtStrayRecords = 1 << 4,   // a record that names clusters but is no file (see cluster_census.h)
 };
-constexpr uint32_t kDoubtsThatAreDamage = kDoubtChains | kDoubtFolderRecords | kDoubtNames;
+constexpr uint32_t kDoubtsThatAreDamage =
+    kDoubtChains | kDoubtFolderRecords | kDoubtNames | kDoubtStrayRecords;
 constexpr uint32_t kFirstCluster = 2;  // on every kind of volume
 
 struct Ekfs64Directory {

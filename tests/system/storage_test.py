@@ -381,6 +381,38 @@ class TheirFatVolume(SystemTest):
                          [f"{second}: 7 files, 6/8167 clusters"])
 
 
+def ekfs64_slot(disk, name):
+    """Where the directory slot of `name` lies on the image tool's EKFS64 volume."""
+    disk.seek(BOOT_VOLUME_OFFSET)
+    superblock = disk.read(SECTOR)
+    sectors_per_cluster, _, _, data_start = struct.unpack_from("<IIII", superblock, 16)
+    directory_cluster, directory_bytes = struct.unpack_from("<II", superblock, 36)
+    directory = BOOT_VOLUME_OFFSET + (data_start + (directory_cluster - 2) * sectors_per_cluster) * SECTOR
+    disk.seek(directory)
+    slots = disk.read(directory_bytes)
+    return directory + next(slot for slot in range(0, len(slots), 256)
+                            if slots[slot:slot + 240].rstrip(b"\0") == name.encode())
+
+
+def hide_a_record_in_both_volumes(image):
+    """Ends the FAT root early at the record of b.txt, which hides c.txt, and takes the first byte of y.txt's
+    name in the EKFS64 directory."""
+    with open(image, "r+b") as disk:
+        for record in fat_root_record(disk, b"B       TXT"), ekfs64_slot(disk, "y.txt"):
+            disk.seek(record)
+            disk.write(b"\0")
+
+
+def misplace_the_only_folder(image):
+    """Gives the FAT root's record of the folder "d" a free cluster."""
+    with open(image, "r+b") as disk:
+        record = fat_root_record(disk, b"D          ")
+        disk.seek(record + 26)
+        cluster = struct.unpack("<H", disk.read(2))[0]
+        disk.seek(record + 26)
+        disk.write(struct.pack("<H", cluster + 500))
+
+
 class MisreadVolume(SystemTest):
     REFUSED = ["EskarnScript error: write failed", "  at line 1 near 'write'"]
 
@@ -423,7 +455,38 @@ class MisreadVolume(SystemTest):
                               "top note"])
             self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
             self.assertEqual(system.type('ok = device("target", 6)'),
-                             ["volume 6 is damaged: mounted read-only", "TARGET 6"])
+                             ["volume 6 is damaged: mounted read-only; stray records", "TARGET 6"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
+
+    def test_a_record_that_the_mount_passes_over_holds_the_volume_read_only(self):
+        second = self.folder / "second.img"
+        notes = {name: f"note {name}".encode() for name in ("a.txt", "b.txt", "c.txt", "x.txt", "y.txt", "z.txt")}
+        put = {name: f"{name}={self.file(name, text)}" for name, text in notes.items()}
+        run(IMAGE_TOOL, "create", second, put["a.txt"], put["b.txt"], put["c.txt"], "--", put["x.txt"],
+            put["y.txt"], put["z.txt"])
+        hide_a_record_in_both_volumes(second)
+
+        with self.both_volumes_mounted(second) as system:
+            self.assertEqual(system.type('ok = device("target", 5)', "dir()", 'print(read("a.txt"))'),
+                             ["volume 5 is damaged: mounted read-only; stray records", "TARGET 5",
+                              "a.txt (10 bytes)", "note a.txt"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
+            self.assertEqual(system.type('ok = device("target", 6)', "dir()", 'print(read("z.txt"))'),
+                             ["volume 6 is damaged: mounted read-only; stray records", "TARGET 6",
+                              "x.txt (10 bytes)", "z.txt (10 bytes)", "note z.txt"])
+            self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
+
+    def test_the_files_beside_the_only_folder_out_of_place_stay_readable(self):
+        second = self.folder / "second.img"
+        run(IMAGE_TOOL, "create", second, f"a.txt={self.file('a.txt', b'first note')}",
+            f"d/one.txt={self.file('one.txt', b'one')}", f"z.txt={self.file('z.txt', b'last note')}", "--")
+        misplace_the_only_folder(second)
+
+        with self.both_volumes_mounted(second) as system:
+            self.assertEqual(system.type('ok = device("target", 5)', 'print(read("z.txt"))'),
+                             ["volume 5 is damaged: mounted read-only; folder records out of place", "TARGET 5",
+                              "last note"])
+            self.assertEqual(system.type('print(read("a.txt"))'), ["first note"])
             self.assertEqual(system.type('write("n.txt", "new")')[:2], self.REFUSED)
 
     def test_a_fat_volume_whose_clusters_read_twice_their_size_is_refused(self):

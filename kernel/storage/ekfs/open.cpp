@@ -41,11 +41,22 @@ bool is_left_over_copy(const FilesystemState& volume, const FileEntry& entry,
            volume.files[index].first_cluster == entry.first_cluster && volume.files[index].size == entry.size;
 }
 
+// Every writer empties a slot whole. One whose name begins with 0 but that still holds a cluster, a size or
+// the rest of a name is a file that lost the first byte of its name.
+bool is_stray_slot(const uint8_t* slot) {
+    if (slot[0] != '\0') return false;
+    for (size_t i = 1; i < kEkfsSlotBytes; ++i) {
+        if (slot[i] != 0) return true;
+    }
+    return false;
+}
+
 bool add_files(FilesystemState& volume, const ByteBuffer& directory) {
     size_t files_in_earlier_sectors = 0;
     for (size_t offset = 0; offset + kEkfsSlotBytes <= directory.size(); offset += kEkfsSlotBytes) {
         if (offset % kSectorBytes == 0) files_in_earlier_sectors = volume.files.size();
         const auto record = ek::load_le<EkfsDirectoryEntry>(directory.data() + offset);
+        if (is_stray_slot(directory.data() + offset)) hold_for_stray_record(volume);
         if (record.name[0] == '\0') continue;
         if (!chain_is_plausible(volume, record.first_cluster, record.size)) return false;
 

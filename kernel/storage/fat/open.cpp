@@ -126,6 +126,15 @@ struct FolderPlace {
 constexpr FatShortName kDotName = {{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
 constexpr FatShortName kDotDotName = {{'.', '.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
 
+bool is_own_record(const FatRecord& record, const FatShortName& name) {
+    return record.name == name && (record.attributes & kFatDirectory) &&
+           !(record.attributes & kFatVolumeLabel);
+}
+
+uint32_t first_cluster_of(const FatRecord& record) {
+    return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
+}
+
 bool is_dot_name(ek::string_view name) {
     return name == "." || name == "..";
 }
@@ -154,10 +163,13 @@ public:
     explicit TreeReader(FilesystemState& volume)
         : volume_(volume), cluster_budget_(uint64_t{volume.cluster_count} * kVolumePasses) {}
 
-    // When no folder's first record names it, the data area is not where the boot sector puts it (its root's
-    // size is off, say), and every file would be read from the wrong sectors.
+    // When no folder's first record names it, the data area may not be where the boot sector puts it (its
+    // root's size is off, say), and every file would be read from the wrong sectors. The opener looks for a
+    // folder that shows otherwise (see a_folder_lies_where_the_boot_sector_puts_it).
     bool every_folder_is_misplaced() const {
-        return folders_entered_ != 0 && folders_misplaced_ == folders_entered_;
+        uint32_t misplaced = folders_misplaced_;
+        for (const uint32_t dot : dots_elsewhere_) misplaced += names_a_folder(dot);
+        return folders_entered_ != 0 && misplaced == folders_entered_;
     }
 
     // The root's records that were read before the label that is kept.
@@ -208,7 +220,13 @@ private:
         if (!place.is_root) {
             ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
-                folders_misplaced_ += !names_itself(records, place);
+                if (names_its_parent(records, place)) {
+                    if (!dots_elsewhere_.try_push_back(
+                            first_cluster_of(ek::load_le<FatRecord>(records.data()))))
+                        return false;
+                } else {
+                    folders_misplaced_ += !names_itself(records, place);
+                }
                 volume_.hold_read_only(kDoubtFolderRecords);
                 return true;
             }
@@ -221,6 +239,7 @@ private:
             if (bytes[0] == kFatEndOfDirectory) break;
             const auto record = ek::load_le<FatRecord>(bytes);
             const bool in_use = bytes[0] != kFatDeleted;
+            if (in_use && is_stray(record)) hold_for_stray_record(volume_);
             if (in_use && record.attributes == kFatLongName) {
                 long_name.prepend(bytes);
                 continue;
@@ -231,8 +250,30 @@ private:
                 return false;
             long_name.end_run();
         }
+        if (holds_records_past(records, offset)) hold_for_stray_record(volume_);
         if (long_name.has_pieces_out_of_order()) volume_.hold_read_only(kDoubtNames);
         return true;
+    }
+
+    // A record that names a cluster although nothing reads one from it: a piece of a long name, whose
+    // cluster field is always 0, or a label, which belongs in the root and holds no content.
+    static bool is_stray(const FatRecord& record) {
+        if (record.attributes == kFatLongName) return record.first_cluster_low != 0;
+        return (record.attributes & kFatVolumeLabel) && first_cluster_of(record) != 0;
+    }
+
+    // Every record after a folder's end mark is free. One in use there is a file or folder to readers that
+    // read on, and its clusters are named by nothing that the mount takes.
+    static bool holds_records_past(const ByteBuffer& records, size_t end_mark) {
+        for (size_t offset = end_mark; offset < records.size(); offset += kFatRecordBytes) {
+            const uint8_t* bytes = records.data() + offset;
+            if (bytes[0] == kFatEndOfDirectory || bytes[0] == kFatDeleted) continue;
+            const auto record = ek::load_le<FatRecord>(bytes);
+            const bool names_nothing =
+                record.attributes == kFatLongName || (record.attributes & kFatVolumeLabel);
+            if (!names_nothing || is_stray(record)) return true;
+        }
+        return false;
     }
 
     static constexpr size_t kOwnRecords = 2;
@@ -244,14 +285,23 @@ private:
         return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster;
     }
 
-    bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
-        if (records.size() < kOwnRecords * kFatRecordBytes || !names_itself(records, place)) return false;
+    // A folder that begins with "." and a ".." that names its parent, though its "." names another cluster:
+    // it stands where its record says, and only that "." is wrong; unless that "." names a folder of the
+    // volume, whose records were read from here, as where the data area is off by whole clusters and
+    // sibling folders lie side by side.
+    bool names_its_parent(const ByteBuffer& records, const FolderPlace& place) const {
+        if (records.size() < kOwnRecords * kFatRecordBytes) return false;
+        const auto dot = ek::load_le<FatRecord>(records.data());
         const auto dot_dot = ek::load_le<FatRecord>(records.data() + kFatRecordBytes);
         // Some writers name a FAT32 root by its cluster rather than by 0.
         const uint32_t root_cluster = volume_.kind == FilesystemKind::Fat32 ? volume_.fat.root_cluster : 0;
         const uint32_t parent = first_cluster_of(dot_dot);
-        return is_own_record(dot_dot, kDotDotName) &&
+        return is_own_record(dot, kDotName) && is_own_record(dot_dot, kDotDotName) &&
                (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
+    }
+
+    bool begins_with_own_records(const ByteBuffer& records, const FolderPlace& place) const {
+        return names_itself(records, place) && names_its_parent(records, place);
     }
 
     void keep_own_records(const ByteBuffer& records, size_t entry) {
@@ -261,15 +311,6 @@ private:
             stamps.own_records[index] =
                 fat_read_times(ek::load_le<FatRecord>(records.data() + index * kFatRecordBytes));
         }
-    }
-
-    static bool is_own_record(const FatRecord& record, const FatShortName& name) {
-        return record.name == name && (record.attributes & kFatDirectory) &&
-               !(record.attributes & kFatVolumeLabel);
-    }
-
-    static uint32_t first_cluster_of(const FatRecord& record) {
-        return uint32_t{record.first_cluster_high} << 16 | record.first_cluster_low;
     }
 
     // With its long name, as it lies. Other systems show the first label record, and no writer leaves
@@ -346,6 +387,13 @@ private:
         return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster(), index});
     }
 
+    bool names_a_folder(uint32_t cluster) const {
+        for (const FileEntry& entry : volume_.files) {
+            if (entry.is_directory() && entry.first_cluster == cluster) return true;
+        }
+        return false;
+    }
+
     // The folder whose records are being read; 0 for the root, as ".." names it.
     uint32_t open_folder_cluster() const {
         const bool in_root =
@@ -359,6 +407,7 @@ private:
     uint32_t folders_entered_ = 0;
     uint32_t folders_misplaced_ = 0;
     size_t entries_before_label_ = 0;
+    ek::vector<uint32_t> dots_elsewhere_;  // what "." names in folders that only that record misplaces
 };
 
 }  // namespace
@@ -445,6 +494,59 @@ bool cluster_size_fits_the_chains(const FilesystemState& volume) {
     return !one_runs_on || one_of_several_clusters_ends;
 }
 
+// A bit for each cluster of the volume.
+class ClusterSet {
+public:
+    [[nodiscard]] bool start(const FilesystemState& volume) {
+        return try_allocate(bits_, divide_rounding_up(volume.cluster_count, 8));
+    }
+    void add(const FilesystemState& volume, uint32_t cluster) {
+        if (volume.has_cluster(cluster))
+            bits_[(cluster - kFirstCluster) / 8] |= 1 << (cluster - kFirstCluster) % 8;
+    }
+    bool holds(uint32_t cluster) const {
+        return bits_[(cluster - kFirstCluster) / 8] >> (cluster - kFirstCluster) % 8 & 1;
+    }
+
+private:
+    ByteBuffer bits_;
+};
+
+// Where every folder that the records name seems misplaced, a folder that no record names may still begin,
+// where the boot sector puts its cluster, with a "." that names that cluster: then the data area is in place,
+// and it is the records that name folders that are wrong. Such a folder begins a chain of clusters in use to
+// which nothing links and which no entry names. Only the first few such chains are looked at: a misread data
+// area leaves the chains of every file in the misplaced folders, and none of them shows a folder there.
+bool a_folder_lies_where_the_boot_sector_puts_it(const FilesystemState& volume) {
+    constexpr uint32_t kChainsLookedAt = 16;
+    ClusterSet linked, named;
+    if (!linked.start(volume) || !named.start(volume)) return false;
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
+        linked.add(volume, cluster_link(volume, cluster));
+    }
+    for (const FileEntry& entry : volume.files) named.add(volume, entry.first_cluster);
+    named.add(volume, volume.fat.root_cluster);
+
+    uint32_t looked_at = 0;
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster) && looked_at < kChainsLookedAt;
+         ++cluster) {
+        const uint32_t link = cluster_link(volume, cluster);
+        if (link == kFreeCluster || fat_entry_is_bad(volume.kind, link) || linked.holds(cluster) ||
+            named.holds(cluster)) {
+            continue;
+        }
+        ++looked_at;
+        Sector sector;
+        if (!volume_read(volume, volume.cluster_sector(cluster), sector.bytes, kSectorBytes)) continue;
+        const auto dot = ek::load_le<FatRecord>(sector.bytes);
+        const auto dot_dot = ek::load_le<FatRecord>(sector.bytes + kFatRecordBytes);
+        if (is_own_record(dot, kDotName) && first_cluster_of(dot) == cluster &&
+            is_own_record(dot_dot, kDotDotName))
+            return true;
+    }
+    return false;
+}
+
 // Their names are sound, as the root's records give them; only their contents would come from elsewhere.
 void leave_every_file_unread(FilesystemState& volume) {
     for (FileEntry& entry : volume.files) entry.damaged |= !entry.is_directory();
@@ -484,6 +586,7 @@ bool fat_open_volume(FilesystemState& volume, const DriveExtent& extent, Filesys
     if (volume.mounted && holds_clusters_that_nothing_names(volume, root_chain.clusters)) {
         volume.hold_read_only(kDoubtChains);
     }
-    if (tree.every_folder_is_misplaced()) leave_every_file_unread(volume);
+    if (tree.every_folder_is_misplaced() && !a_folder_lies_where_the_boot_sector_puts_it(volume))
+        leave_every_file_unread(volume);
     return volume.mounted;
 }

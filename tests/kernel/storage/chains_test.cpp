@@ -20,7 +20,8 @@ struct Damage {
     At at;
     Target target;
     std::vector<std::string> unreadable;
-    std::vector<Kind> refused_on;  // where the mount rules refuse the whole volume
+    std::vector<Kind> refused_on;      // where the mount rules refuse the whole volume
+    bool shows_stray_records = false;  // a file's bytes, read as a directory's, hold records in use
 };
 
 const Damage kDamage[] = {
@@ -39,7 +40,7 @@ const Damage kDamage[] = {
     {"a file ends early", false, At::First, Target::End, {"big"}, {Kind::Ekfs64}},
     {"a file ends in a free cluster", false, At::Last, Target::Freed, {"big"}, {}},
     {"a directory runs back into itself", true, At::First, Target::Start, {}, {}},
-    {"a directory runs into a file", true, At::First, Target::OtherFile, {}, {Kind::Ekfs64}},
+    {"a directory runs into a file", true, At::First, Target::OtherFile, {}, {Kind::Ekfs64}, true},
 };
 
 // With the empty files, the directory of EKFS64 takes two clusters.
@@ -126,6 +127,7 @@ struct Layout {
 std::string damage_line(const Damage& damage, bool read_only) {
     std::string line = "volume 1 is damaged";
     if (read_only) line += ": mounted read-only";
+    if (damage.shows_stray_records) line += "; stray records";
     for (size_t i = 0; i < damage.unreadable.size(); ++i) {
         line += (i != 0 ? ", " : read_only ? "; unreadable: " : ": unreadable: ") + damage.unreadable[i];
     }

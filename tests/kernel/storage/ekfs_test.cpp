@@ -88,7 +88,7 @@ TEST_F(Ekfs64, IsUpdatedInPlace) {
 }
 
 TEST_F(Ekfs64, EmptySlotsDoNotMisplaceAWrite) {
-    rig.disk.set<uint8_t>(2, 0, 0);
+    empty_slot(rig.disk, 2);
     files.erase("a");
     const std::string with_gap = rig.disk.snapshot();
     for (const char* path : {"b", "c", "new"}) {
@@ -321,6 +321,42 @@ TEST(EkfsMount, AnEkfs64DirectoryNamedOneClusterOffIsNeverWrittenThrough) {
         }
         EXPECT_FALSE(put("new", "would store the wrong directory"));
         EXPECT_EQ(rig.traffic.writes, 0u);
+    }
+}
+
+// Every writer empties a slot whole. A slot whose name lost its first byte while its cluster, size and the
+// rest of its name stay holds a file that the mount cannot list: EKFS32's next rewrite would drop it, and
+// EKFS64 would give its slot and clusters to the next new file. The volume is held read-only and nothing is
+// written, so with the byte put back every file reads as it was written.
+TEST(EkfsMount, ASlotWhoseNameLostItsFirstByteHoldsTheVolumeReadOnly) {
+    const Files files = {
+        {"a.txt", noise(5000, 1)}, {"b.txt", noise(9000, 2)}, {"c.txt", "sea"}, {"empty", ""}};
+    for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64}) {
+        for (const char* hidden : {"a.txt", "b.txt", "empty"}) {
+            SCOPED_TRACE(testing::Message() << storage_fs_name(kind) << ", " << hidden);
+            Rig rig(3000);
+            ASSERT_TRUE(make_volume({kBootDrive, 0, 3000}, kind, files) && rig.remount());
+            // The directory's first sector: EKFS32 names it, EKFS64 names its first cluster.
+            const uint32_t directory =
+                kind == Kind::Ekfs32 ? rig.disk.get(0, 28)
+                                     : rig.disk.get(0, 28) + (rig.disk.get(0, 36) - 2) * rig.disk.get(0, 16);
+            const size_t slot = std::distance(files.begin(), files.find(hidden)) * kEkfsSlotBytes;
+            ASSERT_EQ(text(rig.disk, directory, slot), hidden);
+            *rig.disk.at(directory, slot) = '\0';
+
+            rig.traffic = {};
+            rig.log.clear();
+            ASSERT_TRUE(rig.remount());
+            EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; stray records\n");
+            for (const auto& [path, content] : all_files()) EXPECT_EQ(content, files.at(path)) << path;
+            EXPECT_FALSE(put("new", noise(9000, 3)) || fs_delete_file("c.txt") ||
+                         storage_defragment_device(1));
+            EXPECT_EQ(rig.traffic.writes, 0u);
+
+            *rig.disk.at(directory, slot) = *hidden;
+            ASSERT_TRUE(rig.remount());
+            EXPECT_TRUE(holds(files));
+        }
     }
 }
 

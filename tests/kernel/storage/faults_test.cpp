@@ -269,7 +269,7 @@ TEST(Faults, Ekfs64SurvivesAFaultWhileItClosesAGap) {
     rig.one_sector_a_request = true;
     Files files = some_files(17);
     ASSERT_TRUE(make_volume({kBootDrive, 0, 250}, Kind::Ekfs64, files) && mount(1) && fs_flush());
-    rig.disk.set<uint8_t>(2, 0, 0);
+    empty_slot(rig.disk, 2);
     files.erase("f10");
     const Change change = {"f12", 5000};
     for_each_fault(
@@ -393,7 +393,7 @@ TEST(Faults, ADefragmentationThatStumblesOnceLosesNothing) {
         rig.one_sector_a_request = true;
         Files files = some_files(3);
         ASSERT_TRUE(make_volume({kBootDrive, 0, 300}, kind, files) && mount(1) && fs_flush());
-        rig.disk.set<uint8_t>(2, 0, 0);
+        empty_slot(rig.disk, 2);
         files.erase("f10");
         for_each_fault(
             rig, false, [] { return storage_scan_devices(); }, [] { return storage_defragment_device(1); },

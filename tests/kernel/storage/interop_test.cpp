@@ -1321,7 +1321,7 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
         {"-F 16", 20'000, 17, 256, 2, "folder records out of place; unreadable: Top.txt"},
         {"-F 16", 20'000, 17, 513, 2, nullptr},
         {"-F 32 -s 1", 70'000, 44, 3, 4, "folder records out of place"},  // the root's cluster: the folder's,
-        {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names"},              // or a file's
+        {"-F 32 -s 1", 70'000, 44, 4, 4, "malformed names; stray records"},  // or a file's
     };
     for (const auto& damage : damages) {
         SCOPED_TRACE(testing::Message() << damage.format << ", " << damage.value << " at " << damage.offset);
@@ -1337,6 +1337,22 @@ TEST(Interop, AFolderWithoutItsOwnRecordsHoldsTheVolumeReadOnly) {
             EXPECT_EQ(rig.traffic.writes, 0u);
         }
     }
+}
+
+// The root's record count a sector short: the data area moves by one cluster, so each of two folders side
+// by side is read from the next one's clusters, where "." and ".." begin as a folder's do. That "." names
+// the other folder, which shows the misreading, and no file is read from the wrong sectors.
+TEST(Interop, FoldersSideBySideReadOneClusterOffShowTheMisreading) {
+    const Files files = {
+        {"A/one.txt", noise(600, 1)}, {"B/two.txt", noise(700, 2)}, {"Top.txt", noise(900, 3)}};
+    Rig rig(20'000);
+    make_their_volume(
+        rig.disk, "-F 16 -s 1", files,
+        "mmd -i $DISK ::A ::B && mcopy -i $DISK A/one.txt ::A && mcopy -i $DISK B/two.txt ::B && "
+        "mcopy -i $DISK Top.txt ::");
+    ASSERT_EQ(rig.disk.get<uint16_t>(0, 17), 512);
+    rig.disk.set<uint16_t>(0, 17, 512 - 16);
+    expect_held_read_only(rig, {}, "folder records out of place; unreadable: Top.txt");
 }
 
 // Read from the first cluster of a file whose bytes begin with 0, as a movie's do, the root names nothing,
@@ -1360,7 +1376,7 @@ TEST(Interop, ARootThatNamesNothingWhileClustersAreInUseHoldsTheVolumeReadOnly) 
     EXPECT_TRUE(storage_device_is_read_only(device_at()));
     EXPECT_FALSE(put("new", "would lose every file"));
     EXPECT_EQ(rig.traffic.writes, 0u);
-    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only\n");
+    EXPECT_EQ(rig.log, "volume 1 is damaged: mounted read-only; stray records\n");
 
     rig.disk.restore(sound);
     ASSERT_TRUE(mount(1) && fs_delete_file("Movie.mp4") && fs_delete_file("Top.txt"));
@@ -1522,8 +1538,7 @@ TEST(Interop, AFolderRecordThatNamesNoClusterOfItsOwnHoldsTheVolumeReadOnly) {
 }
 
 // A record that ends the folder early, its first byte read as 0, leaves out the files after it, whose
-// clusters the next rewrite would free. More chains than one interrupted write leaves hold the volume
-// read-only.
+// clusters the next rewrite would free. Their records hold the volume read-only.
 TEST(Interop, AFolderEndedEarlyHoldsTheVolumeReadOnly) {
     Files files;
     std::string names;
@@ -1538,7 +1553,128 @@ TEST(Interop, AFolderEndedEarlyHoldsTheVolumeReadOnly) {
         const uint32_t root = folder_sector();
         const auto* records = reinterpret_cast<const char*>(rig.disk.at(root));
         *rig.disk.at(root, std::string_view(records, kSectorBytes).find("TWO     TXT")) = 0;
-        expect_held_read_only(rig, {{"one.txt", files["ONE.TXT"]}}, "");
+        expect_held_read_only(rig, {{"one.txt", files["ONE.TXT"]}}, "stray records");
+    }
+}
+
+// The record of a file that the damage hid: `restore` puts the bytes back that `damage` changed.
+struct RecordField {
+    uint32_t sector;
+    size_t offset;
+    uint8_t value;
+};
+
+// Changes one byte of the record of `name` in the folder that `folder` names (the root when it is null).
+RecordField change_record(Disk& disk, const char* folder, const char* name, size_t field, uint8_t value) {
+    const uint32_t sector = folder_sector(folder);
+    const auto* records = reinterpret_cast<const char*>(disk.at(sector));
+    const size_t offset = std::string_view(records, kSectorBytes).find(name);
+    EXPECT_EQ(offset % 32, 0u) << name;
+    const RecordField old = {sector, offset + field, *disk.at(sector, offset + field)};
+    *disk.at(sector, offset + field) = value;
+    return old;
+}
+
+// Their folders as mtools wrote them: d and d/e made first, then the files, so that the root's records are
+// D, A, B, C, Z and those of d are ".", "..", E, ONE, TWO.
+const Files kTheirTree = {{"a.txt", noise(700, 1)},        {"b.txt", noise(1500, 2)},    {"c.txt", "third"},
+                          {"z.txt", noise(3000, 3)},       {"d/one.txt", noise(900, 4)}, {"d/two.txt", "two"},
+                          {"d/e/deep.txt", noise(5000, 5)}};
+constexpr char kTheirTreeCommands[] =
+    "mmd -i $DISK ::d ::d/e && mcopy -i $DISK a.txt b.txt c.txt z.txt :: && "
+    "mcopy -i $DISK d/one.txt d/two.txt ::d && mcopy -i $DISK d/e/deep.txt ::d/e";
+
+// The mount accounts for every record that names clusters: as a file or folder, or as damage. A record that
+// it passes over, or takes as a file of no clusters although it names one, would leave its clusters outside
+// every chain, where the next write would free them. Such a record holds the volume read-only, the files that
+// read soundly stay readable, nothing is written, and with the byte put back their tools find every file as
+// it was written.
+TEST(Interop, ARecordThatTheMountDoesNotTakeAsAFileHoldsTheVolumeReadOnly) {
+    constexpr TheirFormat kOneSectorClusters = {"-F 16 -s 1", 20'000};
+    const struct {
+        const char* what;
+        TheirFormat format;
+        const char* folder;
+        const char* record;
+        size_t field;
+        uint8_t value;
+        const char* still_read;
+    } cases[] = {
+        {"an end mark hides z.txt", kOneSectorClusters, nullptr, "C       TXT", 0, 0x00, "a.txt"},
+        {"an end mark hides z.txt", kTheirFat12, nullptr, "C       TXT", 0, 0x00, "a.txt"},
+        {"an end mark hides z.txt", kTheirFat32, nullptr, "C       TXT", 0, 0x00, "a.txt"},
+        {"an end mark hides c.txt and z.txt", kOneSectorClusters, nullptr, "B       TXT", 0, 0x00, "a.txt"},
+        {"an end mark hides d/two.txt", kOneSectorClusters, "d", "ONE     TXT", 0, 0x00, "a.txt"},
+        {"a folder without its directory bit", kOneSectorClusters, "d", "E          ", 11, 0x20, "d/two.txt"},
+        {"a folder without its directory bit", kTheirFat12, "d", "E          ", 11, 0x20, "d/two.txt"},
+        {"a folder without its directory bit", kOneSectorClusters, nullptr, "D          ", 11, 0x20, "z.txt"},
+        {"a file with the label bit", kOneSectorClusters, "d", "ONE     TXT", 11, 0x28, "d/two.txt"},
+        {"a file with the label bit", kTheirFat32, "d", "ONE     TXT", 11, 0x28, "d/two.txt"},
+        {"a file with the label bit", kOneSectorClusters, nullptr, "A       TXT", 11, 0x28, "b.txt"},
+        {"a file read as a piece of a long name", kOneSectorClusters, nullptr, "A       TXT", 11, 0x0F,
+         "b.txt"},
+    };
+    for (const auto& damage : cases) {
+        SCOPED_TRACE(testing::Message() << damage.format.options << ", " << damage.what << " in "
+                                        << (damage.folder ? damage.folder : "the root"));
+        Rig rig(damage.format.sectors);
+        make_their_volume(rig.disk, damage.format.options, kTheirTree, kTheirTreeCommands);
+        const RecordField old =
+            change_record(rig.disk, damage.folder, damage.record, damage.field, damage.value);
+        expect_held_read_only(rig, {{damage.still_read, kTheirTree.at(damage.still_read)}}, "stray records");
+
+        *rig.disk.at(old.sector, old.offset) = old.value;
+        EXPECT_TRUE(holds(kTheirTree, copied_out(rig.disk)));
+        expect_fsck_to_find_nothing_new(rig.disk);
+    }
+}
+
+// A folder whose record names another's clusters, or a free one, or whose "." names the next cluster, does
+// not show that the data area lies elsewhere: d's own clusters still begin with its records where the boot
+// sector puts them, or its ".." still names its parent. The volume is held read-only, and the files whose
+// records and chains read soundly read as written.
+TEST(Interop, OneMisplacedFolderLeavesTheOtherFilesReadable) {
+    const Files files = {{"a.txt", noise(2000, 1)}, {"d/one.txt", "one"}, {"z.txt", noise(700, 2)}};
+    enum class Damage { RecordNamesItsFile, RecordNamesAFreeCluster, DotNamesTheNextCluster };
+    const struct {
+        TheirFormat format;
+        Damage damage;
+    } cases[] = {
+        {{"-F 16 -s 1", 20'000}, Damage::RecordNamesItsFile},
+        {{"-F 16 -s 1", 20'000}, Damage::RecordNamesAFreeCluster},
+        {{"-F 16 -s 1", 20'000}, Damage::DotNamesTheNextCluster},
+        {kTheirFat12, Damage::RecordNamesItsFile},
+        {kTheirFat32, Damage::RecordNamesAFreeCluster},
+        {kTheirFat32, Damage::DotNamesTheNextCluster},
+    };
+    for (const auto& [format, damage] : cases) {
+        SCOPED_TRACE(testing::Message() << format.options << ", damage " << static_cast<int>(damage));
+        Rig rig(format.sectors);
+        make_their_volume(rig.disk, format.options, files,
+                          "mcopy -i $DISK a.txt :: && mmd -i $DISK ::d && mcopy -i $DISK d/one.txt ::d && "
+                          "mcopy -i $DISK z.txt ::");
+        const uint32_t root = folder_sector();
+        const uint32_t folder = gFilesystem.files[fs_find_file("d")].first_cluster;
+        const uint32_t named = damage == Damage::RecordNamesItsFile
+                                   ? gFilesystem.files[fs_find_file("d/one.txt")].first_cluster
+                                   : gFilesystem.files[fs_find_file("z.txt")].first_cluster + 20;
+        const std::string sound = rig.disk.snapshot();
+        // The record to change, and where its cluster's two halves lie in it.
+        uint32_t sector = gFilesystem.cluster_sector(folder);
+        size_t offset = 0;
+        if (damage != Damage::DotNamesTheNextCluster) {
+            sector = root;
+            offset = std::string_view(reinterpret_cast<const char*>(rig.disk.at(root)), kSectorBytes)
+                         .find("D          ");
+        }
+        const uint32_t cluster = damage == Damage::DotNamesTheNextCluster ? folder + 1 : named;
+        rig.disk.set<uint16_t>(sector, offset + 20, static_cast<uint16_t>(cluster >> 16));
+        rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(cluster));
+        expect_held_read_only(rig, {{"a.txt", files.at("a.txt")}, {"z.txt", files.at("z.txt")}},
+                              "folder records out of place");
+
+        rig.disk.restore(sound);
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <gmock/gmock.h>
 
+#include "kernel/storage/ekfs/format.h"
 #include "tests/kernel/storage/rig.h"
 
 inline void PrintTo(FilesystemKind kind, std::ostream* out) {
@@ -31,6 +32,11 @@ inline testing::AssertionResult holds(const Files& expected, const Files& actual
         if (!expected.contains(path)) return testing::AssertionFailure() << path << " should not be there";
     }
     return testing::AssertionSuccess();
+}
+
+// Empties an EKFS directory slot as every writer does, whole, leaving a gap in the directory.
+inline void empty_slot(Disk& disk, uint32_t sector, size_t offset = 0) {
+    std::memset(disk.at(sector, offset), 0, kEkfsSlotBytes);
 }
 
 // An EBPT table named "Old table" with one entry for each {start, count, type}.
