@@ -28,14 +28,6 @@ uint32_t hash_folded_in_directory(uint32_t parent, ek::string_view name) {
     return hash;
 }
 
-bool equal_ignoring_case(ek::string_view one, ek::string_view other) {
-    if (one.size() != other.size()) return false;
-    for (size_t i = 0; i < one.size(); ++i) {
-        if (folded(one[i]) != folded(other[i])) return false;
-    }
-    return true;
-}
-
 uint32_t fat_required_lfn_entries(ek::string_view name, const FatShortName& short_name) {
     FatShortNameText read_back;
     fat_short_name_to_path(short_name, read_back);
@@ -159,7 +151,7 @@ uint32_t FatTree::find_name_answering(uint32_t parent, const FatShortName& name,
     FatShortNameText text;
     fat_short_name_to_path(name, text);
     return by_folded_name_.find(hash_folded_in_directory(parent, text), [&](uint32_t at) {
-        return nodes[at].parent == parent && at != asking && equal_ignoring_case(nodes[at].name, text);
+        return nodes[at].parent == parent && at != asking && ek::equals_ignoring_case(nodes[at].name, text);
     });
 }
 
