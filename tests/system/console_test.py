@@ -1,5 +1,6 @@
 """tools/console: nothing is lost, and every bad end is reported."""
 
+import contextlib
 import fcntl
 import os
 import select
@@ -9,6 +10,7 @@ import sys
 import termios
 import time
 import unittest
+from pathlib import Path
 
 from tests.system.harness import TIMEOUT_SECONDS, SystemTest, code_blocks, guide_section
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
@@ -16,6 +18,7 @@ from tools.vm import ROOT, qemu
 from tools.vm.console import STALLED_READER_SECONDS
 
 CODE_ADDRESS = 0x200000
+QUIET_SECONDS = 3  # without a line of the log, once the first prompt has come
 
 # Passes its input on, but takes each piece only a while after it came.
 SLOW_RELAY = """
@@ -30,6 +33,12 @@ import os, time
 os.close(1)
 time.sleep(3600)
 """
+
+
+def running_commands():
+    for path in Path("/proc").glob("[0-9]*/cmdline"):
+        with contextlib.suppress(OSError):  # a process that has ended meanwhile
+            yield path.read_bytes().decode(errors="replace")
 
 
 class Console(SystemTest):
@@ -160,6 +169,35 @@ class Console(SystemTest):
     def test_time_out(self):
         result = self.console("", timeout=0.2)
         self.assertEqual((result.returncode, result.stderr), (1, "console: timed out\n"))
+        for timeout in ["-1", "0", "nan", "soon"]:  # none that it could keep, refused before the boot
+            with self.subTest(timeout=timeout):
+                result = self.console("print(6*7)\n", timeout=timeout)
+                self.assertEqual((result.returncode, result.stdout, result.stderr),
+                                 (2, "", f"console: the time-out is a number of seconds above 0, not --timeout "
+                                         f"{timeout}\n"))
+
+    def test_a_reader_of_the_log_that_leaves_ends_the_machine_at_once(self):
+        """As head does once it has its lines, here once the machine waits for a key at a terminal, or for a line
+        of its input, so that no more of the log is written; then it says so, and no QEMU is left running."""
+        for at_terminal in [True, False]:
+            with self.subTest(at_terminal=at_terminal):
+                second_disk = self.file(f"second-{at_terminal}.img", bytes(1 << 20))
+                keyboard, terminal = os.openpty() if at_terminal else os.pipe()[::-1]
+                self.addCleanup(os.close, keyboard)
+                process = subprocess.Popen([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS),
+                                            "--second-disk", second_disk], stdin=terminal,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                os.close(terminal)
+                log = process.stdout.fileno()
+                while select.select([log], [], [], QUIET_SECONDS)[0]:  # until the machine waits
+                    self.assertTrue(os.read(log, 1 << 16))
+                process.stdout.close()
+                self.assertEqual(process.wait(TIMEOUT_SECONDS), 1)
+                said = process.stderr.read().decode().splitlines()  # behind the prompt, at a terminal
+                process.stderr.close()
+                self.assertEqual(said[-1:], ["console: the log's reader has gone, so the machine is switched off"])
+                self.assertIn(said[:-1], [[], ["@ "]] if at_terminal else [[]])
+                self.assertEqual([command for command in running_commands() if str(second_disk) in command], [])
 
 
 if __name__ == "__main__":

@@ -9,6 +9,7 @@ after which it is taken again.
 import contextlib
 import fcntl
 import os
+import select
 import signal
 import struct
 import termios
@@ -24,6 +25,18 @@ LINE_MODE_END_OF_INPUT = b"\x00"
 def unread_bytes(fd):
     """How many bytes a terminal or a pipe holds that nobody has read yet."""
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
+
+
+def read_unless_hung_up(fd, size, watched=None):
+    """Waits for at most `size` bytes from `fd`. Gives None instead once `watched`, if given, reports an error or a
+    hang-up, as a pipe does when its reader has gone."""
+    if watched is not None:
+        waiting = select.poll()
+        waiting.register(fd, select.POLLIN)
+        waiting.register(watched, 0)  # errors and hang-ups are reported anyway
+        if any(ready == watched for ready, _ in waiting.poll()):
+            return None
+    return os.read(fd, size)
 
 
 class KeyMode:

@@ -14,7 +14,7 @@ import os
 import re
 
 from .drawing import Drawing, is_continuation
-from .key_mode import KeyMode
+from .key_mode import KeyMode, read_unless_hung_up
 
 ENTER = b"\r\n"
 BACKSPACE = b"\x7f\x08"
@@ -43,10 +43,11 @@ def shown_as(line):
 class Keyboard:
     """Reads lines from the terminal `keys`, drawing them on the terminal stream `screen`. While `in_place`,
     a finished line is taken back off the screen, for the log on the same screen to replace it; otherwise it stays,
-    as the terminal's echo would have left it."""
+    as the terminal's echo would have left it. Where the file descriptor `watched` is given, the input ends when
+    it reports a hang-up, as a pipe does once its reader has gone."""
 
-    def __init__(self, keys, screen, in_place):
-        self._keys, self._screen, self._in_place = keys, screen, in_place
+    def __init__(self, keys, screen, in_place, watched=None):
+        self._keys, self._screen, self._in_place, self._watched = keys, screen, in_place, watched
         self._ahead, self._next = b"", 0  # read, and not yet part of a line from self._next on
         self._line = bytearray()  # the line being typed
         self._line_shown = bytearray()  # as it is shown
@@ -68,7 +69,7 @@ class Keyboard:
         """The next line, without its end, or None once the input is at an end."""
         while not (finished := self._edit_ahead()) and not self._ended:
             self._draw_line(prompt)
-            keys = os.read(self._keys, READ_BYTES)
+            keys = read_unless_hung_up(self._keys, READ_BYTES, self._watched) or b""
             self._ahead, self._next = keys, 0
             self._ended = not keys
         line = bytes(self._line) if finished else None
