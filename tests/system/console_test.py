@@ -57,14 +57,20 @@ class Console(SystemTest):
         self.assertTrue(result.stdout.splitlines() == [f"@ >{line}" for line in lines] + 3 * listing)
         self.assertEqual(shot.read_bytes()[1:4], b"PNG")
 
-    def test_an_arrow_key_at_a_terminal_is_not_escape(self):
-        keyboard, terminal = os.openpty()
-        self.addCleanup(os.close, keyboard)
-        self.addCleanup(os.close, terminal)
-        os.write(keyboard, b"gone\x1b6*\x1b[A\x1b[3~\x1bOP7\n\x04")
-        result = subprocess.run([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)], stdin=terminal,
-                                capture_output=True, text=True)
-        self.assertEqual((result.returncode, result.stdout.splitlines()[-2:]), (0, ["@ 6*7", "42"]))
+    def test_a_key_at_a_terminal_is_not_escape(self):
+        """Of xterm, rxvt and the Linux console; only Escape alone leaves a program."""
+        for typed, last_rows in [
+            (b"gone\x1b6*\x1b[A\x1b[3~\x1bOP7\n", ["@ 6*7", "42"]),
+            (b"eskarnlua\nx = 5\n\x1b[[A\n\x1b[[E\x1bOa\x1bOd\x1b[23$\nprint(x)\n", ["eskarnlua> print(x)", "5"]),
+        ]:
+            with self.subTest(typed=typed):
+                keyboard, terminal = os.openpty()
+                self.addCleanup(os.close, keyboard)
+                self.addCleanup(os.close, terminal)
+                os.write(keyboard, typed + b"\x04")
+                result = subprocess.run([ROOT / "tools/console", "--timeout", str(TIMEOUT_SECONDS)],
+                                        stdin=terminal, capture_output=True, text=True)
+                self.assertEqual((result.returncode, result.stdout.splitlines()[-2:]), (0, last_rows))
 
     def test_a_block_pasted_at_a_terminal_leaves_every_row_once(self):
         """The terminal shows the log as it is, and the typed lines only while they wait to be sent."""
