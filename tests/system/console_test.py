@@ -79,6 +79,22 @@ class Console(SystemTest):
         self.assertIn(block[0], rows)
         self.assertEqual(rows[rows.index(block[0]):], block + ["@"])
 
+    def test_lines_that_the_terminal_draws_narrower_than_typed_take_back_no_row_of_the_log(self):
+        """Each is drawn on one row and was counted on two: C1 controls, as text read in the wrong encoding holds
+        them, line separators, an emoji newer than the keyboard's Unicode data; and a typed CSI, which would clear
+        the screen. Each line is drawn whole, with a mark at its end, before Backspace and Enter take it back. The
+        machine takes their ASCII characters only, and logs no empty line."""
+        lines = ["print(1)", "\u00e2\u0080\u0099" * 30, "\u2028" * 80, "\U0001FA77" * 40 + "x", "x\u009b2J"]
+        def drawn_up_to(mark):
+            return lambda screen, _: "".join(screen.text()[-1:]).endswith(mark)
+
+        steps, ready = [], lambda screen, _: screen.text()[-1:] == ["@"]
+        for line, mark in zip(lines, "vwxyz"):
+            steps.append((ready, ("\x7f\n" if steps else "") + line + mark))
+            ready = drawn_up_to(mark)
+        rows = self.at_terminal(steps + [(ready, "\x7f\nprint(2)\n\x04")])
+        self.assertEqual(rows[-7:], ["@ print(1)", "1", "@ x", "@ x2J", "@ print(2)", "2", "@"])
+
     def test_a_block_pasted_with_the_log_piped_to_the_terminal_stays_in_order(self):
         """As under tee: the log reaches the terminal through a reader that is slow to take it. Each typed line
         stays, as the terminal's echo would have left it, and is followed by the log's copy."""
@@ -113,6 +129,12 @@ class Console(SystemTest):
     def paste_at_terminal(self, typed, ready, relay=None):
         """Runs the console at a pseudo-terminal, with its standard output there or through the command `relay`,
         and pastes the lines `typed` and Ctrl-D once ready(screen, keys). Gives the rows on the screen at the end."""
+        pasted = "".join(line + "\n" for line in typed) + "\x04"
+        return self.at_terminal([(ready, pasted)], relay)
+
+    def at_terminal(self, steps, relay=None):
+        """As paste_at_terminal, typing the keys of each step of `steps`, a pair (ready, keys), in turn once
+        ready(screen, keys)."""
         keyboard, terminal = os.openpty()
         self.addCleanup(os.close, keyboard)
         fcntl.ioctl(terminal, termios.TIOCSWINSZ, struct.pack("HHHH", 24, COLUMNS, 0, 0))
@@ -128,15 +150,14 @@ class Console(SystemTest):
         if relay:
             log.close()
 
-        screen, pasted = TerminalRows(), False
+        screen, steps = TerminalRows(), list(steps)
         while select.select([keyboard], [], [], TIMEOUT_SECONDS)[0]:
             try:
                 screen.feed(os.read(keyboard, 1 << 16))
             except OSError:  # the console has ended, and closed the terminal
                 break
-            if not pasted and ready(screen, keyboard):
-                os.write(keyboard, "".join(line + "\n" for line in typed).encode() + b"\x04")
-                pasted = True
+            if steps and steps[0][0](screen, keyboard):
+                os.write(keyboard, steps.pop(0)[1].encode())
         self.assertEqual(process.wait(TIMEOUT_SECONDS), 0)
         return screen.text()
 
