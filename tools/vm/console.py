@@ -3,13 +3,12 @@ is no display."""
 
 import contextlib
 import os
-import select
 import stat
 import sys
 import time
 
 from .accelerators import BootError, Outcome, boot_until_accepted
-from .key_mode import read_unless_hung_up, unread_bytes
+from .key_mode import has_hung_up, read_unless_hung_up, unread_bytes
 from .keyboard import Keyboard
 from .machine import POLL_SECONDS, Machine, MachineError
 
@@ -25,10 +24,10 @@ class Log:
 
     The reader of a pipe may show the log on this same terminal, as tee does. Nothing orders what that reader
     writes there and what the keyboard draws, so the keyboard draws only once the reader has taken the whole log,
-    which such a reader shows as it takes it. A reader that is gone takes nothing more, and one that has taken
-    nothing for a while has stopped: it is not waited for again until it has taken more, so that neither each
-    prompt nor the end of the machine waits on it. A reader that has gone, as head does once it has its lines, ends
-    the machine at once, also while nothing is being written."""
+    which such a reader shows as it takes it. A reader that has gone, as head does once it has its lines, ends the
+    machine at once, also while nothing is being written. One that has taken nothing for a while has stopped: it is
+    not waited for again until it has taken more, so that neither each prompt nor the end of the machine waits on
+    it."""
 
     def __init__(self, stream):
         self._stream = stream
@@ -51,19 +50,21 @@ class Log:
 
     def check_reader(self):
         """Raises MachineError once the reader has gone."""
-        if self.pipe is not None and _has_hung_up(self.pipe):
+        if self.pipe is not None and has_hung_up(self.pipe):
             raise self._reader_gone()
 
     def _reader_gone(self):
         # What is still buffered has nowhere to go, and would be tried again, and complained of, at the exit.
-        os.dup2(os.open(os.devnull, os.O_WRONLY), self._stream.fileno())
+        nowhere = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(nowhere, self._stream.fileno())
+        os.close(nowhere)
         return MachineError(READER_GONE)
 
     def wait_until_taken(self):
         if (fd := self.pipe) is None or self._stalled_at == self._taken():
             return
         self._stalled_at, taken, since = None, self._taken(), time.monotonic()
-        while taken < self._written and not _has_hung_up(fd):
+        while taken < self._written and not has_hung_up(fd):
             if time.monotonic() - since >= STALLED_READER_SECONDS:
                 self._stalled_at = taken
                 return
@@ -73,12 +74,6 @@ class Log:
 
     def _taken(self):
         return self._written - unread_bytes(self._stream.fileno())
-
-
-def _has_hung_up(pipe):
-    reader_gone = select.poll()
-    reader_gone.register(pipe, 0)  # the error that a pipe without a reader reports
-    return bool(reader_gone.poll(0))
 
 
 log = Log(sys.stdout.buffer)

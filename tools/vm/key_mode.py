@@ -27,16 +27,26 @@ def unread_bytes(fd):
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
 
 
+def has_hung_up(fd):
+    """Whether `fd` reports an error or a hang-up, as a pipe does once its reader has gone."""
+    return bool(_hang_ups(fd).poll(0))
+
+
 def read_unless_hung_up(fd, size, watched=None):
     """Waits for at most `size` bytes from `fd`. Gives None instead once `watched`, if given, reports an error or a
     hang-up, as a pipe does when its reader has gone."""
     if watched is not None:
-        waiting = select.poll()
+        waiting = _hang_ups(watched)
         waiting.register(fd, select.POLLIN)
-        waiting.register(watched, 0)  # errors and hang-ups are reported anyway
         if any(ready == watched for ready, _ in waiting.poll()):
             return None
     return os.read(fd, size)
+
+
+def _hang_ups(fd):
+    waiting = select.poll()
+    waiting.register(fd, 0)  # errors and hang-ups are reported whatever is asked for
+    return waiting
 
 
 class KeyMode:
