@@ -285,10 +285,10 @@ class Keyboard(unittest.TestCase):
             # Backspace takes a whole character: a C1 control, a byte that begins none, one still unfinished.
             ("", b"a\xc2\x9b\x7f\x9b\x7f\xe6\xbc\x7fb\r", b"ab"),
             # Keys that are no characters, each dropped whole: the Linux console's F1 and F5, rxvt's Ctrl-Up,
-            # Ctrl-Left, Shift-F11 and Ctrl-Insert, xterm's Ctrl-Up, F1, Ctrl-F1 and Ctrl-Enter (in two forms).
-            ("", "x = 5\x1b[[A\x1b[[E\x1bOa\x1bOd\x1b[23$\x1b[2^\x1b[1;5A\x1bOP\x1bO5P\x1b[27;5;13~\x1b[13;5u\r",
-             b"x = 5"),
-            ("", "gone\x1b6*7\x1b\x1b[[A\r", b"gone\x1b6*7\x1b"),  # Escape alone stays, before a key too
+            # Ctrl-Left, Shift-F11, Ctrl-Insert and Alt-Up, xterm's Ctrl-Up, F1, Ctrl-F1 and Ctrl-Enter (in two forms).
+            ("", "x = 5\x1b[[A\x1b[[E\x1bOa\x1bOd\x1b[23$\x1b[2^\x1b\x1b[A\x1b[1;5A\x1bOP\x1bO5P\x1b[27;5;13~"
+                 "\x1b[13;5u\r", b"x = 5"),
+            ("", "gone\x1b6*7\x1b\x1b\x1b[1;5A\x1b\r", b"gone\x1b6*7\x1b\x1b"),  # Escape alone stays, before a key too
         ]:
             with self.subTest(after=after):
                 terminal = Terminal(self)

@@ -31,11 +31,12 @@ SHOWN_AS_TYPED = re.compile(rb"[\x20-\x7e]+")
 # in three shapes: a control sequence (ESC [), a single shift (ESC O), and the Linux console's ESC [ [ for its first
 # function keys; then parameters (digits, ';' and the like), and one character that ends the key. That character is
 # a letter or '~' from most terminals, and '$', '^' or '@' from some, so any character that is no parameter ends
-# one. A longer run is no key, and stays as typed.
-KEY_INTRODUCER = rb"\x1b(?:\[\[?+|O)"
+# one. Some terminals send such a key held with Alt as one more Escape in front of it. A longer run is no key, and
+# stays as typed.
+KEY_INTRODUCER = rb"\x1b\x1b?(?:\[\[?+|O)"
 KEY_PARAMETERS = rb"[\x30-\x3f]*+"
 KEY_AT_END = re.compile(KEY_INTRODUCER + KEY_PARAMETERS + rb"[\x20-\x2f\x40-\x7e]$")
-UNFINISHED_KEY_AT_END = re.compile(rb"(?:" + KEY_INTRODUCER + KEY_PARAMETERS + rb"|\x1b)$")
+UNFINISHED_KEY_AT_END = re.compile(rb"(?:" + KEY_INTRODUCER + KEY_PARAMETERS + rb"|\x1b\x1b?)$")
 LONGEST_KEY = 16
 
 DEFAULT_COLUMNS = 80
