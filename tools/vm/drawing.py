@@ -22,7 +22,8 @@ def is_continuation(byte):
 
 # What a terminal draws in no column of its own: marks and format characters, which it draws onto the character
 # before or not at all, controls, the line and paragraph separators, and code points that our Unicode data does not
-# know, which a terminal with older data draws as nothing and one with newer data as it knows them.
+# know. A terminal that does not know them either draws nothing for them; one whose data is newer draws them in the
+# columns it knows, which at worst leaves a copy (see below).
 NO_COLUMN = {"Mn", "Me", "Cf", "Cc", "Cn", "Zl", "Zp"}  # general categories
 
 # Characters that terminals may draw into the character before them, and so count as none: Hangul vowels and
