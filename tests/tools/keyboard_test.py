@@ -15,9 +15,10 @@ import time
 import unittest
 from pathlib import Path
 
+from tests.tools import terminal_rows
 from tests.tools.terminal_rows import COLUMNS, TerminalRows
 from tools.vm import ROOT
-from tools.vm.drawing import Rows
+from tools.vm.drawing import Rows, character_columns
 
 WAIT_SECONDS = 10
 PROMPT = "@"
@@ -34,6 +35,12 @@ try:
 except KeyboardInterrupt:
     sys.exit(130)
 """
+
+# Keeps a tmux pane open after READ_ONE_LINE, to show the line where the keyboard took its own drawing back.
+STAY_OPEN = f"sys.stdout.flush(); __import__('time').sleep({WAIT_SECONDS * 6})"
+
+# C1 controls, as UTF-8 text read as Latin-1 holds them: a right quote.
+RIGHT_QUOTE_MISREAD, RIGHT_QUOTE_MISREAD_SHOWN = "\u00e2\u0080\u0099", "\u00e2<U+0080><U+0099>"
 
 
 def no_core_file():
@@ -112,7 +119,7 @@ class Tmux:
         server = Path(test.enterContext(tempfile.TemporaryDirectory()), "server")
         self.test, self.tmux = test, ["tmux", "-S", str(server), "-f", "/dev/null"]
         environment = {**os.environ, "LC_ALL": "C.UTF-8"}
-        script = f"print({ABOVE!r}); print({ABOVE!r})\n{READ_ONE_LINE}"
+        script = f"print({ABOVE!r}); print({ABOVE!r})\n{READ_ONE_LINE}\n{STAY_OPEN}"
         subprocess.run([*self.tmux, "new-session", "-d", "-x", str(COLUMNS), "-y", "24", "-e", f"PYTHONPATH={ROOT}",
                         sys.executable, "-c", script], env=environment, check=True)
         test.addCleanup(subprocess.run, [*self.tmux, "kill-server"], capture_output=True)
@@ -131,7 +138,11 @@ class Tmux:
     def wait_for_line(self, typed):
         """Until the two rows above stand and the line `typed` is drawn behind the prompt, on as many rows as it
         takes."""
-        wanted, deadline = [ABOVE, ABOVE, f"{PROMPT} {typed}".rstrip()], time.monotonic() + WAIT_SECONDS
+        self.wait_for_text(f"{PROMPT} {typed}".rstrip())
+
+    def wait_for_text(self, text):
+        """Until the two rows above stand and `text` below them, on as many rows as it takes."""
+        wanted, deadline = [ABOVE, ABOVE, text], time.monotonic() + WAIT_SECONDS
         while (rows := self.rows())[:2] + ["".join(rows[2:])] != wanted:
             if time.monotonic() > deadline:
                 self.test.fail(f"the screen shows {rows}")
@@ -165,6 +176,48 @@ class Keyboard(unittest.TestCase):
                 terminal.wait_for_line(typed)
                 terminal.press("BSpace", backspaces)
                 terminal.wait_for_line(typed[:-backspaces])
+
+    def test_characters_that_a_terminal_draws_in_fewer_columns_take_back_no_row_above(self):
+        """Controls, separators and characters newer than the keyboard's Unicode data (here a Unicode 15 emoji and
+        Kawi), each on two rows as counted before, drawn and then taken back: by Backspace, Ctrl-U, or Enter, after
+        which the line stands as the terminal draws it."""
+        emoji, kawi, quote, quote_shown = "\U0001FA77", "\U00011F00", RIGHT_QUOTE_MISREAD, RIGHT_QUOTE_MISREAD_SHOWN
+        for typed, drawn, keys, after in [
+            (quote * 30, quote_shown * 30, "BSpace", f"{PROMPT} {quote_shown * 29}\u00e2<U+0080>"),
+            (quote * 30, quote_shown * 30, "Enter", "\u00e2" * 30),
+            ("\u2028\u2029" * 40, "", "C-u", PROMPT),
+            (emoji * 40 + "x", "x", "BSpace", PROMPT),
+            (emoji * 40 + "x", "x", "Enter", "x"),
+            (kawi * 40 + "\u0085\u009f" * 20, "<U+0085><U+009F>" * 20, "C-u", PROMPT),
+            ("x" * 60 + emoji * 20 + "\u0301x", "x" * 60 + "\u0301x", "BSpace", f"{PROMPT} {'x' * 60}\u0301"),
+        ]:
+            with self.subTest(typed=typed[:3], keys=keys):
+                terminal = Tmux(self)
+                terminal.type(typed)
+                terminal.wait_for_line(drawn)
+                terminal.press(keys)
+                terminal.wait_for_text(after)
+
+    def test_no_character_is_counted_wider_than_terminals_draw_it(self):
+        """Against the terminal's rule over every code point. A character that a terminal cannot print it draws
+        in no column."""
+        wider = [code for code in range(0x110000) if not 0xD800 <= code < 0xE000
+                 and character_columns(chr(code)) > terminal_rows.width(chr(code))]
+        self.assertEqual([f"U+{code:04X}" for code in wider[:10]], [])
+
+    def test_controls_typed_are_shown_as_text(self):
+        """Escape as the terminal's echo shows it, a C1 control or a byte that begins no character as text; none is
+        sent to the terminal, which would act on it. The line holds them as typed."""
+        for typed, shown in [("x\u009b2J", "x<U+009B>2J"), (b"x\x9b2J", "x<9B>2J"),
+                             (RIGHT_QUOTE_MISREAD, RIGHT_QUOTE_MISREAD_SHOWN), ("gone\x1b\t", "gone^[^I"),
+                             (b"\xc2x\xe6\xbc\xa2\xe6\xbc", "<C2>x\u6f22")]:  # the last one still unfinished
+            with self.subTest(typed=typed):
+                terminal = Terminal(self)
+                terminal.start()
+                terminal.type(typed)
+                terminal.wait_for_rows(shown)
+                terminal.type("\r")
+                self.assertEqual(terminal.line(), typed if isinstance(typed, bytes) else typed.encode())
 
     def test_where_terminals_differ_the_fewer_columns_are_counted(self):
         """Each text takes ten columns as counted, whatever follows it in the same row."""
@@ -229,6 +282,13 @@ class Keyboard(unittest.TestCase):
             ("", "print(1) foo  bar\x17\x17baz\r", b"print(1) baz"),  # Ctrl-W, a word and its spaces at a time
             ("", "\x006*7\r", b"\x006*7"),  # Ctrl-Space is no end of the input
             ("\x04", "", b"(ended)"),  # Ctrl-D, typed while the terminal's own line mode was on
+            # Backspace takes a whole character: a C1 control, a byte that begins none, one still unfinished.
+            ("", b"a\xc2\x9b\x7f\x9b\x7f\xe6\xbc\x7fb\r", b"ab"),
+            # Keys that are no characters, each dropped whole: the Linux console's F1 and F5, rxvt's Ctrl-Up,
+            # Ctrl-Left, Shift-F11, Ctrl-Insert and Alt-Up, xterm's Ctrl-Up, F1, Ctrl-F1 and Ctrl-Enter (in two forms).
+            ("", "x = 5\x1b[[A\x1b[[E\x1bOa\x1bOd\x1b[23$\x1b[2^\x1b\x1b[A\x1b[1;5A\x1bOP\x1bO5P\x1b[27;5;13~"
+                 "\x1b[13;5u\r", b"x = 5"),
+            ("", "gone\x1b6*7\x1b\x1b\x1b[1;5A\x1b\r", b"gone\x1b6*7\x1b\x1b"),  # Escape alone stays, before a key too
         ]:
             with self.subTest(after=after):
                 terminal = Terminal(self)
@@ -236,6 +296,18 @@ class Keyboard(unittest.TestCase):
                 terminal.start()
                 terminal.type(after)
                 self.assertEqual(terminal.line(), line)
+
+    def test_a_key_that_comes_in_pieces_is_dropped_whole(self):
+        terminal = Terminal(self)
+        terminal.start()
+        for first, shown, rest in [("\x1b[", "^[[", "[A"), ("\x1b", "^[", "Od"), ("\x1b[1;", "^[[1;", "5A")]:
+            with self.subTest(first=first, rest=rest):
+                terminal.type("x" + first)
+                terminal.wait_for_rows("x" + shown)
+                terminal.type(rest + "\x7f")
+                terminal.wait_for_rows("")
+        terminal.type("\r")
+        self.assertEqual(terminal.line(), b"")
 
     def test_the_terminal_is_given_back_however_the_program_ends(self):
         for number, status in [(signal.SIGINT, 130), (signal.SIGTERM, -signal.SIGTERM),

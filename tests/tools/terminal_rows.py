@@ -1,29 +1,33 @@
 """What a terminal shows of the bytes written to it, for the tests of what the console draws.
 
 It knows text in UTF-8, carriage returns, line feeds, and the controls that the console draws with (cursor up,
-erase below, erase the line). It has no height limit. As a terminal does, it gives a wide character two columns and
-a combining mark none, and moves a character that does not fit whole at the end of a row to the next row.
+erase below, erase the line), also where they begin with the C1 control CSI, as some terminals take them. It has no
+height limit. It gives each character the columns that the C library's wcwidth gives it in a UTF-8 locale, the
+rule of terminals, and none where wcwidth says that it cannot be printed. It moves a character that does not fit
+whole at the end of a row to the next row.
 
 It can be resized in either of the two ways that terminals have: keeping its rows as they are, cut to the new width,
 or breaking each line of text again at the new width, its cursor moving with the text.
 """
 
 import codecs
+import ctypes
+import locale
 import re
-import unicodedata
 
 COLUMNS = 80
 
+locale.setlocale(locale.LC_CTYPE, "C.UTF-8")
+_wcwidth = ctypes.CDLL(None).wcwidth
+
 
 def width(character):
-    if unicodedata.category(character) in ("Mn", "Me", "Cf"):
-        return 0
-    return 2 if unicodedata.east_asian_width(character) in ("W", "F") else 1
+    return max(0, _wcwidth(ord(character)))
 
 
 class TerminalRows:
-    CONTROL = re.compile(r"\x1b\[(\d*)([A-Za-z])|(.)", re.DOTALL)
-    UNFINISHED_CONTROL = re.compile(r"\x1b(\[\d*)?$")
+    CONTROL = re.compile(r"(?:\x1b\[|\x9b)(\d*)([A-Za-z])|(.)", re.DOTALL)
+    UNFINISHED_CONTROL = re.compile(r"(?:\x1b|\x1b\[\d*|\x9b\d*)$")
 
     def __init__(self, columns=COLUMNS):
         self.columns = columns
@@ -65,6 +69,8 @@ class TerminalRows:
     def control(self, count, command):
         if command == "A":
             self.row, self.column = max(0, self.row - count), min(self.column, self.columns - 1)
+        elif command == "J" and count == 2:  # the whole screen
+            self.rows, self.wrapped = [[] for _ in self.rows], [False] * len(self.rows)
         elif command == "J":
             del self.rows[self.row][self.column:]
             del self.rows[self.row + 1:]

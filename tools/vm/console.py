@@ -3,13 +3,12 @@ is no display."""
 
 import contextlib
 import os
-import select
 import stat
 import sys
 import time
 
 from .accelerators import BootError, Outcome, boot_until_accepted
-from .key_mode import unread_bytes
+from .key_mode import has_hung_up, read_unless_hung_up, unread_bytes
 from .keyboard import Keyboard
 from .machine import POLL_SECONDS, Machine, MachineError
 
@@ -17,34 +16,55 @@ from .machine import POLL_SECONDS, Machine, MachineError
 # A reader of the log that has taken nothing for this long is taken to have stopped.
 STALLED_READER_SECONDS = 2
 
+READER_GONE = "the log's reader has gone, so the machine is switched off"
+
 
 class Log:
     """The console log's way out, a binary stream, and what its reader has taken of it where it is a pipe.
 
     The reader of a pipe may show the log on this same terminal, as tee does. Nothing orders what that reader
     writes there and what the keyboard draws, so the keyboard draws only once the reader has taken the whole log,
-    which such a reader shows as it takes it. A reader that is gone takes nothing more, and one that has taken
-    nothing for a while has stopped: it is not waited for again until it has taken more, so that neither each
-    prompt nor the end of the machine waits on it."""
+    which such a reader shows as it takes it. A reader that has gone, as head does once it has its lines, ends the
+    machine at once, also while nothing is being written. One that has taken nothing for a while has stopped: it is
+    not waited for again until it has taken more, so that neither each prompt nor the end of the machine waits on
+    it."""
 
     def __init__(self, stream):
         self._stream = stream
         self._written = 0
         self._stalled_at = None  # what the reader had taken when it stopped
 
+    @property
+    def pipe(self):
+        """The pipe to the reader, as a file descriptor, or None where the log goes elsewhere."""
+        fd = self._stream.fileno()
+        return fd if stat.S_ISFIFO(os.fstat(fd).st_mode) else None
+
     def write(self, text):
-        self._stream.write(text)
-        self._stream.flush()
+        try:
+            self._stream.write(text)
+            self._stream.flush()
+        except BrokenPipeError:
+            raise self._reader_gone() from None
         self._written += len(text)
 
+    def check_reader(self):
+        """Raises MachineError once the reader has gone."""
+        if self.pipe is not None and has_hung_up(self.pipe):
+            raise self._reader_gone()
+
+    def _reader_gone(self):
+        # What is still buffered has nowhere to go, and would be tried again, and complained of, at the exit.
+        nowhere = os.open(os.devnull, os.O_WRONLY)
+        os.dup2(nowhere, self._stream.fileno())
+        os.close(nowhere)
+        return MachineError(READER_GONE)
+
     def wait_until_taken(self):
-        fd = self._stream.fileno()
-        if not stat.S_ISFIFO(os.fstat(fd).st_mode) or self._stalled_at == self._taken():
+        if (fd := self.pipe) is None or self._stalled_at == self._taken():
             return
-        reader_gone = select.poll()
-        reader_gone.register(fd, 0)  # the error that a pipe without a reader reports
         self._stalled_at, taken, since = None, self._taken(), time.monotonic()
-        while taken < self._written and not reader_gone.poll(0):
+        while taken < self._written and not has_hung_up(fd):
             if time.monotonic() - since >= STALLED_READER_SECONDS:
                 self._stalled_at = taken
                 return
@@ -74,7 +94,9 @@ def type_at_terminal(machine, keyboard):
         while True:
             prompt = machine.wait_for_prompt()
             log.wait_until_taken()
-            if (line := keyboard.read_line(prompt)) is None:
+            line = keyboard.read_line(prompt)
+            log.check_reader()
+            if line is None:
                 return
             machine.send(line + b"\n")
     finally:
@@ -85,10 +107,11 @@ def type_from_stream(machine):
     """Types ahead, but never waits for input while there may be output to pass on."""
     unfinished = b""
     machine.wait_for_prompt()
-    while chunk := os.read(sys.stdin.fileno(), 1 << 16):
+    while chunk := read_unless_hung_up(sys.stdin.fileno(), 1 << 16, log.pipe):
         lines, line_end, unfinished = (unfinished + chunk).rpartition(b"\n")
         machine.send(as_keys(lines + line_end))
         machine.wait_for_prompt()
+    log.check_reader()
     if unfinished:
         machine.send(as_keys(unfinished + b"\n"))
         machine.wait_for_prompt()
@@ -103,7 +126,7 @@ def keyboard():
     stream. The machine's copy of a typed line replaces it where the log is on the screen."""
     if not at_terminal():
         return contextlib.nullcontext()
-    return Keyboard(sys.stdin.fileno(), sys.stderr, in_place=sys.stdout.isatty())
+    return Keyboard(sys.stdin.fileno(), sys.stderr, in_place=sys.stdout.isatty(), watched=log.pipe)
 
 
 def serve(machine, keys=None):

@@ -20,6 +20,12 @@ def is_continuation(byte):
     return 0x80 <= byte < 0xC0  # of a character in UTF-8, as the terminal shows it
 
 
+# What a terminal draws in no column of its own: marks and format characters, which it draws onto the character
+# before or not at all, controls, the line and paragraph separators, and code points that our Unicode data does not
+# know. A terminal that does not know them either draws nothing for them; one whose data is newer draws them in the
+# columns it knows, which at worst leaves a copy (see below).
+NO_COLUMN = {"Mn", "Me", "Cf", "Cc", "Cn", "Zl", "Zp"}  # general categories
+
 # Characters that terminals may draw into the character before them, and so count as none: Hangul vowels and
 # finals, which join a leading consonant into one syllable, and the skin tones that follow an emoji. Whatever
 # follows a zero-width joiner may be drawn into what comes before it too. Where terminals differ, counting fewer
@@ -29,9 +35,9 @@ ZERO_WIDTH_JOINER = "\u200d"
 
 
 def character_columns(character, after_joiner=False):
-    """As terminals count them, or fewer where they differ (see above): none for a combining mark, a joining
-    character or one `after_joiner`, two for a wide character."""
-    if after_joiner or unicodedata.category(character) in ("Mn", "Me", "Cf"):
+    """As terminals count them, or fewer where they differ (see above): none for a character drawn in no column,
+    a joining character or one `after_joiner`, two for a wide character."""
+    if after_joiner or unicodedata.category(character) in NO_COLUMN:
         return 0
     if any(first <= ord(character) <= last for first, last in JOINING_RANGES):
         return 0

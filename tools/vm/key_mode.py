@@ -9,6 +9,7 @@ after which it is taken again.
 import contextlib
 import fcntl
 import os
+import select
 import signal
 import struct
 import termios
@@ -24,6 +25,28 @@ LINE_MODE_END_OF_INPUT = b"\x00"
 def unread_bytes(fd):
     """How many bytes a terminal or a pipe holds that nobody has read yet."""
     return struct.unpack("i", fcntl.ioctl(fd, termios.FIONREAD, bytes(4)))[0]
+
+
+def has_hung_up(fd):
+    """Whether `fd` reports an error or a hang-up, as a pipe does once its reader has gone."""
+    return bool(_hang_ups(fd).poll(0))
+
+
+def read_unless_hung_up(fd, size, watched=None):
+    """Waits for at most `size` bytes from `fd`. Gives None instead once `watched`, if given, reports an error or a
+    hang-up, as a pipe does when its reader has gone."""
+    if watched is not None:
+        waiting = _hang_ups(watched)
+        waiting.register(fd, select.POLLIN)
+        if any(ready == watched for ready, _ in waiting.poll()):
+            return None
+    return os.read(fd, size)
+
+
+def _hang_ups(fd):
+    waiting = select.poll()
+    waiting.register(fd, 0)  # errors and hang-ups are reported whatever is asked for
+    return waiting
 
 
 class KeyMode:

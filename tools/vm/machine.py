@@ -30,7 +30,8 @@ SERIAL_FAILURES = [
 
 
 class MachineError(Exception):
-    """A reset, a processor fault, a halt or a time-out. `kvm_failed` tells whether KVM was what failed."""
+    """A reset, a processor fault, a halt or a time-out, or a reader of the log that has gone. `kvm_failed` tells
+    whether KVM was what failed."""
 
     def __init__(self, message, kvm_failed=False):
         super().__init__(message)
