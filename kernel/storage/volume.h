@@ -193,3 +193,11 @@ enum class WriteOutcome {
 
 // Writes the whole volume anew from the file table, every file contiguous.
 [[nodiscard]] WriteOutcome volume_flush(FilesystemState& volume);
+
+// A drive that fails a request often takes the next one. What puts back the volume after a failed write is
+// tried this many times before the drive is taken to refuse it.
+constexpr int kPutBackAttempts = 3;
+
+// After a rewrite that was torn, memory holds the only sound copy of the volume: writes it whole again, as
+// often as that takes. False when the drive refused every attempt.
+[[nodiscard]] bool volume_flush_again(FilesystemState& volume);

@@ -1,4 +1,5 @@
-// In-place updates of an EKFS64 volume.
+// Copy-on-write updates of an EKFS64 volume: each change is written beside what it replaces, and one sector
+// switches over to it.
 #include "kernel/storage/ekfs/update.h"
 
 #include "kernel/storage/clusters.h"
@@ -213,10 +214,23 @@ bool Ekfs64Update::switch_over(const Chain& directory) {
     return true;
 }
 
+// The undo is on the disk before this returns, so that a change reported failed is not what the next mount
+// finds. The table's sectors may follow later: until they do, the clusters of the change are only taken, and
+// named by nothing.
 void Ekfs64Update::roll_back() {
     volume_.ekfs.directory = old_directory_;
     links_.undo();
-    volume_.ekfs.table_is_behind |= fat_touched_;
-    if (fat_touched_ && restore_directory(volume_))
+    if (!fat_touched_) return;
+    volume_.ekfs.table_is_behind = true;
+    bool undone = false;
+    for (int attempt = 0; !undone && attempt < kPutBackAttempts; ++attempt)
+        undone = restore_directory(volume_);
+    if (undone) {
         static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
+        return;
+    }
+    // The switch may be on the disk, unconfirmed, while memory shows the file as it was; only the drive knows
+    // which, and a copy read back may come from its cache. No later change may build on either guess, so the
+    // volume takes no more changes until it is mounted again, which reads whichever the disk holds.
+    volume_.volume_flags |= kVolumeReadOnly;
 }
