@@ -471,11 +471,14 @@ TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
 // all say the same; the volume stays writable.
 TEST(Faults, AChangeThatMeetsTwoFaultsIsWhatTheDiskShows) {
     const Files three = {{"keep", noise(3000, 1)}, {"f", noise(7819, 2)}, {"g", noise(6000, 3)}};
+    const std::vector<std::string> more_gaps_than_files = {"f12", "f14", "f15", "f16", "f17",
+                                                           "f18", "f19", "f20", "f21"};
     const struct {
         const char* what;
         Kind kind;
-        Files before;
+        Files made;
         Change change;
+        std::vector<std::string> deleted_first = {};  // EKFS64 leaves gaps, which the change first closes
     } cases[] = {
         {"an overwrite that grows", Kind::Ekfs64, three, {"f", 20000}},
         {"an overwrite that shrinks", Kind::Ekfs64, three, {"f", 100}},
@@ -486,18 +489,23 @@ TEST(Faults, AChangeThatMeetsTwoFaultsIsWhatTheDiskShows) {
         {"a delete of the last slot", Kind::Ekfs64, three, {"keep", std::nullopt}},
         {"a delete that shrinks the directory", Kind::Ekfs64, some_files(17), {"f26", std::nullopt}},
         {"a delete of the only file", Kind::Ekfs64, {{"only", noise(9000, 4)}}, {"only", std::nullopt}},
+        {"an overwrite among gaps", Kind::Ekfs64, some_files(17), {"f13", 100}, more_gaps_than_files},
+        {"a delete among gaps", Kind::Ekfs64, some_files(17), {"f22", std::nullopt}, more_gaps_than_files},
         {"an overwrite", Kind::Ekfs32, three, {"f", 20000}},
         {"a delete", Kind::Ekfs32, three, {"f", std::nullopt}},
         {"an overwrite", Kind::Fat12, three, {"f", 20000}},
         {"a new file", Kind::Fat12, three, {"new", 5000}},
     };
     constexpr DriveExtent kExtent = {kBootDrive, 0, 400};
-    for (const auto& [what, kind, before, change] : cases) {
+    for (const auto& [what, kind, made, change, deleted_first] : cases) {
+        Files before = made;
+        for (const std::string& path : deleted_first) before.erase(path);
         // One sector a request makes a rewrite hundreds of requests, and pairs of them a great many.
         for (const bool one_sector_a_request : {false, kind == Kind::Ekfs64}) {
             Rig rig(kExtent.sector_count);
             rig.one_sector_a_request = one_sector_a_request;
-            ASSERT_TRUE(make_volume(kExtent, kind, before));
+            ASSERT_TRUE(make_volume(kExtent, kind, made) && mount(1));
+            for (const std::string& path : deleted_first) ASSERT_TRUE(fs_delete_file(path.c_str()));
             const std::string sound = rig.disk.snapshot();
             bool met_the_first = true;
             for (size_t first = 0; met_the_first && !HasFailure(); ++first) {
