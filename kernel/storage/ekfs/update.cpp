@@ -70,9 +70,16 @@ bool write_slots(FilesystemState& volume, const Chain& chain, size_t first_slot,
         divide_rounding_up(ek::min(end_slot, chain_sectors * kSlotsPerSector), kSlotsPerSector));
     if (first >= end) return true;
 
-    ByteBuffer slots;
-    if (!try_allocate(slots, uint64_t{end - first} * kSectorBytes)) return false;
-    encode_slots(volume.files, first * kSlotsPerSector, end * kSlotsPerSector, slots.data());
+    // One sector, which is all that a switch and its undo write, takes no memory of its own: an undo that
+    // fails should be one that the drive refused.
+    Sector one;
+    ByteBuffer many;
+    uint8_t* slots = one.bytes;
+    if (end - first > 1) {
+        if (!try_allocate(many, uint64_t{end - first} * kSectorBytes)) return false;
+        slots = many.data();
+    }
+    encode_slots(volume.files, first * kSlotsPerSector, end * kSlotsPerSector, slots);
     for (size_t sector = first; sector < end;) {
         const auto step = static_cast<uint32_t>(sector / sectors_per_cluster);
         const uint32_t cluster = directory_cluster(volume, chain, step);
@@ -84,7 +91,7 @@ bool write_slots(FilesystemState& volume, const Chain& chain, size_t first_slot,
         }
         const size_t run_end = ek::min(end, (step + clusters) * sectors_per_cluster);
         const uint64_t position = volume.cluster_sector(cluster) + sector % sectors_per_cluster;
-        if (!volume_write(volume, position, slots.data() + (sector - first) * kSectorBytes,
+        if (!volume_write(volume, position, slots + (sector - first) * kSectorBytes,
                           (run_end - sector) * kSectorBytes)) {
             return false;
         }
