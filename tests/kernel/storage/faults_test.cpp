@@ -537,6 +537,31 @@ TEST(Faults, AChangeThatMeetsTwoFaultsIsWhatTheDiskShows) {
     }
 }
 
+// A drive that dies once it has taken the switch, unconfirmed, takes none of the undo either. The write
+// reports failure, the volume holds the file as memory shows it and takes no other change, and the next mount
+// finds the file as the disk holds it, old or new, and a writable volume.
+TEST(Faults, AnEkfs64VolumeWhoseDriveRefusesTheUndoIsHeldUntilItIsMountedAgain) {
+    Rig rig(400);
+    const Files before = {{"keep", noise(3000, 1)}, {"f", noise(7819, 2)}, {"g", noise(6000, 3)}};
+    const Change change = {"f", 20000};
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 400}, Kind::Ekfs64, before));
+    bool was_held = false;
+    for_each_fault(
+        rig, true, [] { return mount(1) && get("f"); }, [&] { return change.attempt(); },
+        [&](bool succeeded) {
+            if (!gFilesystem.is_read_only()) return;
+            was_held = true;
+            EXPECT_FALSE(succeeded);
+            EXPECT_TRUE(holds(before));
+            EXPECT_FALSE(put("g", "other"));
+            EXPECT_FALSE(fs_delete_file("keep"));
+            ASSERT_TRUE(rig.remount());
+            EXPECT_TRUE(holds(before) || holds(change.applied_to(before)));
+            EXPECT_TRUE(put("g", "other"));
+        });
+    EXPECT_TRUE(was_held);
+}
+
 // An overwrite stands once its slot is switched, even when the table sector that releases the old content
 // then fails to be written: the old clusters stay taken on the disk, and no slot names them. The next change
 // gives them back before it claims anything, so that when it is cut short, what it leaves behind is its own.
