@@ -106,10 +106,10 @@ void bench_mounting() {
     bench::report("mounting an EKFS64 volume of 20000 files", many, "of 2000", few, 15);
 }
 
-// The seconds of `work` on a volume of `count` one-byte files, mounted afresh for every call.
-double seconds_on_fresh_volume(int count, const std::function<void()>& work) {
+// The seconds of `work` on a volume of `count` files of `size` bytes, mounted afresh for every call.
+double seconds_on_fresh_volume(int count, const std::function<void()>& work, size_t size = 1) {
     Rig rig(200'000);
-    const Files files = numbered_files(count, 1);
+    const Files files = numbered_files(count, size);
     const auto mount_afresh = [&] {
         mount_filled(rig, Kind::Ekfs64, files);
         return 0;
@@ -154,11 +154,28 @@ void bench_deleting() {
                   every_other_then_defragment(20'000), "of 2000", every_other_then_defragment(2'000), 15);
 }
 
+// An overwrite claims a cluster and gives one back, wherever the volume's other files lie, so that n of them
+// take time in proportion to n, however many files there are.
+void bench_overwriting() {
+    const auto overwrites = [](int count) {
+        const std::string content(100, 'o');
+        return seconds_on_fresh_volume(
+            count,
+            [&] {
+                for (int i = 0; i < count; ++i) require(put("f0", content));
+            },
+            content.size());
+    };
+    bench::report("overwriting one of 20000 EKFS64 files of 100 bytes 20000 times", overwrites(20'000),
+                  "2000 of 2000", overwrites(2'000), 15);
+}
+
 }  // namespace
 
 int main() {
     bench_mounting();
     bench_deleting();
+    bench_overwriting();
     bench_small_writes();
     bench_first_delete();
     for (const Kind kind : {Kind::Ekfs32, Kind::Ekfs64, Kind::Fat16, Kind::Fat32})

@@ -136,6 +136,7 @@ bool load_fat_cache(FilesystemState& volume) {
         return false;
     }
     volume.fat_cache = ek::move(table);
+    volume.ekfs.free_clusters = {};  // counted from the table that they describe
     return true;
 }
 

@@ -37,7 +37,7 @@ bool fs_flush() {
     if (outcome != WriteOutcome::Torn) return outcome == WriteOutcome::Done;
 
     // The only sound copy of the files is in memory, and may be dropped as soon as this returns.
-    static_cast<void>(volume_flush(gFilesystem));
+    static_cast<void>(volume_flush_again(gFilesystem));
 
     // The other kinds are whole again after their next write. EKFS64 could go on updating a layout that
     // is no longer there.

@@ -24,8 +24,12 @@ bool prepare_change(FilesystemState& volume, size_t index) {
     if (volume.kind == FilesystemKind::Ekfs64) return ekfs64_settle_directory(volume);
 
     // A rewrite that fails may have run over the file's clusters, so its content must be in memory to be put
-    // back. A file that cannot be read can still be replaced.
-    if (index != kNoFile) static_cast<void>(fs_ensure_file_data_loaded(volume, volume.files[index]));
+    // back; a drive that failed to read it once may read it the next time. A file that cannot be read can
+    // still be replaced.
+    if (index == kNoFile) return true;
+    for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
+        if (fs_ensure_file_data_loaded(volume, volume.files[index])) break;
+    }
     return true;
 }
 
@@ -61,7 +65,7 @@ WriteOutcome commit(FilesystemState& volume, const TableChange& change, Undo und
         // Only what is in memory can be trusted now. Try to get it back onto the disk at once.
         leave_out_files_not_in_memory(volume);
         volume.fat_cache.clear();
-        static_cast<void>(volume_flush(volume));
+        static_cast<void>(volume_flush_again(volume));
     }
     return outcome;
 }
@@ -311,4 +315,13 @@ WriteOutcome volume_flush(FilesystemState& volume) {
         }
     }
     return outcome;
+}
+
+// An attempt may also stop before it writes, at a read of what it keeps (the table, a file, the reserved
+// sectors), which the next attempt may get.
+bool volume_flush_again(FilesystemState& volume) {
+    for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
+        if (volume_flush(volume) == WriteOutcome::Done) return true;
+    }
+    return false;
 }

@@ -38,6 +38,19 @@ struct Ekfs64Undo {
     bool is_pending() const { return first_slot < end_slot; }
 };
 
+// How many clusters are free in each stretch of the allocation table, so that a search for a free cluster
+// passes over the stretches in use without reading their links: one count for each sector of the table (its
+// 128 links) and one for each 128 such sectors. Counted when a search first needs them, and kept up with
+// every link changed since; a table replaced whole comes without them.
+struct FreeClusterCounts {
+    static constexpr uint32_t kClustersPerSector = kSectorBytes / sizeof(uint32_t);
+    static constexpr uint32_t kSectorsPerGroup = 128;
+    static constexpr uint32_t kClustersPerGroup = kClustersPerSector * kSectorsPerGroup;
+
+    ek::vector<uint8_t> in_sector;
+    ek::vector<uint16_t> in_group;
+};
+
 // Sector numbers in both layouts count from the start of the volume.
 struct EkfsLayout {
     uint32_t fat_start = 0;
@@ -53,6 +66,7 @@ struct EkfsLayout {
     bool table_is_behind = false;
     // The directory's chain, cluster by cluster, once it has been looked up; dropped when the chain shrinks.
     ek::vector<uint32_t> directory_clusters;
+    FreeClusterCounts free_clusters;
 };
 
 // A long name has at most 255 characters, 13 to each 32-byte record. A label's own record follows its long
@@ -186,3 +200,11 @@ enum class WriteOutcome {
 
 // Writes the whole volume anew from the file table, every file contiguous.
 [[nodiscard]] WriteOutcome volume_flush(FilesystemState& volume);
+
+// A drive that fails a request often takes the next one. What puts back the volume after a failed write is
+// tried this many times before the drive is taken to refuse it.
+constexpr int kPutBackAttempts = 3;
+
+// After a rewrite that was torn, memory holds the only sound copy of the volume: writes it whole again, as
+// often as that takes. False when the drive refused every attempt.
+[[nodiscard]] bool volume_flush_again(FilesystemState& volume);

@@ -7,8 +7,47 @@ namespace {
 
 constexpr uint32_t kLastCluster = UINT32_MAX;
 constexpr uint32_t kLinksPerSector = kSectorBytes / sizeof(uint32_t);
+using Counts = FreeClusterCounts;
+static_assert(Counts::kClustersPerSector == kLinksPerSector);
+
+uint64_t end_of_clusters(const FilesystemState& volume) {
+    return uint64_t{volume.cluster_count} + kFirstCluster;
+}
+
+bool counts_are_ready(const FilesystemState& volume) {
+    return volume.ekfs.free_clusters.in_sector.size() ==
+           divide_rounding_up(end_of_clusters(volume), Counts::kClustersPerSector);
+}
+
+// Reads every link once. Without the memory for it, searches read the links themselves.
+void count_free_clusters(FilesystemState& volume) {
+    Counts& counts = volume.ekfs.free_clusters;
+    const uint64_t sectors = divide_rounding_up(end_of_clusters(volume), Counts::kClustersPerSector);
+    counts = {};
+    if (!counts.in_sector.try_resize(sectors, 0) ||
+        !counts.in_group.try_resize(divide_rounding_up(sectors, Counts::kSectorsPerGroup), 0)) {
+        counts = {};
+        return;
+    }
+    for (uint32_t cluster = kFirstCluster; volume.has_cluster(cluster); ++cluster) {
+        if (cluster_link(volume, cluster) != kFreeCluster) continue;
+        ++counts.in_sector[cluster / Counts::kClustersPerSector];
+        ++counts.in_group[cluster / Counts::kClustersPerGroup];
+    }
+}
+
+void count_link_change(FilesystemState& volume, uint32_t cluster, uint32_t old_link, uint32_t link) {
+    const bool freed = link == kFreeCluster;
+    if (freed == (old_link == kFreeCluster) || !volume.has_cluster(cluster) || !counts_are_ready(volume))
+        return;
+    Counts& counts = volume.ekfs.free_clusters;
+    const int change = freed ? 1 : -1;
+    counts.in_sector[cluster / Counts::kClustersPerSector] += change;
+    counts.in_group[cluster / Counts::kClustersPerGroup] += change;
+}
 
 void ekfs64_set_fat_entry(FilesystemState& volume, uint32_t cluster, uint32_t link) {
+    count_link_change(volume, cluster, cluster_link(volume, cluster), link);
     fat_entry_set(volume.fat_cache.data(), volume.kind, cluster, link);
     EkfsLayout& layout = volume.ekfs;
     const size_t sector = cluster / kLinksPerSector;
@@ -17,14 +56,33 @@ void ekfs64_set_fat_entry(FilesystemState& volume, uint32_t cluster, uint32_t li
     layout.end_dirty_fat_sectors = ek::max(layout.end_dirty_fat_sectors, sector + 1);
 }
 
-// Searches once around, from the hint; 0 when the volume is full.
-uint32_t find_free_cluster(const FilesystemState& volume) {
-    uint32_t cluster = volume.ekfs.next_free_hint;
-    for (uint32_t tried = 0; tried < volume.cluster_count; ++tried, ++cluster) {
-        if (!volume.has_cluster(cluster)) cluster = kFirstCluster;
-        if (cluster_link(volume, cluster) == kFreeCluster) return cluster;
+// The first free cluster from `cluster` on and before `end`, or 0. The counts, where they are ready, let it
+// step over every stretch without one, so that a search costs the same on a full volume as on an empty one.
+uint32_t first_free_cluster(const FilesystemState& volume, uint64_t cluster, uint64_t end) {
+    const Counts& counts = volume.ekfs.free_clusters;
+    const bool counted = counts_are_ready(volume);
+    const auto past = [&](uint64_t stretch) { return (cluster / stretch + 1) * stretch; };
+    while (cluster < end) {
+        if (counted && counts.in_group[cluster / Counts::kClustersPerGroup] == 0) {
+            cluster = past(Counts::kClustersPerGroup);
+        } else if (counted && counts.in_sector[cluster / Counts::kClustersPerSector] == 0) {
+            cluster = past(Counts::kClustersPerSector);
+        } else if (cluster_link(volume, static_cast<uint32_t>(cluster)) == kFreeCluster) {
+            return static_cast<uint32_t>(cluster);
+        } else {
+            ++cluster;
+        }
     }
     return 0;
+}
+
+// Searches once around, from the hint; 0 when the volume is full.
+uint32_t find_free_cluster(FilesystemState& volume) {
+    if (!counts_are_ready(volume)) count_free_clusters(volume);
+    const uint32_t hint =
+        volume.has_cluster(volume.ekfs.next_free_hint) ? volume.ekfs.next_free_hint : kFirstCluster;
+    const uint32_t found = first_free_cluster(volume, hint, end_of_clusters(volume));
+    return found != 0 ? found : first_free_cluster(volume, kFirstCluster, hint);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// In-place updates of an EKFS64 volume.
+// Copy-on-write updates of an EKFS64 volume: each change is written beside what it replaces, and one sector
+// switches over to it.
 #include "kernel/storage/ekfs/update.h"
 
 #include "kernel/storage/clusters.h"
@@ -69,9 +70,16 @@ bool write_slots(FilesystemState& volume, const Chain& chain, size_t first_slot,
         divide_rounding_up(ek::min(end_slot, chain_sectors * kSlotsPerSector), kSlotsPerSector));
     if (first >= end) return true;
 
-    ByteBuffer slots;
-    if (!try_allocate(slots, uint64_t{end - first} * kSectorBytes)) return false;
-    encode_slots(volume.files, first * kSlotsPerSector, end * kSlotsPerSector, slots.data());
+    // One sector, which is all that a switch and its undo write, takes no memory of its own: an undo that
+    // fails should be one that the drive refused.
+    Sector one;
+    ByteBuffer many;
+    uint8_t* slots = one.bytes;
+    if (end - first > 1) {
+        if (!try_allocate(many, uint64_t{end - first} * kSectorBytes)) return false;
+        slots = many.data();
+    }
+    encode_slots(volume.files, first * kSlotsPerSector, end * kSlotsPerSector, slots);
     for (size_t sector = first; sector < end;) {
         const auto step = static_cast<uint32_t>(sector / sectors_per_cluster);
         const uint32_t cluster = directory_cluster(volume, chain, step);
@@ -83,7 +91,7 @@ bool write_slots(FilesystemState& volume, const Chain& chain, size_t first_slot,
         }
         const size_t run_end = ek::min(end, (step + clusters) * sectors_per_cluster);
         const uint64_t position = volume.cluster_sector(cluster) + sector % sectors_per_cluster;
-        if (!volume_write(volume, position, slots.data() + (sector - first) * kSectorBytes,
+        if (!volume_write(volume, position, slots + (sector - first) * kSectorBytes,
                           (run_end - sector) * kSectorBytes)) {
             return false;
         }
@@ -213,10 +221,23 @@ bool Ekfs64Update::switch_over(const Chain& directory) {
     return true;
 }
 
+// The undo is on the disk before this returns, so that a change reported failed is not what the next mount
+// finds. The table's sectors may follow later: until they do, the clusters of the change are only taken, and
+// named by nothing.
 void Ekfs64Update::roll_back() {
     volume_.ekfs.directory = old_directory_;
     links_.undo();
-    volume_.ekfs.table_is_behind |= fat_touched_;
-    if (fat_touched_ && restore_directory(volume_))
+    if (!fat_touched_) return;
+    volume_.ekfs.table_is_behind = true;
+    bool undone = false;
+    for (int attempt = 0; !undone && attempt < kPutBackAttempts; ++attempt)
+        undone = restore_directory(volume_);
+    if (undone) {
         static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
+        return;
+    }
+    // The switch may be on the disk, unconfirmed, while memory shows the file as it was; only the drive knows
+    // which, and a copy read back may come from its cache. No later change may build on either guess, so the
+    // volume takes no more changes until it is mounted again, which reads whichever the disk holds.
+    volume_.volume_flags |= kVolumeReadOnly;
 }

@@ -38,8 +38,9 @@ public:
     // disk.
     [[nodiscard]] WriteOutcome apply();
 
-    // After a failed apply(), and with the file table put back: restores the cache, and the disk as far as
-    // the drive allows. The rest waits for ekfs64_settle_directory.
+    // After a failed apply(), and with the file table put back: restores the cache and the directory on the
+    // disk, or holds the volume read-only when the drive will not take that. Table sectors that the drive
+    // refuses wait for the next change.
     void roll_back();
 
 private:

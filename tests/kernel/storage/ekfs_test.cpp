@@ -164,6 +164,39 @@ TEST(Ekfs64Room, ADeletedFileMakesRoomForANewOne) {
     }
 }
 
+// A search for a free cluster steps over the stretches of the table that hold none. On a volume of two such
+// stretches, filled up but for one cluster, a file of one cluster still finds it: in the first stretch or the
+// second, from a hint just below it or, after a remount, from the first cluster on.
+TEST(Ekfs64Room, AFullVolumeFindsItsOneFreeCluster) {
+    constexpr uint32_t kSectors = 140'000;
+    Rig rig(kSectors);
+    ASSERT_TRUE(make_volume({kBootDrive, 0, kSectors}, Kind::Ekfs64) && mount(1));
+    const uint32_t cluster_bytes = gFilesystem.cluster_bytes();
+    // The directory, 500 clusters, "low" in the first stretch's fourth sector of the table, "high" in the
+    // second stretch, and the rest.
+    ASSERT_TRUE(
+        put("first", std::string(500 * size_t{cluster_bytes}, 'f')) && put("low", "l") &&
+        put("middle", std::string(FreeClusterCounts::kClustersPerGroup * size_t{cluster_bytes}, 'm')) &&
+        put("high", "h"));
+    const uint32_t taken = 1 + 500 + 1 + FreeClusterCounts::kClustersPerGroup + 1;
+    ASSERT_GT(gFilesystem.cluster_count, taken);
+    ASSERT_TRUE(put("rest", std::string(size_t{gFilesystem.cluster_count - taken} * cluster_bytes, 'r')));
+    EXPECT_FALSE(put("one too many", "1"));
+
+    for (const char* path : {"low", "high"}) {
+        for (const bool remounting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << path << (remounting ? ", remounted" : ""));
+            const uint32_t cluster = gFilesystem.files[fs_find_file(path)].first_cluster;
+            ASSERT_TRUE(fs_delete_file(path));
+            if (remounting) ASSERT_TRUE(rig.remount());
+            ASSERT_TRUE(put("new", "n"));
+            EXPECT_EQ(gFilesystem.files[fs_find_file("new")].first_cluster, cluster);
+            EXPECT_FALSE(put("one too many", "1"));
+            ASSERT_TRUE(fs_delete_file("new") && put(path, path));
+        }
+    }
+}
+
 struct Damage {
     const char* what;
     uint32_t sector;

@@ -55,6 +55,18 @@ Files some_files(int count) {
     return files;
 }
 
+// A change that failed, and whose undoing the drive then refused, holds the volume read-only: the disk may
+// show the change, and the next mount finds out. Mounts it again, as its user would, after checking that it
+// takes no change meanwhile. The files expected of a change reported failed are then those that the disk
+// shows, as they were before it or as it made them.
+Files expected_after(Rig& rig, const Files& before, const Change& change, bool succeeded) {
+    if (succeeded) return change.applied_to(before);
+    if (!gFilesystem.is_read_only()) return before;
+    EXPECT_FALSE(put("next", "held"));
+    EXPECT_TRUE(rig.remount());
+    return holds(change.applied_to(before)) ? change.applied_to(before) : before;
+}
+
 constexpr Change kChanges[] = {
     {"new", 5000}, {"f13", 17000}, {"f13", 100}, {"f13", 0}, {"f13", std::nullopt}, {"f10", std::nullopt},
 };
@@ -138,7 +150,7 @@ TEST(Faults, Ekfs64KeepsEveryOtherFileAroundGaps) {
                         EXPECT_EQ(file_listing(), listed_after(left, change, succeeded));
                         const std::string cut = rig.disk.snapshot();
 
-                        Files expected = succeeded ? change.applied_to(left) : left;
+                        Files expected = expected_after(rig, left, change, succeeded);
                         ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)));
                         const std::vector<std::string> listed = file_listing();
                         ASSERT_TRUE(rig.remount());
@@ -189,9 +201,10 @@ TEST(Faults, Ekfs64GivesBackWhatEachInterruptionLeft) {
     }
 }
 
-// The drive dies during a change, comes back, and dies again during the next write, which has the first
-// one's undoing to finish. With more gaps than files in the directory, the change first closes them, and the
-// next write may have that to finish too.
+// The drive dies during a change, comes back, and dies again during the next write, which has what the first
+// one left to finish: the table's sectors of its undoing, or, when the drive took none of the undoing and the
+// volume was held, a fresh mount's leftovers. With more gaps than files in the directory, the change first
+// closes them, and the next write may have that to finish too.
 TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
     Rig rig(250);
     rig.one_sector_a_request = true;
@@ -211,6 +224,8 @@ TEST(Faults, Ekfs64SurvivesAFaultWhileItRecoversFromAnother) {
                     for (const std::string& path : deleted) done = done && fs_delete_file(path.c_str());
                     rig.fail_after(n, true);
                     succeeded = change.attempt();
+                    if (done && gFilesystem.is_read_only())
+                        static_cast<void>(expected_after(rig, files, change, false));
                     return done;
                 };
                 for_each_fault(
@@ -316,7 +331,7 @@ TEST(Faults, TheNextWriteMakesTheVolumeWhole) {
             for_each_fault(
                 rig, true, [] { return mount(1); }, [&] { return change.attempt(); },
                 [&](bool succeeded) {
-                    Files expected = succeeded ? change.applied_to(files) : files;
+                    Files expected = expected_after(rig, files, change, succeeded);
                     ASSERT_TRUE(put("next", expected["next"] = noise(13000, 7)) && rig.remount());
                     EXPECT_TRUE(holds(expected));
                 });
@@ -405,11 +420,12 @@ TEST(Faults, ADefragmentationThatStumblesOnceLosesNothing) {
 }
 
 // What a mount of the disk would find now, read beside the mounted volume, which it leaves as it is.
-std::optional<Files> files_on_disk(const DriveExtent& extent) {
+std::optional<Files> files_on_disk(const DriveExtent& extent, Kind kind = Kind::Ekfs64) {
     FilesystemState volume;
-    if (!volume_open(volume, extent, Kind::Ekfs64, 0)) return std::nullopt;
+    if (!volume_open(volume, extent, kind, 0)) return std::nullopt;
     Files files;
     for (FileEntry& entry : volume.files) {
+        if (entry.is_directory()) continue;
         const bool read = fs_ensure_file_data_loaded(volume, entry);
         files[entry.path] = !read ? "<unreadable>" : std::string(entry.data.begin(), entry.data.end());
     }
@@ -446,6 +462,104 @@ TEST(Faults, AnEkfs64OverwriteLeavesTheOldContentOrTheNew) {
             }
         }
     }
+}
+
+// A drive that fails two requests anywhere in a change and then works again. On EKFS64 the first may be the
+// confirmation of the write that switches the file over, which the disk then holds, and the second the first
+// write that undoes it; the other kinds write the whole volume, and put it back from memory when that fails.
+// Whichever they are, the change is made or it is not, and the mounted volume, a fresh mount and the result
+// all say the same; the volume stays writable.
+TEST(Faults, AChangeThatMeetsTwoFaultsIsWhatTheDiskShows) {
+    const Files three = {{"keep", noise(3000, 1)}, {"f", noise(7819, 2)}, {"g", noise(6000, 3)}};
+    const std::vector<std::string> more_gaps_than_files = {"f12", "f14", "f15", "f16", "f17",
+                                                           "f18", "f19", "f20", "f21"};
+    const struct {
+        const char* what;
+        Kind kind;
+        Files made;
+        Change change;
+        std::vector<std::string> deleted_first = {};  // EKFS64 leaves gaps, which the change first closes
+    } cases[] = {
+        {"an overwrite that grows", Kind::Ekfs64, three, {"f", 20000}},
+        {"an overwrite that shrinks", Kind::Ekfs64, three, {"f", 100}},
+        {"a new file in the directory's last cluster", Kind::Ekfs64, three, {"new", 5000}},
+        {"a new file that grows the directory", Kind::Ekfs64, some_files(16), {"new", 5000}},
+        {"the first file", Kind::Ekfs64, {}, {"new", 5000}},
+        {"a delete", Kind::Ekfs64, three, {"f", std::nullopt}},
+        {"a delete of the last slot", Kind::Ekfs64, three, {"keep", std::nullopt}},
+        {"a delete that shrinks the directory", Kind::Ekfs64, some_files(17), {"f26", std::nullopt}},
+        {"a delete of the only file", Kind::Ekfs64, {{"only", noise(9000, 4)}}, {"only", std::nullopt}},
+        {"an overwrite among gaps", Kind::Ekfs64, some_files(17), {"f13", 100}, more_gaps_than_files},
+        {"a delete among gaps", Kind::Ekfs64, some_files(17), {"f22", std::nullopt}, more_gaps_than_files},
+        {"an overwrite", Kind::Ekfs32, three, {"f", 20000}},
+        {"a delete", Kind::Ekfs32, three, {"f", std::nullopt}},
+        {"an overwrite", Kind::Fat12, three, {"f", 20000}},
+        {"a new file", Kind::Fat12, three, {"new", 5000}},
+    };
+    constexpr DriveExtent kExtent = {kBootDrive, 0, 400};
+    for (const auto& [what, kind, made, change, deleted_first] : cases) {
+        Files before = made;
+        for (const std::string& path : deleted_first) before.erase(path);
+        // One sector a request makes a rewrite hundreds of requests, and pairs of them a great many.
+        for (const bool one_sector_a_request : {false, kind == Kind::Ekfs64}) {
+            Rig rig(kExtent.sector_count);
+            rig.one_sector_a_request = one_sector_a_request;
+            ASSERT_TRUE(make_volume(kExtent, kind, made) && mount(1));
+            for (const std::string& path : deleted_first) ASSERT_TRUE(fs_delete_file(path.c_str()));
+            const std::string sound = rig.disk.snapshot();
+            bool met_the_first = true;
+            for (size_t first = 0; met_the_first && !HasFailure(); ++first) {
+                for (size_t second = first + 1; !HasFailure(); ++second) {
+                    SCOPED_TRACE(testing::Message()
+                                 << storage_fs_name(kind) << ", " << what << ", requests " << first << " and "
+                                 << second << " fail"
+                                 << (one_sector_a_request ? ", one sector a request" : ""));
+                    rig.disk.restore(sound);
+                    rig.restart();
+                    ASSERT_TRUE(mount(1));
+                    rig.fail_requests({first, second});
+                    const bool succeeded = change.attempt();
+                    met_the_first = rig.has_failed;
+                    const bool met_both = rig.met_every_fault();
+                    rig.mend_drive();
+
+                    const Files shown = all_files();
+                    EXPECT_TRUE(holds(succeeded ? change.applied_to(before) : before, shown));
+                    EXPECT_TRUE(holds(shown, files_on_disk(kExtent, kind).value_or(Files{})));
+                    EXPECT_FALSE(gFilesystem.is_read_only());
+                    ASSERT_TRUE(rig.remount());
+                    EXPECT_TRUE(holds(shown));
+                    EXPECT_FALSE(storage_device_is_read_only(device_at()));
+                    if (!met_both) break;
+                }
+            }
+        }
+    }
+}
+
+// A drive that dies once it has taken the switch, unconfirmed, takes none of the undo either. The write
+// reports failure, the volume holds the file as memory shows it and takes no other change, and the next mount
+// finds the file as the disk holds it, old or new, and a writable volume.
+TEST(Faults, AnEkfs64VolumeWhoseDriveRefusesTheUndoIsHeldUntilItIsMountedAgain) {
+    Rig rig(400);
+    const Files before = {{"keep", noise(3000, 1)}, {"f", noise(7819, 2)}, {"g", noise(6000, 3)}};
+    const Change change = {"f", 20000};
+    ASSERT_TRUE(make_volume({kBootDrive, 0, 400}, Kind::Ekfs64, before));
+    bool was_held = false;
+    for_each_fault(
+        rig, true, [] { return mount(1) && get("f"); }, [&] { return change.attempt(); },
+        [&](bool succeeded) {
+            if (!gFilesystem.is_read_only()) return;
+            was_held = true;
+            EXPECT_FALSE(succeeded);
+            EXPECT_TRUE(holds(before));
+            EXPECT_FALSE(put("g", "other"));
+            EXPECT_FALSE(fs_delete_file("keep"));
+            ASSERT_TRUE(rig.remount());
+            EXPECT_TRUE(holds(before) || holds(change.applied_to(before)));
+            EXPECT_TRUE(put("g", "other"));
+        });
+    EXPECT_TRUE(was_held);
 }
 
 // An overwrite stands once its slot is switched, even when the table sector that releases the old content
@@ -512,7 +626,9 @@ class FaultyRun {
 public:
     static constexpr uint32_t kSectors = 1000;
 
-    FaultyRun(uint32_t seed, bool one_sector_a_request) : random_(seed) {
+    // With `two_faults`, a drive that is not cut off fails two requests close together, rather than one.
+    FaultyRun(uint32_t seed, bool one_sector_a_request, bool two_faults = false)
+        : random_(seed), two_faults_(two_faults) {
         rig_.one_sector_a_request = one_sector_a_request;
         EXPECT_TRUE(make_volume(kExtent, Kind::Ekfs64) && rig_.remount());
     }
@@ -523,13 +639,20 @@ public:
         // A defragmentation lays the volume out afresh over the old layout, which only a drive that works
         // again lets it put back.
         const bool faulty = below(3) != 0, cut_off = below(3) == 0 && choice < 80;
-        if (faulty) rig_.fail_after(below(14), cut_off);
+        if (faulty && two_faults_ && !cut_off) {
+            const size_t first = below(14);
+            rig_.fail_requests({first, first + 1 + below(6)});
+        } else if (faulty) {
+            rig_.fail_after(below(14), cut_off);
+        }
 
         Files changed = model_;
         bool succeeded = true;
-        SCOPED_TRACE(testing::Message()
-                     << "change " << choice << " of " << path
-                     << (faulty ? cut_off ? ", drive cut off" : ", one request fails" : ""));
+        SCOPED_TRACE(testing::Message() << "change " << choice << " of " << path
+                                        << (faulty ? cut_off       ? ", drive cut off"
+                                                     : two_faults_ ? ", two requests fail"
+                                                                   : ", one request fails"
+                                                   : ""));
         if (choice < 60) {
             const size_t sizes[] = {0, 1, 4096, 4097, below(9000), below(30000)};
             changed[path] = noise(sizes[below(6)], random_());
@@ -559,14 +682,19 @@ private:
 
     Rig rig_{kSectors};
     std::mt19937 random_;
+    const bool two_faults_;
     Files model_;
 };
 
 TEST(Faults, AFaultyRunOfEkfs64ChangesShowsWhatTheDiskHolds) {
-    for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
-        FaultyRun run(seed, seed % 2 == 0);
-        for (int step = 0; step < 300; ++step)
-            ASSERT_NO_FATAL_FAILURE(run.step()) << "seed " << seed << ", step " << step;
+    for (const bool two_faults : {false, true}) {
+        for (const uint32_t seed : {1u, 2u, 3u, 4u}) {
+            FaultyRun run(seed, seed % 2 == 0, two_faults);
+            for (int step = 0; step < 300; ++step) {
+                ASSERT_NO_FATAL_FAILURE(run.step())
+                    << "seed " << seed << (two_faults ? " with two faults" : "") << ", step " << step;
+            }
+        }
     }
 }
 

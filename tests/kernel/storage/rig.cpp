@@ -75,7 +75,18 @@ void Rig::fail_after(size_t count, bool for_good) {
     has_failed = false;
 }
 
+void Rig::fail_requests(std::set<size_t> numbers) {
+    mend_drive();
+    failing_requests_ = std::move(numbers);
+    requests_since_faults_were_set_ = 0;
+    has_failed = false;
+}
+
 bool Rig::admit(const FirmwareThunkCommand& command) {
+    if (failing_requests_.erase(requests_since_faults_were_set_++) != 0) {
+        has_failed = true;
+        return false;
+    }
     if (requests_until_fault_ == 0) {
         has_failed = true;
         if (!fails_for_good_) mend_drive();

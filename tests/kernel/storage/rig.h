@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,14 @@ public:
 
     // Lets `count` more requests through and fails the next one, or all that follow.
     void fail_after(size_t count, bool for_good = false);
-    void mend_drive() { requests_until_fault_.reset(); }
+    // Fails each of these requests once, counted from the next one as 0, and lets every other through.
+    void fail_requests(std::set<size_t> numbers);
+    // Whether every request that fail_requests named has come, and failed.
+    bool met_every_fault() const { return failing_requests_.empty(); }
+    void mend_drive() {
+        requests_until_fault_.reset();
+        failing_requests_.clear();
+    }
 
     Disk disk, second;
     bool one_sector_a_request = false;  // so that faults also cut transfers short; takes a restart
@@ -86,6 +94,8 @@ private:
     std::optional<host::SimulatedPc> pc_;
     std::optional<size_t> requests_until_fault_;
     bool fails_for_good_ = false;
+    std::set<size_t> failing_requests_;
+    size_t requests_since_faults_were_set_ = 0;
 };
 
 // How often storage has announced a mount.
