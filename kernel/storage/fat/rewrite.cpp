@@ -12,7 +12,8 @@
 
 namespace {
 
-// For directories that only the paths of their files imply.
+// For a folder that has no entry in the file table. The mount and every write give each folder one; only a
+// table filled some other way can lack it.
 constexpr FatStamps kNoStamps = {};
 
 void append_record(FatTreeNode& directory, const FatShortName& name, uint8_t attributes, uint8_t name_case,

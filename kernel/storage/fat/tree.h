@@ -7,7 +7,7 @@ struct FatTreeNode {
     uint32_t parent = 0;
     ek::string_view name;         // points into the file table
     ek::string_view path;         // from the root, this name included; likewise
-    size_t file_index = kNoFile;  // none for a directory that only other paths imply
+    size_t file_index = kNoFile;  // none for the root, or for a folder that only other paths imply
     bool is_directory = true;
     bool is_read_only = false;
     FatShortName short_name = {};  // all zeros until it is chosen

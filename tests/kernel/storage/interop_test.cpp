@@ -472,7 +472,7 @@ TEST(Interop, AFileKeepsTheEightThreeNameThatTheyKnowItBy) {
          delete_first,
          one,
          {{"LONGFI~1.TXT", nullptr}, {"LONGFI~2.TXT", "two"}, {"LONGFI~3.TXT", "three"}}},
-        {"folders of ours, which only their files' paths imply",
+        {"folders that our writes made",
          kTheirFat16,
          "true",
          {"Long folder one/one", "Long folder two/two"},
