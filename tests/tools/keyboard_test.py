@@ -309,6 +309,19 @@ class Keyboard(unittest.TestCase):
         terminal.type("\r")
         self.assertEqual(terminal.line(), b"")
 
+    def test_an_escape_typed_before_a_key_stays(self):
+        """An Escape that came on its own is the user's, though a key's sequence comes next: a terminal sends a key
+        held with Alt, one more Escape in front, all at once."""
+        for alone, shown, key in [("\x1b", "^[", "\x1b[A"), ("x\x1b\x1b", "x^[^[", "\x1bOP"),
+                                  ("\x1b", "^[", "\x1b[1;5A")]:
+            with self.subTest(alone=alone, key=key):
+                terminal = Terminal(self)
+                terminal.start()
+                terminal.type(alone)
+                terminal.wait_for_rows(shown)
+                terminal.type(key + "y\r")
+                self.assertEqual(terminal.line(), (alone + "y").encode())
+
     def test_the_terminal_is_given_back_however_the_program_ends(self):
         for number, status in [(signal.SIGINT, 130), (signal.SIGTERM, -signal.SIGTERM),
                                (signal.SIGHUP, -signal.SIGHUP), (signal.SIGQUIT, -signal.SIGQUIT)]:

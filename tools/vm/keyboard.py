@@ -21,6 +21,7 @@ BACKSPACE = b"\x7f\x08"
 ERASE_WORD = b"\x17"  # Ctrl-W
 CLEAR_LINE = b"\x15"  # Ctrl-U
 END_OF_INPUT = b"\x04"  # Ctrl-D
+ESCAPE = b"\x1b"
 
 # Keys that are only added to the line.
 PLAIN_KEYS = re.compile(rb"[^\x00-\x1f\x7f]+")
@@ -31,8 +32,8 @@ SHOWN_AS_TYPED = re.compile(rb"[\x20-\x7e]+")
 # in three shapes: a control sequence (ESC [), a single shift (ESC O), and the Linux console's ESC [ [ for its first
 # function keys; then parameters (digits, ';' and the like), and one character that ends the key. That character is
 # a letter or '~' from most terminals, and '$', '^' or '@' from some, so any character that is no parameter ends
-# one. Some terminals send such a key held with Alt as one more Escape in front of it. A longer run is no key, and
-# stays as typed.
+# one. Some terminals send such a key held with Alt as one more Escape in front of it, in the same write; an Escape
+# that came on its own before is the user's (see _take). A longer run is no key, and stays as typed.
 KEY_INTRODUCER = rb"\x1b\x1b?(?:\[\[?+|O)"
 KEY_PARAMETERS = rb"[\x30-\x3f]*+"
 KEY_AT_END = re.compile(KEY_INTRODUCER + KEY_PARAMETERS + rb"[\x20-\x2f\x40-\x7e]$")
@@ -86,6 +87,7 @@ class Keyboard:
         self._line = bytearray()  # the line being typed
         self._line_shown = bytearray()  # as it is shown
         self._shown_to = 0  # bytes of the line that its shown form shows: all but an unfinished character
+        self._key_from = 0  # where a key's sequence may begin at the earliest: after an Escape typed on its own
         self._drawn = None  # the prompt behind which the line was last drawn, if it still stands there
         self._unchanged = 0  # bytes of the line's shown form that are on the screen still
         self._ended = False  # by Ctrl-D at the start of a line, or the end of the input
@@ -104,9 +106,7 @@ class Keyboard:
         """The next line, without its end, or None once the input is at an end."""
         while not (finished := self._edit_ahead()) and not self._ended:
             self._draw_line(prompt)
-            keys = read_unless_hung_up(self._keys, READ_BYTES, self._watched) or b""
-            self._ahead, self._next = keys, 0
-            self._ended = not keys
+            self._take(read_unless_hung_up(self._keys, READ_BYTES, self._watched) or b"")
         line = bytes(self._line) if finished else None
         if finished and self._in_place:
             self._drawing.change(0, b"")
@@ -114,7 +114,17 @@ class Keyboard:
             self._draw_line(prompt)
             self._end_row()
         self._drawn, self._line, self._line_shown, self._shown_to = None, bytearray(), bytearray(), 0
+        self._key_from = 0
         return line
+
+    def _take(self, keys):
+        """Takes the keys of one read. A terminal writes a key's sequence at once, so where the line ends in an
+        Escape and these keys begin with another, the first was typed on its own, and is no Alt held with the key
+        that follows."""
+        if self._line.endswith(ESCAPE) and keys.startswith(ESCAPE):
+            self._key_from = len(self._line)
+        self._ahead, self._next = keys, 0
+        self._ended = not keys
 
     def _edit_ahead(self):
         """Edits the line with the keys read so far. Tells whether Enter has finished it, or the end of the input
@@ -143,7 +153,7 @@ class Keyboard:
             self._cut(0)
         elif key not in END_OF_INPUT:
             self._add(bytes([key]))
-            if found := KEY_AT_END.search(self._line, max(0, len(self._line) - LONGEST_KEY)):
+            if found := KEY_AT_END.search(self._line, max(self._key_from, len(self._line) - LONGEST_KEY)):
                 self._cut(found.start())
 
     def _in_key(self):
@@ -178,6 +188,8 @@ class Keyboard:
             del self._line_shown[len(self._line_shown) - len(shown_as(self._line[length:self._shown_to])[0]):]
             self._shown_to = length
         del self._line[length:]
+        if length < self._key_from:  # the Escape typed on its own is gone too
+            self._key_from = 0
         self._unchanged = min(self._unchanged, len(self._line_shown))
 
     def _draw_line(self, prompt):
