@@ -119,8 +119,9 @@ private:
 struct FolderPlace {
     bool is_root = true;
     uint32_t own_cluster = 0;
-    uint32_t parent_cluster = 0;  // 0 for the root, as ".." names it
-    size_t entry = kNoFile;       // the folder's own, in the file table
+    uint32_t parent_cluster = 0;     // 0 for the root, as ".." names it
+    size_t entry = kNoFile;          // the folder's own, in the file table
+    bool record_holds_size = false;  // which writers leave 0 for a folder
 };
 
 constexpr FatShortName kDotName = {{'.', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '}};
@@ -218,18 +219,11 @@ private:
                                         const FolderPlace& place) {
         size_t offset = 0;
         if (!place.is_root) {
-            ++folders_entered_;
             if (!begins_with_own_records(records, place)) {
-                if (names_its_parent(records, place)) {
-                    if (!dots_elsewhere_.try_push_back(
-                            first_cluster_of(ek::load_le<FatRecord>(records.data()))))
-                        return false;
-                } else {
-                    folders_misplaced_ += !names_itself(records, place);
-                }
                 volume_.hold_read_only(kDoubtFolderRecords);
-                return true;
+                return note_misplaced_folder(records, place);
             }
+            ++folders_entered_;
             keep_own_records(records, place.entry);
             offset = kOwnRecords * kFatRecordBytes;
         }
@@ -278,6 +272,22 @@ private:
 
     static constexpr size_t kOwnRecords = 2;
 
+    // What a folder that does not begin with its own records says of where the data area lies (see
+    // every_folder_is_misplaced). False when there is no memory to note it.
+    bool note_misplaced_folder(const ByteBuffer& records, const FolderPlace& place) {
+        // A file's record that gained the directory bit: its clusters hold the file, and say nothing of the
+        // data area.
+        if (place.record_holds_size) return true;
+        ++folders_entered_;
+        if (!names_its_parent(records, place)) {
+            folders_misplaced_ += !names_itself(records, place);
+            return true;
+        }
+        // It stands where its record says, and only its "." is wrong: missing, or naming another cluster.
+        const auto dot = ek::load_le<FatRecord>(records.data());
+        return !is_own_record(dot, kDotName) || dots_elsewhere_.try_push_back(first_cluster_of(dot));
+    }
+
     // A folder that names itself but another parent stands where it should; only the path to it is in doubt.
     static bool names_itself(const ByteBuffer& records, const FolderPlace& place) {
         if (records.size() < kFatRecordBytes) return false;
@@ -285,18 +295,17 @@ private:
         return is_own_record(dot, kDotName) && first_cluster_of(dot) == place.own_cluster;
     }
 
-    // A folder that begins with "." and a ".." that names its parent, though its "." names another cluster:
-    // it stands where its record says, and only that "." is wrong; unless that "." names a folder of the
-    // volume, whose records were read from here, as where the data area is off by whole clusters and
-    // sibling folders lie side by side.
+    // A folder whose second record is a ".." that names its parent stands where its record says, even where
+    // its "." is missing or names another cluster; unless that "." names a folder of the volume, whose
+    // records were read from here, as where the data area is off by whole clusters and sibling folders lie
+    // side by side.
     bool names_its_parent(const ByteBuffer& records, const FolderPlace& place) const {
         if (records.size() < kOwnRecords * kFatRecordBytes) return false;
-        const auto dot = ek::load_le<FatRecord>(records.data());
         const auto dot_dot = ek::load_le<FatRecord>(records.data() + kFatRecordBytes);
         // Some writers name a FAT32 root by its cluster rather than by 0.
         const uint32_t root_cluster = volume_.kind == FilesystemKind::Fat32 ? volume_.fat.root_cluster : 0;
         const uint32_t parent = first_cluster_of(dot_dot);
-        return is_own_record(dot, kDotName) && is_own_record(dot_dot, kDotDotName) &&
+        return is_own_record(dot_dot, kDotDotName) &&
                (parent == place.parent_cluster || (place.parent_cluster == 0 && parent == root_cluster));
     }
 
@@ -384,7 +393,8 @@ private:
             volume_.hold_read_only(kDoubtFolderRecords);
             return true;
         }
-        return read_directory(first_cluster, path, {false, first_cluster, open_folder_cluster(), index});
+        return read_directory(first_cluster, path,
+                              {false, first_cluster, open_folder_cluster(), index, record.size != 0});
     }
 
     bool names_a_folder(uint32_t cluster) const {

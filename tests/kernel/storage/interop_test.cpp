@@ -1629,13 +1629,19 @@ TEST(Interop, ARecordThatTheMountDoesNotTakeAsAFileHoldsTheVolumeReadOnly) {
     }
 }
 
-// A folder whose record names another's clusters, or a free one, or whose "." names the next cluster, does
-// not show that the data area lies elsewhere: d's own clusters still begin with its records where the boot
-// sector puts them, or its ".." still names its parent. The volume is held read-only, and the files whose
-// records and chains read soundly read as written.
+// A folder whose record names another's clusters, or a free one, or whose "." names the next cluster or is
+// no "." at all, does not show that the data area lies elsewhere: d's own clusters still begin with its
+// records where the boot sector puts them, or its ".." still names its parent. The volume is held read-only,
+// and the files whose records and chains read soundly read as written.
 TEST(Interop, OneMisplacedFolderLeavesTheOtherFilesReadable) {
     const Files files = {{"a.txt", noise(2000, 1)}, {"d/one.txt", "one"}, {"z.txt", noise(700, 2)}};
-    enum class Damage { RecordNamesItsFile, RecordNamesAFreeCluster, DotNamesTheNextCluster };
+    enum class Damage {
+        RecordNamesItsFile,
+        RecordNamesAFreeCluster,
+        DotNamesTheNextCluster,
+        DotLosesItsDirectoryBit,
+        DotIsDeleted,
+    };
     const struct {
         TheirFormat format;
         Damage damage;
@@ -1646,6 +1652,8 @@ TEST(Interop, OneMisplacedFolderLeavesTheOtherFilesReadable) {
         {kTheirFat12, Damage::RecordNamesItsFile},
         {kTheirFat32, Damage::RecordNamesAFreeCluster},
         {kTheirFat32, Damage::DotNamesTheNextCluster},
+        {{"-F 16 -s 1", 20'000}, Damage::DotLosesItsDirectoryBit},
+        {kTheirFat32, Damage::DotIsDeleted},
     };
     for (const auto& [format, damage] : cases) {
         SCOPED_TRACE(testing::Message() << format.options << ", damage " << static_cast<int>(damage));
@@ -1659,21 +1667,46 @@ TEST(Interop, OneMisplacedFolderLeavesTheOtherFilesReadable) {
                                    ? gFilesystem.files[fs_find_file("d/one.txt")].first_cluster
                                    : gFilesystem.files[fs_find_file("z.txt")].first_cluster + 20;
         const std::string sound = rig.disk.snapshot();
-        // The record to change, and where its cluster's two halves lie in it.
+        // The record to change, d's own or its ".", and where its cluster's two halves lie in it.
         uint32_t sector = gFilesystem.cluster_sector(folder);
         size_t offset = 0;
-        if (damage != Damage::DotNamesTheNextCluster) {
+        if (damage == Damage::RecordNamesItsFile || damage == Damage::RecordNamesAFreeCluster) {
             sector = root;
             offset = std::string_view(reinterpret_cast<const char*>(rig.disk.at(root)), kSectorBytes)
                          .find("D          ");
         }
-        const uint32_t cluster = damage == Damage::DotNamesTheNextCluster ? folder + 1 : named;
-        rig.disk.set<uint16_t>(sector, offset + 20, static_cast<uint16_t>(cluster >> 16));
-        rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(cluster));
+        if (damage == Damage::DotLosesItsDirectoryBit) {
+            *rig.disk.at(sector, offsetof(FatRecord, attributes)) = kFatArchive;
+        } else if (damage == Damage::DotIsDeleted) {
+            *rig.disk.at(sector) = kFatDeleted;
+        } else {
+            const uint32_t cluster = damage == Damage::DotNamesTheNextCluster ? folder + 1 : named;
+            rig.disk.set<uint16_t>(sector, offset + 20, static_cast<uint16_t>(cluster >> 16));
+            rig.disk.set<uint16_t>(sector, offset + 26, static_cast<uint16_t>(cluster));
+        }
         expect_held_read_only(rig, {{"a.txt", files.at("a.txt")}, {"z.txt", files.at("z.txt")}},
                               "folder records out of place");
 
         rig.disk.restore(sound);
+        EXPECT_TRUE(holds(files, copied_out(rig.disk)));
+    }
+}
+
+// A file's record that gains the directory bit is read as a folder whose clusters do not begin with its own
+// records. No folder's record holds a size, so this one is a file's and shows nothing of where the data area
+// lies: with no other folder on the volume, the other files still read as written.
+TEST(Interop, AFileRecordWithTheDirectoryBitLeavesTheOtherFilesReadable) {
+    const Files files = {{"a.txt", noise(2000, 1)}, {"b.txt", noise(1500, 2)}, {"z.txt", noise(700, 3)}};
+    for (const auto& [options, sectors] : kTheirFormats) {
+        SCOPED_TRACE(options);
+        Rig rig(sectors);
+        make_their_volume(rig.disk, options, files, "mcopy -i $DISK a.txt b.txt z.txt ::");
+        const RecordField old = change_record(rig.disk, nullptr, "B       TXT",
+                                              offsetof(FatRecord, attributes), kFatArchive | kFatDirectory);
+        expect_held_read_only(rig, {{"a.txt", files.at("a.txt")}, {"z.txt", files.at("z.txt")}},
+                              "folder records out of place");
+
+        *rig.disk.at(old.sector, old.offset) = old.value;
         EXPECT_TRUE(holds(files, copied_out(rig.disk)));
     }
 }
