@@ -538,8 +538,9 @@ TEST(Faults, AChangeThatMeetsTwoFaultsIsWhatTheDiskShows) {
 }
 
 // A drive that dies once it has taken the switch, unconfirmed, takes none of the undo either. The write
-// reports failure, the volume holds the file as memory shows it and takes no other change, and the next mount
-// finds the file as the disk holds it, old or new, and a writable volume.
+// reports failure, the volume holds the file as memory shows it, takes no other change, not even a
+// defragmentation, and is listed as read-only; the next mount finds the file as the disk holds it, old or
+// new, and a writable volume.
 TEST(Faults, AnEkfs64VolumeWhoseDriveRefusesTheUndoIsHeldUntilItIsMountedAgain) {
     Rig rig(400);
     const Files before = {{"keep", noise(3000, 1)}, {"f", noise(7819, 2)}, {"g", noise(6000, 3)}};
@@ -555,7 +556,10 @@ TEST(Faults, AnEkfs64VolumeWhoseDriveRefusesTheUndoIsHeldUntilItIsMountedAgain) 
             EXPECT_TRUE(holds(before));
             EXPECT_FALSE(put("g", "other"));
             EXPECT_FALSE(fs_delete_file("keep"));
+            EXPECT_FALSE(storage_defragment_device(id_of()));
+            EXPECT_TRUE(storage_device_is_read_only(device_at()));
             ASSERT_TRUE(rig.remount());
+            EXPECT_FALSE(storage_device_is_read_only(device_at()));
             EXPECT_TRUE(holds(before) || holds(change.applied_to(before)));
             EXPECT_TRUE(put("g", "other"));
         });
