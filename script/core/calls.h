@@ -46,6 +46,9 @@ template <typename Body>
 
 // The executors' halves of such a call.
 Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
+// The same for a caller that hands over its hold on the callee, which must run as a chunk: the one unwinding
+// frame of the call then lets it go.
+Variable invokeHeldChunk(EskarnScript& vm, Variable callee, Arguments arguments);
 Variable invokeWalkedBody(EskarnScript& vm, const ScriptCallable& callable, Arguments arguments);
 
 inline bool runsAsChunk(const Variable& callee) {

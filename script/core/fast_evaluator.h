@@ -106,6 +106,9 @@ private:
     Variable valueIndex(const FastExprNode& node);
     Variable valueOfArrayIndex(const FastExprNode& key);
     Variable valueCall(const FastExprNode& call);
+    Variable valueCallHolding(const FastExprNode& call, ek::span<Variable> evaluated,
+                              const FastExprNode* rest);
+    Variable callHeld(Variable callee, Arguments arguments);
 
     bool aborted() const { return vm_.shouldAbortForSoftRaisedError(); }
     bool hasHandedOn() const { return vm_.handedOnValues.size() != handedOnBase_; }

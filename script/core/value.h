@@ -172,6 +172,11 @@ inline Arguments spreadValues(const Variable& value) {
 
 const char* typeName(VarType type);
 
+// Whether a value is one of the scalars, which can be dropped without running a destructor.
+inline bool ownsNothing(const Variable& value) {
+    return value.type() < VarType::String;
+}
+
 // Only nil and false are false. Scalars have a rule of their own: see scalar.h.
 inline bool isTruthy(const Variable& value) {
     return value.isBool() ? value.asBool() : !value.isNil();

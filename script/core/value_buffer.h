@@ -8,6 +8,8 @@ namespace eskarn::script {
 
 class ValueBuffer {
 public:
+    static constexpr size_t kPlaces = 8;
+
     ValueBuffer() {}
     ValueBuffer(const ValueBuffer&) = delete;
     [[gnu::always_inline]] ~ValueBuffer() {
@@ -30,8 +32,6 @@ public:
     Arguments values() const { return Arguments(size_ > kPlaces ? spilled_->data() : places_, size_); }
 
 private:
-    static constexpr size_t kPlaces = 8;
-
     // The list stays whole when there is no room for one more.
     [[gnu::noinline]] void spill(Variable value) {
         if (size_ == kPlaces) {
@@ -51,6 +51,33 @@ private:
         Variable places_[kPlaces];
         ek::vector<Variable>* spilled_;  // all the values, once there are more
     };
+};
+
+// The first few values of a list, while none of them owns anything. It has no destructor to run, so the
+// function that keeps one registers no unwinding frame for it. A value that does own something must be
+// moved out before anything else can throw: `place` says so.
+class UnownedValues {
+public:
+    // As many as a ValueBuffer holds without allocating, so that one can take them over without failing.
+    static constexpr size_t kPlaces = ValueBuffer::kPlaces;
+
+    bool full() const { return size_ == kPlaces; }
+
+    // False when the value owns something, and has to be taken out at once.
+    [[gnu::always_inline]] bool place(Variable value) noexcept {
+        Variable* placed = new (&places_[size_++]) Variable(ek::move(value));
+        return ownsNothing(*placed);
+    }
+
+    // For whoever takes the values over: each is left nil once moved from.
+    ek::span<Variable> values() { return {reinterpret_cast<Variable*>(places_), size_}; }
+
+private:
+    struct alignas(Variable) Place {
+        unsigned char bytes[sizeof(Variable)];
+    };
+    Place places_[kPlaces];
+    size_t size_ = 0;
 };
 
 }  // namespace eskarn::script

@@ -6,6 +6,14 @@
 #include "script/core/fast_evaluator.h"
 
 namespace eskarn::script {
+namespace {
+
+// Any callee that does not run as a chunk: this frame holds it.
+[[gnu::noinline]] Variable invokeHeldCallable(EskarnScript& vm, Variable callee, Arguments arguments) {
+    return vm.invokeCallableFast(callee, arguments);
+}
+
+}  // namespace
 
 [[gnu::noinline]] Variable FastEvaluator::valueOfLeaves(const FastExprNode& node) {
     const FastScalarValue result = hasHandedOn() ? FastScalarValue() : combineLeaves(node);
@@ -90,14 +98,43 @@ Variable FastEvaluator::valueOther(const FastExprNode& node) {
     return aborted() ? Variable() : vm_.getIndexedValue(container, key);
 }
 
+// A call keeps its arguments here while they are scalars, as a recursion's mostly are, and hands its hold on
+// the callee to the function that runs it: so a call of a bytecode body registers one unwinding frame, that
+// of the body. Any other call goes on in valueCallHolding.
 [[gnu::noinline]] Variable FastEvaluator::valueCall(const FastExprNode& call) {
     checkStackRoom();
+    UnownedValues arguments;
+    for (const FastExprNode* node = call.firstArgument(); node; node = node->nextArgument()) {
+        if (arguments.full()) return valueCallHolding(call, arguments.values(), node);
+        if (!arguments.place(evaluateFastExpressionNode(*node)))
+            return valueCallHolding(call, arguments.values(), node->nextArgument());
+        if (aborted()) return {};
+    }
+    return callHeld(evaluateFastExpressionNode(call.left()), arguments.values());
+}
+
+// Takes over the values evaluated so far and evaluates the rest of the arguments from `rest` on.
+[[gnu::noinline]] Variable FastEvaluator::valueCallHolding(const FastExprNode& call,
+                                                           ek::span<Variable> evaluated,
+                                                           const FastExprNode* rest) {
     ValueBuffer arguments;
-    if (!evaluateArguments(call, arguments)) return {};
+    for (Variable& value : evaluated) arguments.push(ek::move(value));
+    if (aborted()) return {};
+    for (const FastExprNode* node = rest; node; node = node->nextArgument()) {
+        arguments.push(evaluateFastExpressionNode(*node));
+        if (aborted()) return {};
+    }
     const Variable callee = evaluateFastExpressionNode(call.left());
     if (aborted()) return {};
     if (runsAsChunk(callee)) return invokeChunk(vm_, callee.asFunction(), arguments.values());
     return vm_.invokeCallableFast(callee, arguments.values());
+}
+
+// Once moved from, `callee` is nil, so nothing here is left to clean up when the call throws.
+[[gnu::always_inline]] inline Variable FastEvaluator::callHeld(Variable callee, Arguments arguments) {
+    if (aborted()) return {};
+    if (runsAsChunk(callee)) return invokeHeldChunk(vm_, ek::move(callee), arguments);
+    return invokeHeldCallable(vm_, ek::move(callee), arguments);
 }
 
 }  // namespace eskarn::script

@@ -202,4 +202,12 @@ Variable invokeChunk(EskarnScript& vm, const ScriptCallable& callable, Arguments
         });
 }
 
+Variable invokeHeldChunk(EskarnScript& vm, Variable callee, Arguments arguments) {
+    const ScriptCallable& callable = callee.asFunction();
+    return invokeBody(
+        vm, callable, arguments, [&](Variable & value) __attribute__((always_inline)) {
+            return BytecodeRun(vm, callable.program, value).run(callable.chunkIndex);
+        });
+}
+
 }  // namespace eskarn::script
