@@ -27,9 +27,8 @@ bool prepare_change(FilesystemState& volume, size_t index) {
     // back; a drive that failed to read it once may read it the next time. A file that cannot be read can
     // still be replaced.
     if (index == kNoFile) return true;
-    for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
-        if (fs_ensure_file_data_loaded(volume, volume.files[index])) break;
-    }
+    static_cast<void>(
+        attempt_to_put_back([&] { return fs_ensure_file_data_loaded(volume, volume.files[index]); }));
     return true;
 }
 
@@ -320,8 +319,5 @@ WriteOutcome volume_flush(FilesystemState& volume) {
 // An attempt may also stop before it writes, at a read of what it keeps (the table, a file, the reserved
 // sectors), which the next attempt may get.
 bool volume_flush_again(FilesystemState& volume) {
-    for (int attempt = 0; attempt < kPutBackAttempts; ++attempt) {
-        if (volume_flush(volume) == WriteOutcome::Done) return true;
-    }
-    return false;
+    return attempt_to_put_back([&] { return volume_flush(volume) == WriteOutcome::Done; });
 }

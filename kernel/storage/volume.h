@@ -205,6 +205,15 @@ enum class WriteOutcome {
 // tried this many times before the drive is taken to refuse it.
 constexpr int kPutBackAttempts = 3;
 
+// Runs `attempt` until it succeeds, at most kPutBackAttempts times; false when it never did.
+template <typename Attempt>
+bool attempt_to_put_back(Attempt attempt) {
+    for (int tried = 0; tried < kPutBackAttempts; ++tried) {
+        if (attempt()) return true;
+    }
+    return false;
+}
+
 // After a rewrite that was torn, memory holds the only sound copy of the volume: writes it whole again, as
 // often as that takes. False when the drive refused every attempt.
 [[nodiscard]] bool volume_flush_again(FilesystemState& volume);

@@ -229,10 +229,7 @@ void Ekfs64Update::roll_back() {
     links_.undo();
     if (!fat_touched_) return;
     volume_.ekfs.table_is_behind = true;
-    bool undone = false;
-    for (int attempt = 0; !undone && attempt < kPutBackAttempts; ++attempt)
-        undone = restore_directory(volume_);
-    if (undone) {
+    if (attempt_to_put_back([&] { return restore_directory(volume_); })) {
         static_cast<void>(ekfs64_write_dirty_fat_sectors(volume_));
         return;
     }
